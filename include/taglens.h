@@ -1,0 +1,143 @@
+/* taglens.h -- the interface of the TAGLENS TIFF inspection library.
+ *
+ * TAGLENS reads the structure of little-endian ("II") TIFF files without
+ * decoding their images: the header, the chain of image file directories
+ * (IFDs), every directory entry with its value rendered as text, width,
+ * height and resolution in one call, and one repair (a single strip whose
+ * StripByteCounts runs past the end of the file).
+ *
+ * The library holds one open file and one set of values for the whole
+ * process. Calls must not overlap; there is no locking.
+ *
+ * Calling order for listing a file:
+ *   OpenTIFF, GetHeader, GetIFDCount, then GetTag for every IFD from 1 to
+ *   the count and every entry from 1 to ifdEntryCount, then CloseTIFF.
+ * GetTIFFWidth_Height_And_Resolution and FixStripByteCounts stand alone:
+ * each opens and closes its own file (and closes one left open before).
+ *
+ * Every export takes an ignored `reserved` argument first; pass anything.
+ * Pointers are not checked: they must point to storage the caller owns.
+ */
+#ifndef TAGLENS_H
+#define TAGLENS_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  include <wtypes.h>
+   /* The Windows API calling convention: the callee removes its arguments. */
+#  define TAGLENS_CALL __stdcall
+#  define TAGLENS_API
+   typedef BSTR TaglensText;
+#else
+#  define TAGLENS_CALL
+#  define TAGLENS_API __attribute__((visibility("default")))
+   typedef char* TaglensText;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Status codes, returned by every export except GetIFDCount. */
+enum {
+    ResultOk = 298,             /* the operation succeeded */
+    ResultFailed = 299,         /* the operation failed */
+    ResultNotTiff = 200,        /* header: the version byte is not 42 */
+    ResultWrongByteOrder = 201  /* header: version 42, byte order not "II" */
+};
+
+/* The file header as GetHeader reads it. 16 bytes, no padding. */
+typedef struct TiffHeaderInfo {
+    char byteOrder[4];          /* the file's first two bytes, then two NULs */
+    int32_t version;            /* low byte of the version word, sign-extended */
+    uint32_t firstIfdOffset;    /* 0 when the header is not accepted */
+    int32_t firstIfdEntryCount; /* 0 when the header is not accepted */
+} TiffHeaderInfo;
+
+/* One directory entry as GetTag returns it. */
+typedef struct TiffTagInfo {
+    uint32_t ifdOffset;         /* file offset of the IFD holding the entry */
+    int32_t ifdEntryCount;      /* number of entries of that IFD */
+    int32_t tag;                /* 0..65535 */
+    int32_t type;               /* field type code, 0..65535 */
+    int32_t count;              /* value count; 0 for types outside 1-5 */
+    uint32_t dataOffset;        /* where the values lie when they do not fit
+                                   in the entry, else 0 */
+    TaglensText text;           /* the value as text, owned by the caller */
+} TiffTagInfo;
+
+/* The text contract.
+ * Text is 8-bit, NUL-terminated, at most 2047 characters, with a single
+ * carriage return "\r" as line break.
+ * POSIX: `text` is NULL or a pointer from malloc that the caller owns.
+ *   GetTag replaces it as realloc would (the old pointer is dead afterwards
+ *   unless GetTag fails) with the text up to its NUL, NUL-terminated. The
+ *   caller frees it with free().
+ * Windows: `text` is a BSTR (NULL or from SysAllocString) that the caller
+ *   owns; GetTag hands the text over with SysReAllocString and the string
+ *   starts with the text's bytes up to their NUL. Free with SysFreeString.
+ */
+
+TAGLENS_API int32_t TAGLENS_CALL GetHeader(int32_t reserved, TiffHeaderInfo* out);
+/* Reads and checks the header of the file opened by OpenTIFF and fills
+ * *out, also when the header is not accepted.
+ * Returns ResultOk; ResultNotTiff when the version byte is not 42 (a
+ * big-endian "MM" file reads as version 0); ResultWrongByteOrder for
+ * version 42 without "II"; ResultFailed when no file is open or a read
+ * fails, leaving *out untouched. */
+
+TAGLENS_API int32_t TAGLENS_CALL GetTag(int32_t reserved, int32_t ifdIndex,
+                                        int32_t entryIndex, TiffTagInfo* out,
+                                        const TiffHeaderInfo* header);
+/* Fills *out with entry `entryIndex` (from 1) of IFD `ifdIndex` (from 1).
+ * `header` is the record GetHeader filled; its firstIfdOffset and
+ * firstIfdEntryCount are trusted as they are.
+ * Returns ResultOk; ResultFailed, with *out untouched, when ifdIndex is
+ * outside 1..(last GetIFDCount result), the IFD or entry does not exist,
+ * a read fails or the text cannot be handed over. */
+
+TAGLENS_API int32_t TAGLENS_CALL OpenTIFF(int32_t reserved, const char* path);
+/* Opens `path` for reading, closing a file left open before.
+ * Returns ResultOk; ResultFailed when it cannot be opened or is not a
+ * regular file. */
+
+TAGLENS_API int32_t TAGLENS_CALL CloseTIFF(int32_t reserved);
+/* Closes the file opened by OpenTIFF.
+ * Returns ResultOk; ResultFailed when no file is open or the close fails. */
+
+TAGLENS_API int32_t TAGLENS_CALL GetIFDCount(int32_t reserved);
+/* Counts the distinct IFDs of the open file's chain (a chain that loops
+ * back ends at the first IFD seen twice) and remembers the count for
+ * GetTag. Returns the count; 0 when no file is open, no header was
+ * accepted, the first IFD offset is 0 or a read fails. */
+
+TAGLENS_API int32_t TAGLENS_CALL GetTIFFWidth_Height_And_Resolution(
+    int32_t reserved, const char* path, uint32_t ifdLimit, int32_t* width,
+    int32_t* height, int32_t* xResolution, int32_t* yResolution);
+/* Opens `path`, reads the entries of at most `ifdLimit` IFDs (later IFDs
+ * overwrite what earlier ones set), closes it and stores ImageWidth,
+ * ImageLength and the numerators of XResolution and YResolution.
+ * Returns ResultOk; ResultFailed, with the outputs untouched, when the
+ * file cannot be opened, its header is not accepted, a read fails or the
+ * IFDs read hold more than 2^26 entries in all. */
+
+TAGLENS_API int32_t TAGLENS_CALL FixStripByteCounts(int32_t reserved,
+                                                    const char* path,
+                                                    uint32_t fileLength);
+/* Opens `path` for update and, when the first IFD's single strip
+ * (StripOffsets and StripByteCounts both SHORT or LONG with count 1) runs
+ * past `fileLength`, rewrites the 4-byte StripByteCounts value field to
+ * fileLength - StripOffsets. At most those four bytes change.
+ * Returns ResultOk when the strip needed nothing, there is no
+ * StripByteCounts entry, or the repair was written; ResultFailed when the
+ * file cannot be opened, its header is not accepted, the first IFD is
+ * missing or empty, the strips are not a single SHORT/LONG value, the
+ * strip starts past fileLength, the entries lie past the end of the file
+ * or of fileLength, or a read, write or close fails. */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAGLENS_H */

@@ -1,0 +1,28 @@
+# Shared helpers for the project's scripts. Source it; it defines functions only.
+
+# ensure_packages PKG...: installs the Debian packages that are missing.
+# As root it uses apt-get directly; otherwise sudo when there is one.
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
+            echo "missing packages: ${missing[*]} (run as root or install them)" >&2
+            return 1
+        fi
+    fi
+    echo "installing: ${missing[*]}" >&2
+    if [ -z "${TAGLENS_APT_UPDATED:-}" ]; then
+        "${sudo[@]}" apt-get update -qq >&2 || return 1
+        export TAGLENS_APT_UPDATED=1
+    fi
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# The packages every build needs.
+TAGLENS_BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev)

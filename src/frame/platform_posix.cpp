@@ -1,0 +1,77 @@
+// The platform layer over POSIX: open/fstat/lseek/read/write/close, and the
+// caller's string as a malloc'd char* replaced with realloc.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "frame/platform.h"
+
+namespace taglens {
+
+namespace {
+int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
+}  // namespace
+
+bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
+    // O_NONBLOCK: opening a FIFO or a terminal must not wait for a peer; the
+    // fstat below then turns such files away.
+    int flags = (mode == OpenMode::Update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd;
+    do {
+        fd = ::open(path, flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return false;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    file.handle = fd;
+    return true;
+}
+
+bool platformSeek(PlatformFile file, std::uint32_t offset) {
+    return ::lseek(fdOf(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
+std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = ::read(fdOf(file), bytes + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return static_cast<std::int32_t>(done);
+}
+
+std::int32_t platformWrite(PlatformFile file, const void* buffer, std::uint32_t length) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    while (done < length) {
+        ssize_t n = ::write(fdOf(file), bytes + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        done += static_cast<std::uint32_t>(n);
+    }
+    return static_cast<std::int32_t>(done);
+}
+
+bool platformClose(PlatformFile file) { return ::close(fdOf(file)) == 0; }
+
+bool platformSetText(TaglensText* text, const char* chars) {
+    std::size_t length = std::strlen(chars);
+    auto* replaced = static_cast<char*>(std::realloc(*text, length + 1));
+    if (replaced == nullptr) return false;
+    std::memcpy(replaced, chars, length + 1);
+    *text = replaced;
+    return true;
+}
+
+}  // namespace taglens

@@ -1,0 +1,160 @@
+// The entry decoder and the rendering of values as text.
+//
+// An entry is tag (2), type (2), count (4) and value (4). BYTE, ASCII,
+// SHORT, LONG and RATIONAL values are rendered; every other type leaves
+// count and value 0 and the text empty.
+#include "reader/entry.h"
+
+#include "reader/fields.h"
+#include "reader/image_facts.h"
+#include "reader/tiff_format.h"
+#include "reader/value_text.h"
+
+namespace taglens {
+
+namespace {
+
+// ASCII lines: the first holds 60 bytes, every later one 59, each ended by
+// "\r". Bytes are copied as they are, NULs included.
+constexpr std::uint32_t kAsciiBreakColumn = 59;
+// Lists: a "\r" goes after the element that brings the line to 59 columns,
+// and the list stops once the text reaches 2030 characters.
+constexpr std::uint32_t kListBreakColumn = 59;
+constexpr std::size_t kListStopLength = 2030;
+
+void renderShortAscii(std::int32_t count, std::uint32_t value) {
+    TextWriter text;
+    for (std::int32_t i = 0; i < count && i < 4; ++i) text.append(static_cast<char>(value >> (8 * i)));
+}
+
+void renderAscii(std::int32_t count, std::uint32_t value) {
+    FileStream& file = libraryState.file;
+    file.seek(value);
+    TextWriter text;
+    std::uint32_t column = 0;
+    std::int64_t copied = 0;
+    while (copied < count && text.length() < kTextCapacity) {
+        text.append(static_cast<char>(readU8()));
+        ++copied;
+        if (column >= kAsciiBreakColumn) {
+            text.append('\r');
+            column = 0;
+        }
+        ++column;
+    }
+}
+
+std::uint32_t readElement(std::uint32_t type) {
+    switch (type) {
+        case kTypeByte: return readU8();
+        case kTypeShort: return readU16();
+        default: return readU32();
+    }
+}
+
+void renderList(std::uint32_t type, std::int32_t count, std::uint32_t value) {
+    libraryState.file.seek(value);
+    TextWriter text;
+    std::uint32_t column = 0;
+    char digits[11];
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::size_t n = formatSigned(static_cast<std::int32_t>(readElement(type)), digits);
+        if (i == 0) {
+            text.append(digits, n);
+            column = static_cast<std::uint32_t>(n);
+        } else {
+            bool comma = text.last() != '\r';
+            // The list ends before the first element that does not fit whole.
+            if (!text.fits(n + (comma ? 1 : 0))) break;
+            if (comma) text.append(',');
+            text.append(digits, n);
+            column += static_cast<std::uint32_t>(n) + 1;
+        }
+        if (column >= kListBreakColumn) {
+            text.append('\r');  // dropped when the text is full
+            column = 0;
+        } else if (text.length() >= kListStopLength) {
+            break;
+        }
+    }
+}
+
+void renderSingle(std::uint32_t value) {
+    char digits[11];
+    std::size_t n = formatSigned(static_cast<std::int32_t>(value), digits);
+    TextWriter text;
+    text.append(digits, n);
+}
+
+// The largest count whose values still fit in the 4-byte value field.
+std::int32_t inFieldCount(std::uint32_t type) {
+    switch (type) {
+        case kTypeByte: return 4;
+        case kTypeShort: return 2;
+        default: return 1;
+    }
+}
+
+}  // namespace
+
+void readEntry(ValueText mode) {
+    LibraryState& state = libraryState;
+    FileStream& file = state.file;
+    CurrentEntry& entry = state.currentEntry;
+    entry = CurrentEntry{};
+    entry.tag = readU16();
+    entry.type = readU16();
+    const bool render = mode == ValueText::Render;
+    std::uint32_t numerator = 0;
+
+    if (entry.type < kTypeByte || entry.type > kTypeRational) {
+        file.seekRelative(kEntrySize - 4);
+        if (render) TextWriter{}.append("", 0);  // the empty text
+        captureFact(entry, numerator);
+        return;
+    }
+
+    entry.count = static_cast<std::int32_t>(readU32());
+    entry.value = readU32();
+    const std::uint32_t returnPosition = file.position();
+
+    switch (entry.type) {
+        case kTypeAscii:
+            if (!render) break;
+            if (entry.count <= 4) {
+                renderShortAscii(entry.count, entry.value);
+            } else {
+                renderAscii(entry.count, entry.value);
+                file.seek(returnPosition);
+            }
+            break;
+        case kTypeRational: {
+            // Only the first rational is read, whatever the count.
+            file.seek(entry.value);
+            numerator = readU32();
+            if (render) {
+                std::uint32_t denominator = readU32();
+                char digits[11];
+                TextWriter text;
+                text.append(digits, formatUnsigned(numerator, digits));
+                text.append('/');
+                text.append(digits, formatUnsigned(denominator, digits));
+            }
+            file.seek(returnPosition);
+            break;
+        }
+        default:  // BYTE, SHORT, LONG
+            if (!render) break;
+            if (entry.count <= inFieldCount(entry.type)) {
+                // The field is not split: the whole 4 bytes make one number.
+                renderSingle(entry.value);
+            } else {
+                renderList(entry.type, entry.count, entry.value);
+                file.seek(returnPosition);
+            }
+            break;
+    }
+    captureFact(entry, numerator);
+}
+
+}  // namespace taglens

@@ -1,0 +1,37 @@
+// Little-endian field access at the current position of the open file.
+// Every byte the reader and the repair move passes through these.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/library_state.h"
+
+namespace taglens {
+
+inline std::uint32_t readU8() { return libraryState.file.readByte(); }
+
+// Two bytes, the first one the low byte: 0..65535.
+inline std::uint32_t readU16() {
+    std::uint32_t low = readU8();
+    std::uint32_t high = readU8();
+    return low | (high << 8);
+}
+
+// Four bytes, the first one the lowest.
+inline std::uint32_t readU32() {
+    std::uint32_t b0 = readU8();
+    std::uint32_t b1 = readU8();
+    std::uint32_t b2 = readU8();
+    std::uint32_t b3 = readU8();
+    return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+}
+
+// Writes v at the position, lowest byte first, in one platform write so the
+// value is never left half written. False when not all four were written.
+inline bool writeU32(std::uint32_t v) {
+    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return libraryState.file.write(bytes, 4);
+}
+
+}  // namespace taglens
