@@ -26,3 +26,5 @@ ensure_packages() {
 
 # The packages every build needs.
 TAGLENS_BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev)
+# The command-line tool's build dependencies.
+TAGLENS_TOOL_PACKAGES=(libcli11-dev nlohmann-json3-dev libfmt-dev)

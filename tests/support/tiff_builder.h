@@ -1,0 +1,93 @@
+// A tiny TIFF writer for tests: each case states its bytes in a line or two.
+//
+//   Bytes file = TiffBuilder()
+//       .ifd().shortValue(kImageWidth, 640).rational(kXResolution, 300, 1)
+//       .ifd().longValue(kImageWidth, 160)
+//       .build();
+//
+// Layout: the 8-byte "II" header, then each IFD (count, 12-byte entries,
+// link) followed by the values of its entries that do not fit in the value
+// field, each on an even offset. Links chain the IFDs in order; the last
+// link is 0. `le16`, `le32` and `cat` build hostile byte strings by hand.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tifftest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Tag numbers used by the tests.
+enum Tag : std::uint16_t {
+    kNewSubfileType = 254,
+    kImageWidth = 256,
+    kImageLength = 257,
+    kBitsPerSample = 258,
+    kCompression = 259,
+    kPhotometric = 262,
+    kImageDescription = 270,
+    kStripOffsets = 273,
+    kRowsPerStrip = 278,
+    kStripByteCounts = 279,
+    kXResolution = 282,
+    kYResolution = 283,
+    kPageNumber = 297,
+    kSoftware = 305,
+};
+
+// Field types.
+enum Type : std::uint16_t {
+    kByte = 1,
+    kAscii = 2,
+    kShort = 3,
+    kLong = 4,
+    kRational = 5,
+    kUndefined = 7,
+};
+
+Bytes le16(std::uint32_t v);
+Bytes le32(std::uint32_t v);
+Bytes cat(std::initializer_list<Bytes> parts);
+// An entry's 12 bytes as they stand in the file.
+Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
+// The 8-byte "II" header with the first IFD at `firstIfd`.
+Bytes header(std::uint32_t firstIfd);
+
+class TiffBuilder {
+public:
+    TiffBuilder& ifd();
+    // An entry whose value field holds `value` as it stands.
+    TiffBuilder& raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
+    // An entry whose values lie after the IFD; the value field holds their offset.
+    TiffBuilder& outOfLine(std::uint16_t tag, std::uint16_t type, std::uint32_t count, Bytes values);
+    TiffBuilder& shortValue(std::uint16_t tag, std::uint16_t v);
+    TiffBuilder& longValue(std::uint16_t tag, std::uint32_t v);
+    TiffBuilder& shorts(std::uint16_t tag, std::vector<std::uint16_t> values);
+    TiffBuilder& longs(std::uint16_t tag, std::vector<std::uint32_t> values);
+    TiffBuilder& bytes(std::uint16_t tag, std::vector<std::uint8_t> values);
+    // ASCII with its NUL; in the value field when 4 bytes or fewer.
+    TiffBuilder& ascii(std::uint16_t tag, const std::string& text);
+    TiffBuilder& rational(std::uint16_t tag, std::uint32_t numerator, std::uint32_t denominator);
+    // Bytes appended after everything else (image data, say).
+    TiffBuilder& trailer(Bytes data);
+
+    Bytes build() const;
+    // Offset of IFD `index` (from 0) in the built file.
+    std::uint32_t ifdOffset(std::size_t index) const;
+    // Offset of entry `entry` (from 0) of IFD `index` in the built file.
+    std::uint32_t entryOffset(std::size_t index, std::size_t entry) const;
+
+private:
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t count, value;
+        Bytes values;  // empty: the value field holds `value`
+    };
+    std::vector<std::vector<Entry>> ifds_;
+    Bytes trailer_;
+};
+
+}  // namespace tifftest
