@@ -19,24 +19,33 @@ namespace {
 // table of 65,535 entries would otherwise take minutes.
 constexpr std::uint64_t kMaxEntriesPerCall = std::uint64_t{1} << 26;
 
-// Reads the entries of `ifdsToRead` IFDs into ImageFacts; false when they
-// hold more than kMaxEntriesPerCall in all.
-bool readFacts(std::uint32_t ifdsToRead) {
+// Visits the first `ifdsToRead` IFDs of the chain, each with its entry
+// count read and the position at its first entry. It follows the links the
+// count followed, so the IFDs visited are the ones counted.
+template <typename Visit>
+void forEachIfd(std::uint32_t ifdsToRead, Visit visit) {
     LibraryState& state = libraryState;
     const std::uint32_t first = state.firstIfdOffset;
     const std::int32_t firstCount = state.currentEntryCount;
-    std::uint64_t entriesRead = 0;
     std::uint32_t offset = first;
     for (std::uint32_t i = 0; i < ifdsToRead && offset != 0; ++i) {
         state.file.seek(offset);
-        state.currentEntryCount = static_cast<std::int32_t>(readU16());
-        entriesRead += static_cast<std::uint32_t>(state.currentEntryCount);
-        if (entriesRead > kMaxEntriesPerCall) return false;
-        for (std::int32_t e = 0; e < state.currentEntryCount; ++e) readEntry(ValueText::Skip);
-        // The link the count followed, so the IFDs read are the ones counted.
+        visit(readU16());
         offset = linkAfterIfd(offset, first, firstCount);
     }
-    return true;
+}
+
+std::uint64_t entriesIn(std::uint32_t ifdsToRead) {
+    std::uint64_t entries = 0;
+    forEachIfd(ifdsToRead, [&](std::uint32_t count) { entries += count; });
+    return entries;
+}
+
+void readFacts(std::uint32_t ifdsToRead) {
+    forEachIfd(ifdsToRead, [](std::uint32_t count) {
+        libraryState.currentEntryCount = static_cast<std::int32_t>(count);
+        for (std::uint32_t e = 0; e < count; ++e) readEntry(ValueText::Skip);
+    });
 }
 
 int32_t sizeQuery(uint32_t ifdLimit, int32_t* width, int32_t* height,
@@ -45,7 +54,11 @@ int32_t sizeQuery(uint32_t ifdLimit, int32_t* width, int32_t* height,
     TiffHeaderInfo header;
     if (readHeader(header) != ResultOk || state.file.readFailed()) return ResultFailed;
     std::uint32_t ifds = countIfdsUpTo(state.firstIfdOffset, state.currentEntryCount, ifdLimit);
-    if (!readFacts(ifds) || state.file.readFailed()) return ResultFailed;
+    // Refused before any entry is read: the outcome of reading up to the
+    // limit and stopping there, without the time it takes.
+    if (entriesIn(ifds) > kMaxEntriesPerCall) return ResultFailed;
+    readFacts(ifds);
+    if (state.file.readFailed()) return ResultFailed;
     *width = static_cast<int32_t>(state.imageFacts.width);
     *height = static_cast<int32_t>(state.imageFacts.height);
     *xResolution = static_cast<int32_t>(state.imageFacts.xResolution);

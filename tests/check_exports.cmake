@@ -1,0 +1,18 @@
+# Fails unless the shared library's dynamic symbol table defines exactly the
+# seven exports. Run with -DLIBRARY=<path to libtaglens.so>.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^ \n]+\n" names "${table}")
+set(found "")
+foreach(line ${names})
+    string(STRIP "${line}" name)
+    list(APPEND found ${name})
+endforeach()
+list(SORT found)
+set(expected CloseTIFF FixStripByteCounts GetHeader GetIFDCount GetTIFFWidth_Height_And_Resolution GetTag OpenTIFF)
+if(NOT found STREQUAL expected)
+    message(FATAL_ERROR "exports are [${found}], expected [${expected}]")
+endif()
+message(STATUS "exports: ${found}")
