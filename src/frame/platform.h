@@ -12,9 +12,11 @@ namespace taglens {
 
 enum class OpenMode { Read, Update };
 
-// An open file as the platform knows it (a descriptor or a handle).
+// An open file as the platform knows it: a descriptor or a handle, and the
+// offset of the next read or write where the platform keeps that itself.
 struct PlatformFile {
     std::intptr_t handle = 0;
+    std::uint64_t offset = 0;
 };
 
 // Opens an existing regular file; anything else (a directory, a FIFO, a
@@ -22,17 +24,17 @@ struct PlatformFile {
 // Update: read and write access.
 bool platformOpen(const char* path, OpenMode mode, PlatformFile& file);
 
-// Moves the platform's file position to an absolute offset.
-bool platformSeek(PlatformFile file, std::uint32_t offset);
+// Moves the file position to an absolute offset.
+bool platformSeek(PlatformFile& file, std::uint32_t offset);
 
-// Reads up to `length` bytes at the platform's position. Returns the number
+// Reads up to `length` bytes at the file position and moves past them. Returns the number
 // of bytes read (fewer only at the end of the file, 0 there) or -1 when the
 // read failed.
-std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length);
+std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length);
 
-// Writes `length` bytes at the platform's position. Returns the number of
+// Writes `length` bytes at the file position and moves past them. Returns the number of
 // bytes written or -1 when the write failed.
-std::int32_t platformWrite(PlatformFile file, const void* buffer, std::uint32_t length);
+std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length);
 
 bool platformClose(PlatformFile file);
 

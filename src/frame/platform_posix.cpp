@@ -1,5 +1,6 @@
-// The platform layer over POSIX: open/fstat/lseek/read/write/close, and the
-// caller's string as a malloc'd char* replaced with realloc.
+// The platform layer over POSIX: open/fstat/pread/pwrite/close, and the
+// caller's string as a malloc'd char* replaced with realloc. The file
+// position lives in PlatformFile, so a seek costs no system call.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,35 +32,39 @@ bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
         return false;
     }
     file.handle = fd;
+    file.offset = 0;
     return true;
 }
 
-bool platformSeek(PlatformFile file, std::uint32_t offset) {
-    return ::lseek(fdOf(file), static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+bool platformSeek(PlatformFile& file, std::uint32_t offset) {
+    file.offset = offset;
+    return true;
 }
 
-std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length) {
+std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::uint32_t done = 0;
     while (done < length) {
-        ssize_t n = ::read(fdOf(file), bytes + done, length - done);
+        ssize_t n = ::pread(fdOf(file), bytes + done, length - done, static_cast<off_t>(file.offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return -1;
         if (n == 0) break;
         done += static_cast<std::uint32_t>(n);
     }
+    file.offset += done;
     return static_cast<std::int32_t>(done);
 }
 
-std::int32_t platformWrite(PlatformFile file, const void* buffer, std::uint32_t length) {
+std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::uint32_t done = 0;
     while (done < length) {
-        ssize_t n = ::write(fdOf(file), bytes + done, length - done);
+        ssize_t n = ::pwrite(fdOf(file), bytes + done, length - done, static_cast<off_t>(file.offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return -1;
         done += static_cast<std::uint32_t>(n);
     }
+    file.offset += done;
     return static_cast<std::int32_t>(done);
 }
 

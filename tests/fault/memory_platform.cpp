@@ -47,13 +47,13 @@ bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
     return true;
 }
 
-bool platformSeek(PlatformFile file, std::uint32_t offset) {
+bool platformSeek(PlatformFile& file, std::uint32_t offset) {
     if (++counted.seeks == activeFaults.failSeek) return false;
     open.at(file.handle).position = offset;
     return true;
 }
 
-std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length) {
+std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
     if (++counted.reads == activeFaults.failRead) return -1;
     OpenFile& f = open.at(file.handle);
     const Bytes& bytes = files.at(f.path);
@@ -64,7 +64,7 @@ std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length)
     return static_cast<std::int32_t>(n);
 }
 
-std::int32_t platformWrite(PlatformFile file, const void* buffer, std::uint32_t length) {
+std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
     OpenFile& f = open.at(file.handle);
     int call = ++counted.writes;
     if (!f.writable || call == activeFaults.failWrite) return -1;
