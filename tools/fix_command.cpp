@@ -1,0 +1,113 @@
+// `taglens fix`: the StripByteCounts repair, with a report of what it did.
+// The tool measures the file, reads the strip entries with GetTag before
+// and after FixStripByteCounts, and words the outcome from the difference;
+// --dry-run does all of it on a temporary copy, so it reports what a real
+// run would do and the file itself is never opened for writing.
+#include <fcntl.h>
+#include <fmt/core.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "commands.h"
+#include "console.h"
+#include "file_problems.h"
+#include "library_calls.h"
+#include "listing.h"
+#include "strip_entries.h"
+#include "temporary_copy.h"
+
+namespace tool {
+namespace {
+
+enum class Outcome { kRepaired, kNothingToRepair, kSkipped, kFailed };
+
+struct FixReport {
+    Outcome outcome = Outcome::kFailed;
+    std::string message;
+};
+
+FixReport failed(std::string message) { return {Outcome::kFailed, std::move(message)}; }
+
+// The repair's length argument is 32 bits, and no TIFF offset reaches further.
+constexpr std::uint64_t kLargestTiffLength = std::numeric_limits<std::uint32_t>::max();
+
+StripEntries readStripEntries(const std::string& path, std::string& error) {
+    ListingResult firstIfd = readListing(path, 1);
+    error = firstIfd.error;
+    return firstIfd.ok() ? findStripEntries(firstIfd.listing) : StripEntries{};
+}
+
+// Why the library could not write to the file itself, if the system says so.
+std::string whyNotWritable(const std::string& path) {
+    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) return std::string("cannot open for update: ") + std::strerror(errno);
+    close(fd);
+    return "";
+}
+
+// The repair on `target`, a file of `length` bytes. `original` names the
+// file the user gave, for the reasons only it can tell (a real run).
+FixReport repair(const std::string& target, std::uint64_t length, const std::string* original) {
+    std::string error;
+    StripEntries before = readStripEntries(target, error);
+    if (!error.empty()) return failed(error);
+    std::string notApplicable = whyRepairDoesNotApply(before);
+
+    std::int32_t status = FixStripByteCounts(kReserved, target.c_str(), static_cast<std::uint32_t>(length));
+    if (status != ResultOk) {
+        if (!notApplicable.empty()) return {Outcome::kSkipped, "skipped: " + notApplicable};
+        std::string why = whyRepairRefused(before, length);
+        if (why.empty() && original) why = whyNotWritable(*original);
+        if (why.empty()) why = "a read, write or close failed";
+        return failed("cannot repair: " + why);
+    }
+
+    StripEntries after = readStripEntries(target, error);
+    if (!error.empty()) return failed("cannot read the file after the repair: " + error);
+    if (before.byteCounts && after.byteCounts) {
+        std::uint32_t was = stripValue(before.byteCounts->entry);
+        std::uint32_t now = stripValue(after.byteCounts->entry);
+        if (was != now) return {Outcome::kRepaired, fmt::format("StripByteCounts {} -> {}", was, now)};
+    }
+    if (!before.byteCounts)
+        return {Outcome::kNothingToRepair, "nothing to repair (no StripByteCounts in the first IFD)"};
+    return {Outcome::kNothingToRepair, "nothing to repair (the strip ends within the file)"};
+}
+
+FixReport fixFile(const std::string& path, bool dryRun) {
+    RegularFile file = checkRegularFile(path);
+    if (!file.problem.empty()) return failed(file.problem);
+    if (file.size > kLargestTiffLength) return failed("larger than 4 GiB, beyond the reach of TIFF offsets");
+    if (!dryRun) return repair(path, file.size, &path);
+
+    TemporaryCopy copy(path);
+    if (!copy.error().empty()) return failed(copy.error());
+    FixReport report = repair(copy.path(), copy.size(), nullptr);
+    if (report.outcome == Outcome::kRepaired)
+        report.message += " (dry run: the file is unchanged)";
+    return report;
+}
+
+}  // namespace
+
+int runFix(const FixOptions& options) {
+    Console console(options.files.size());
+    bool anyFailed = false;
+    for (const std::string& path : options.files) {
+        FixReport report = fixFile(path, options.dryRun);
+        if (report.outcome == Outcome::kFailed) {
+            anyFailed = true;
+            console.error(path, report.message);
+        } else {
+            console.out(path + ": " + report.message + "\n");
+        }
+        console.fileDone();
+    }
+    return anyFailed ? kExitFileFailed : kExitSuccess;
+}
+
+}  // namespace tool

@@ -1,0 +1,90 @@
+// Reading a whole file through the seven exports, in the calling order the
+// library documents. The library holds one open file for the process, so
+// the file is always closed again before readListing returns.
+#include "listing.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "file_problems.h"
+#include "library_calls.h"
+
+namespace tool {
+namespace {
+
+// TIFF layout: an IFD starts with a 2-byte entry count, then 12-byte entries.
+constexpr std::uint64_t kEntryCountSize = 2;
+constexpr std::uint64_t kEntrySize = 12;
+
+// Closes the file OpenTIFF opened, however the listing ends. A failed
+// close of a file opened for reading changes nothing that was read.
+struct CloseOnExit {
+    ~CloseOnExit() { CloseTIFF(kReserved); }
+};
+
+Entry entryOf(const TiffTagInfo& info) {
+    return Entry{static_cast<std::uint32_t>(info.tag), static_cast<std::uint32_t>(info.type),
+                 static_cast<std::uint32_t>(info.count), info.dataOffset, info.text ? info.text : ""};
+}
+
+Header headerOf(const TiffHeaderInfo& info) {
+    return Header{std::string(info.byteOrder, 2), info.version, info.firstIfdOffset,
+                  static_cast<std::uint32_t>(info.firstIfdEntryCount)};
+}
+
+}  // namespace
+
+std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
+    return ifdOffset + kEntryCountSize + kEntrySize * static_cast<std::uint64_t>(entryIndex);
+}
+
+ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
+    ListingResult result;
+    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) {
+        result.error = whyNotOpened(path);
+        return result;
+    }
+    CloseOnExit closeFile;
+
+    TiffHeaderInfo header{};
+    std::int32_t status = GetHeader(kReserved, &header);
+    if (status != ResultOk) {
+        result.error = whyHeaderRefused(status, header);
+        return result;
+    }
+    result.listing.header = headerOf(header);
+
+    // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
+    // a read that failed.
+    std::int32_t ifdCount = GetIFDCount(kReserved);
+    if (ifdCount == 0 && header.firstIfdOffset != 0) {
+        result.error = "cannot read the IFD chain";
+        return result;
+    }
+
+    TagRecord tag;
+    for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
+        Ifd ifd;
+        ifd.number = number;
+        if (number == 1) ifd.offset = header.firstIfdOffset;
+        // An IFD without entries has no entry 1 to ask for.
+        if (GetTag(kReserved, number, 1, &tag, &header) == ResultOk) {
+            ifd.offset = tag.ifdOffset;
+            std::int32_t entryCount = tag.ifdEntryCount;
+            ifd.entries.reserve(static_cast<std::size_t>(entryCount));
+            ifd.entries.push_back(entryOf(tag));
+            for (std::int32_t index = 2; index <= entryCount; ++index) {
+                if (GetTag(kReserved, number, index, &tag, &header) != ResultOk) {
+                    result.error = fmt::format("cannot read entry {} of IFD {}", index, number);
+                    return result;
+                }
+                ifd.entries.push_back(entryOf(tag));
+            }
+        }
+        result.listing.ifds.push_back(std::move(ifd));
+    }
+    return result;
+}
+
+}  // namespace tool

@@ -1,0 +1,56 @@
+// A file's header and the entries of its IFDs, read through the library.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct Header {
+    std::string byteOrder;  // the file's first two bytes
+    std::int32_t version = 0;
+    std::uint32_t firstIfdOffset = 0;
+    std::uint32_t firstIfdEntryCount = 0;
+};
+
+struct Entry {
+    std::uint32_t tag = 0;
+    std::uint32_t type = 0;
+    std::uint32_t count = 0;       // 0 for types the library does not decode
+    std::uint32_t dataOffset = 0;  // 0 when the values sit in the entry itself
+    std::string text;              // the library's value text, "\r" between lines
+};
+
+struct Ifd {
+    std::int32_t number = 0;  // from 1, in chain order
+    // Known for the first IFD and for any IFD with entries: the library
+    // reports an IFD's offset only together with one of its entries.
+    std::optional<std::uint32_t> offset;
+    std::vector<Entry> entries;
+};
+
+struct Listing {
+    Header header;
+    std::vector<Ifd> ifds;
+};
+
+// A listing, or the message that says why the file could not be listed.
+struct ListingResult {
+    Listing listing;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Lists `path` as a caller does: OpenTIFF, GetHeader, GetIFDCount, GetTag
+// for every entry of the first `ifdLimit` IFDs, CloseTIFF.
+ListingResult readListing(const std::string& path,
+                          std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
+
+// The position just past an entry, from its IFD's offset and its index
+// (from 1), computed in 64 bits so that it cannot wrap.
+std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex);
+
+}  // namespace tool

@@ -1,0 +1,26 @@
+// Width, height and resolution of a file, in one call to the library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tool {
+
+struct ImageSize {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t xResolution = 0;  // numerators: 300/1 and 300/2 both give 300
+    std::uint32_t yResolution = 0;
+};
+
+struct SizeResult {
+    ImageSize size;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// GetTIFFWidth_Height_And_Resolution over at most `ifdLimit` IFDs; later
+// IFDs overwrite what earlier ones set.
+SizeResult readSize(const std::string& path, std::uint32_t ifdLimit);
+
+}  // namespace tool
