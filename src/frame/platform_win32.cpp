@@ -44,7 +44,7 @@ bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
     return true;
 }
 
-bool platformSeek(PlatformFile file, std::uint32_t offset) {
+bool platformSeek(PlatformFile& file, std::uint32_t offset) {
     // The offset is unsigned: with a zero high part SetFilePointer takes the
     // pair as a 64-bit position, so offsets of 2 GiB and more are reached.
     LONG high = 0;
@@ -58,13 +58,13 @@ bool platformSeek(PlatformFile file, std::uint32_t offset) {
 
 // One call each: a file on disk delivers every byte up to its end in one
 // ReadFile, and a WriteFile on it writes all or fails.
-std::int32_t platformRead(PlatformFile file, void* buffer, std::uint32_t length) {
+std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
     DWORD got = 0;
     if (!ReadFile(handleOf(file), buffer, length, &got, nullptr)) return -1;
     return static_cast<std::int32_t>(got);
 }
 
-std::int32_t platformWrite(PlatformFile file, const void* buffer, std::uint32_t length) {
+std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
     DWORD put = 0;
     if (!WriteFile(handleOf(file), buffer, length, &put, nullptr)) return -1;
     return static_cast<std::int32_t>(put);

@@ -1,0 +1,59 @@
+# The Windows side of the build: TAGLENS.dll and its import library
+# libTAGLENS.dll.a, from the core and the Windows platform layer.
+#
+# The DLL exports exactly the seven functions of src/frame/TAGLENS.def by
+# name and ordinal, imports SysReAllocString from OLEAUT32 by ordinal only,
+# and carries the C and C++ run time statically, so that it needs no DLL but
+# KERNEL32, OLEAUT32 and msvcrt.
+
+add_library(taglens_platform OBJECT src/frame/platform_win32.cpp)
+target_include_directories(taglens_platform PUBLIC include src)
+target_compile_options(taglens_platform PRIVATE -fno-exceptions -fno-rtti)
+target_link_libraries(taglens_platform PRIVATE taglens_warnings)
+
+# OLEAUT32 by ordinal: an import library made from a NONAME .def, since the
+# mingw-w64 one imports by name.
+set(TAGLENS_OLEAUT32_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/oleaut32_by_ordinal.def)
+set(TAGLENS_OLEAUT32_LIB ${CMAKE_CURRENT_BINARY_DIR}/liboleaut32_by_ordinal.a)
+add_custom_command(
+    OUTPUT ${TAGLENS_OLEAUT32_LIB}
+    COMMAND ${CMAKE_DLLTOOL} --machine i386 --input-def ${TAGLENS_OLEAUT32_DEF}
+            --output-lib ${TAGLENS_OLEAUT32_LIB}
+    DEPENDS ${TAGLENS_OLEAUT32_DEF}
+    COMMENT "Import library for OLEAUT32 by ordinal"
+    VERBATIM)
+add_custom_target(taglens_oleaut32_by_ordinal DEPENDS ${TAGLENS_OLEAUT32_LIB})
+
+set(TAGLENS_EXPORTS_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.def)
+add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF})
+add_dependencies(taglens taglens_oleaut32_by_ordinal)
+target_link_libraries(taglens PRIVATE taglens_core taglens_platform ${TAGLENS_OLEAUT32_LIB})
+target_include_directories(taglens PUBLIC include)
+target_link_options(taglens PRIVATE
+    # The compiler's run time (libgcc, libstdc++, winpthread) goes inside.
+    -static
+    # The .def names carry their @n; exported names do not.
+    -Wl,--kill-at
+    -Wl,--no-undefined
+    # Nothing is exported but what the .def lists.
+    -Wl,--exclude-all-symbols)
+set_target_properties(taglens PROPERTIES
+    OUTPUT_NAME TAGLENS
+    PREFIX ""
+    IMPORT_PREFIX lib
+    IMPORT_SUFFIX .dll.a
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS "${TAGLENS_EXPORTS_DEF};${TAGLENS_OLEAUT32_LIB}")
+
+# The import library that ld writes under --kill-at names the functions
+# without their @n (_GetHeader), but a caller compiled with the header's
+# __stdcall declarations asks for _GetHeader@8. dlltool, given the same .def
+# and --kill-at, writes the decorated symbols bound to the plain exported
+# names, so it replaces ld's file right after the link.
+add_custom_command(TARGET taglens POST_BUILD
+    COMMAND ${CMAKE_DLLTOOL} --machine i386 --kill-at --input-def ${TAGLENS_EXPORTS_DEF}
+            --dllname TAGLENS.dll --output-lib $<TARGET_LINKER_FILE_NAME:taglens>
+    WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:taglens>
+    COMMENT "Import library libTAGLENS.dll.a for __stdcall callers"
+    VERBATIM)

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Cross-builds TAGLENS.dll for 32-bit Windows with mingw-w64 and runs its
+# tests under Wine: the behaviour suite, the loader test and the check of
+# the DLL's export and import tables. Installs what is missing (Debian
+# packages, as root or through sudo). Exits non-zero when the build or any
+# test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+started=$SECONDS
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# 32-bit Wine comes from Debian's i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "adding the i386 architecture" >&2
+    as_root dpkg --add-architecture i386
+    unset TAGLENS_APT_UPDATED  # the package lists must now include i386
+fi
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" googletest g++-mingw-w64-i686 wine wine32:i386
+
+# The command-line tool is a Linux program; only the library and its tests
+# are built for Windows.
+cmake --preset win32 -DTAGLENS_BUILD_TOOLS=OFF
+cmake --build --preset win32 -j "$(nproc)"
+
+# The Wine prefix lives in the build folder; ctest passes the same settings
+# to every program it starts (tests/win32/CMakeLists.txt).
+export WINEPREFIX="$PWD/build/win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+status=0
+ctest --test-dir build/win32 --output-on-failure -j "$(nproc)" || status=$?
+# Leave no Wine server behind.
+wineserver --wait || true
+
+echo "win32 suite: $((SECONDS - started)) s" >&2
+exit "$status"
