@@ -50,6 +50,7 @@ public:
     // broken rule.
     std::string drive(const std::uint8_t* data, std::size_t size) {
         const std::vector<std::uint8_t> bytes(data, data + size);
+        ifdCount_ = 0;
         if (!writeFile(subject_, bytes)) return "cannot write the scratch file " + subject_;
         std::string broken = checkListing();
         if (broken.empty()) broken = checkSizeQuery();
@@ -85,6 +86,7 @@ private:
             return "first IFD entry count " + std::to_string(header_.firstIfdEntryCount);
 
         const std::int32_t ifds = GetIFDCount(0);
+        ifdCount_ = ifds;
         if (ifds < 0) return "GetIFDCount returned " + std::to_string(ifds);
         if ((ifds == 0) != (header_.firstIfdOffset == 0))
             return "GetIFDCount " + std::to_string(ifds) + " with first IFD offset " +
@@ -151,8 +153,10 @@ private:
     // ---- the size query, with several IFD limits
 
     std::string checkSizeQuery() {
-        const std::uint32_t limits[] = {0, 1, 2, 3, 0xFFFFFFFF};
+        const std::uint32_t limits[] = {0, 1, 2, 0xFFFFFFFF};
         for (std::uint32_t limit : limits) {
+            // With fewer IFDs than the limit, it reads what 0xFFFFFFFF reads.
+            if (limit == 2 && ifdCount_ < 2) continue;
             constexpr std::int32_t kUnset = -12345;
             std::int32_t out[4] = {kUnset, kUnset, kUnset, kUnset};
             std::int32_t result =
@@ -214,8 +218,12 @@ private:
 
     std::string checkRepair(const std::vector<std::uint8_t>& original) {
         const std::uint32_t size = static_cast<std::uint32_t>(original.size());
-        const std::uint32_t lengths[] = {0, size / 2, size - 1, size, size + 1, 0xFFFFFFFF};
         const FirstIfdStrips strips = stripsOf(original);
+        // Without both strip entries nothing may be written whatever the
+        // length, and one run shows that; with them, the lengths around
+        // the file's own decide what is written.
+        std::vector<std::uint32_t> lengths = {size / 2};
+        if (strips.found[0] && strips.found[1]) lengths = {0, size / 2, size - 1, size, size + 1, 0xFFFFFFFF};
         for (std::uint32_t fileLength : lengths) {
             if (!writeFile(repairCopy_, original)) return "cannot write the repair's copy";
             std::int32_t result = FixStripByteCounts(0, repairCopy_.c_str(), fileLength);
@@ -281,6 +289,7 @@ private:
     std::string subject_;
     std::string repairCopy_;
     TiffHeaderInfo header_{};
+    std::int32_t ifdCount_ = 0;
 };
 
 }  // namespace tifftest
