@@ -87,8 +87,7 @@ FixReport fixFile(const std::string& path, bool dryRun) {
     TemporaryCopy copy(path);
     if (!copy.error().empty()) return failed(copy.error());
     FixReport report = repair(copy.path(), copy.size(), nullptr);
-    if (report.outcome == Outcome::kRepaired)
-        report.message += " (dry run: the file is unchanged)";
+    if (report.outcome == Outcome::kRepaired) report.message += " (dry run: the file is unchanged)";
     return report;
 }
 

@@ -18,13 +18,15 @@ json nameOrNull(std::string_view name) { return name.empty() ? json(nullptr) : j
 json entryJson(const Entry& entry) {
     json lines = json::array();
     for (std::string_view line : textLines(entry.text)) lines.push_back(latin1ToUtf8(line));
-    return json{{"tag", entry.tag},
-                {"name", nameOrNull(tagName(entry.tag))},
-                {"type", entry.type},
-                {"typeName", nameOrNull(typeName(entry.type))},
-                {"count", entry.count},
-                {"dataOffset", entry.dataOffset},
-                {"text", std::move(lines)}};
+    json object = json::object();
+    object["tag"] = entry.tag;
+    object["name"] = nameOrNull(tagName(entry.tag));
+    object["type"] = entry.type;
+    object["typeName"] = nameOrNull(typeName(entry.type));
+    object["count"] = entry.count;
+    object["dataOffset"] = entry.dataOffset;
+    object["text"] = std::move(lines);
+    return object;
 }
 
 json ifdJson(const Ifd& ifd) {

@@ -17,7 +17,7 @@ constexpr const char* kDescription =
     "end of the file.";
 
 void addFiles(CLI::App& command, std::vector<std::string>& files) {
-    command.add_option("FILE", files, "TIFF files")->required();
+    command.add_option("FILE", files, "TIFF files")->type_name("")->required();
 }
 
 int run(int argc, char** argv) {

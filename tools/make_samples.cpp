@@ -48,7 +48,8 @@ constexpr const char* kDateTimeValue = "2024:05:01 10:00:00";
 Bytes grayRamp(std::uint32_t width, std::uint32_t height) {
     Bytes pixels;
     for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) pixels.push_back(std::uint8_t((x * 255 / width + y * 2) & 0xFF));
+        for (std::uint32_t x = 0; x < width; ++x)
+            pixels.push_back(std::uint8_t((x * 255 / width + y * 2) & 0xFF));
     return pixels;
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "tiff_names.h"
 
@@ -23,12 +24,10 @@ std::string typeOf(const Entry& entry) {
     return name.empty() ? fmt::format("type {}", entry.type) : std::string(name);
 }
 
-// "StripOffsets count 12", or "StripOffsets is RATIONAL" for a single
-// value of the wrong type.
-std::string whyNotSingle(const Entry& entry) {
-    std::string_view name = tagName(entry.tag);
-    if (entry.count != 1) return fmt::format("{} count {}", name, entry.count);
-    return fmt::format("{} is {}, not SHORT or LONG", name, typeOf(entry));
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
 }
 
 }  // namespace
@@ -54,13 +53,19 @@ std::string whyRepairDoesNotApply(const StripEntries& strips) {
     if (strips.entryCount == 0) return "the first IFD has no entries";
     if (!strips.byteCounts) return "";
     if (!strips.offsets) return "no StripOffsets in the first IFD";
-    bool offsetsSingle = isSingleValue(strips.offsets->entry);
-    bool countsSingle = isSingleValue(strips.byteCounts->entry);
-    if (offsetsSingle && countsSingle) return "";
-    std::string why;
-    if (!offsetsSingle) why = whyNotSingle(strips.offsets->entry);
-    if (!countsSingle) why += (why.empty() ? "" : ", ") + whyNotSingle(strips.byteCounts->entry);
-    return "strips stored as arrays (" + why + ")";
+    // A SHORT or LONG entry with another count holds an array of strips;
+    // any other type is named as such (the library gives it count 0).
+    std::vector<std::string> arrays, wrongTypes;
+    for (const Entry* entry : {&strips.offsets->entry, &strips.byteCounts->entry}) {
+        if (isSingleValue(*entry)) continue;
+        if (entry->type != kTypeShort && entry->type != kTypeLong)
+            wrongTypes.push_back(
+                fmt::format("{} is {}, not SHORT or LONG", tagName(entry->tag), typeOf(*entry)));
+        else
+            arrays.push_back(fmt::format("{} count {}", tagName(entry->tag), entry->count));
+    }
+    if (!arrays.empty()) return "strips stored as arrays (" + joined(arrays) + ")";
+    return joined(wrongTypes);
 }
 
 std::uint32_t stripValue(const Entry& entry) {

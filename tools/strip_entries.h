@@ -28,9 +28,10 @@ struct StripEntries {
 StripEntries findStripEntries(const Listing& firstIfd);
 
 // Why the repair does not apply to the file, so that it is skipped rather
-// than failed: no first IFD or no entries in it, no StripOffsets, or strips
-// that are not one SHORT or LONG value each (stored as arrays). Empty when
-// the repair applies or when there is no StripByteCounts to repair.
+// than failed: no first IFD or no entries in it, no StripOffsets, strips
+// stored as arrays (count other than 1), or strip entries of a type other
+// than SHORT or LONG. Empty when the repair applies or when there is no
+// StripByteCounts to repair.
 std::string whyRepairDoesNotApply(const StripEntries& strips);
 
 // The value of a single SHORT or LONG strip entry as the repair reads it:

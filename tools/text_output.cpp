@@ -38,9 +38,7 @@ std::string entriesPhrase(std::size_t count) {
     return fmt::format("{} {}", count, count == 1 ? "entry" : "entries");
 }
 
-void trimTrailingSpaces(std::string& line) {
-    line.erase(line.find_last_not_of(' ') + 1);
-}
+void trimTrailingSpaces(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
 
 std::string tableText(const std::vector<Entry>& entries) {
     Row heading{"tag", "name", "type", "count", "offset", {}};
@@ -91,7 +89,8 @@ std::string listingText(const std::string& path, const Listing& listing) {
     if (listing.ifds.empty()) text += fmt::format("{}no IFDs\n", kIndent);
     for (const Ifd& ifd : listing.ifds) {
         std::string where = ifd.offset ? fmt::format("offset {}, ", *ifd.offset) : "";
-        text += fmt::format("{}IFD {}  {}{}\n", kIndent, ifd.number, where, entriesPhrase(ifd.entries.size()));
+        text +=
+            fmt::format("{}IFD {}  {}{}\n", kIndent, ifd.number, where, entriesPhrase(ifd.entries.size()));
         if (!ifd.entries.empty()) text += tableText(ifd.entries);
     }
     return text;

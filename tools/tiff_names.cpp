@@ -109,8 +109,8 @@ constexpr NamedNumber kTagNames[] = {
 
 // TIFF 6.0 field types, and IFD from the TIFF technical notes.
 constexpr NamedNumber kTypeNames[] = {
-    {1, "BYTE"},   {2, "ASCII"},     {3, "SHORT"},  {4, "LONG"},   {5, "RATIONAL"},
-    {6, "SBYTE"},  {7, "UNDEFINED"}, {8, "SSHORT"}, {9, "SLONG"},  {10, "SRATIONAL"},
+    {1, "BYTE"},   {2, "ASCII"},     {3, "SHORT"},  {4, "LONG"},  {5, "RATIONAL"},
+    {6, "SBYTE"},  {7, "UNDEFINED"}, {8, "SSHORT"}, {9, "SLONG"}, {10, "SRATIONAL"},
     {11, "FLOAT"}, {12, "DOUBLE"},   {13, "IFD"},
 };
 

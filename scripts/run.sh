@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The first run: installs what is missing, builds the library and the
+# taglens tool into build/native/, and lists a sample with it.
+# Arguments, when given, go to taglens instead:
+#   scripts/run.sh size samples/*.tif
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}"
+cmake --preset native --log-level=WARNING
+cmake --build --preset native -j "$(nproc)"
+if [ $# -eq 0 ]; then
+    set -- list samples/scan.tif
+fi
+exec build/native/taglens "$@"

@@ -1,0 +1,155 @@
+// What every command says about files it cannot read, that one bad file
+// does not stop the others, and the command line's own errors, help and
+// version.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "run_tool.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using nlohmann::json;
+using tifftest::Bytes;
+using tifftest::TempFile;
+using tooltest::runTool;
+
+// A directory of its own for the test, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "taglens-tool-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct BadFile {
+    const char* label;
+    std::string path;
+    std::string message;
+};
+
+std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
+    auto file = [&](const Bytes& bytes) {
+        keep.push_back(std::make_unique<TempFile>(bytes));
+        return std::string(keep.back()->path());
+    };
+    std::string fifo = scratch.path() + "/fifo";
+    mkfifo(fifo.c_str(), 0600);
+    const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
+    const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
+    const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
+    return {
+        {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
+        {"directory", scratch.path(), "is a directory"},
+        {"FIFO", fifo, "is not a regular file"},
+        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported"},
+        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported"},
+        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported"},
+        {"text file", file(text), "not a TIFF file"},
+        {"empty file", file({}), "not a TIFF file"},
+    };
+}
+
+TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
+    ScratchDir scratch;
+    std::vector<std::unique_ptr<TempFile>> keep;
+    for (const BadFile& bad : badFiles(scratch, keep)) {
+        SCOPED_TRACE(bad.label);
+        const std::string stderrLine = "taglens: " + bad.path + ": " + bad.message + "\n";
+        for (const char* command : {"list", "size", "fix"}) {
+            SCOPED_TRACE(command);
+            auto run = runTool({command, bad.path});
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, stderrLine);
+        }
+        for (const char* command : {"list", "size"}) {
+            SCOPED_TRACE(std::string(command) + " --json");
+            auto run = runTool({command, "--json", bad.path});
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.err, stderrLine);
+            EXPECT_EQ(json::parse(run.out), json::array({{{"file", bad.path}, {"error", bad.message}}}));
+        }
+    }
+}
+
+TEST(Errors, OneBadFileDoesNotStopTheOthers) {
+    const std::string missing = "samples/no-such-file.tif";
+    const std::string good = "samples/scan.tif";
+    const std::string stderrLine = "taglens: " + missing + ": cannot open: No such file or directory\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string goodOutputStart;
+    } cases[] = {
+        {{"list", missing, good}, good + "\n  header  II, version 42"},
+        {{"size", missing, good}, good + ": width 128, height 64"},
+        {{"fix", "--dry-run", missing, good}, good + ": nothing to repair"},
+        {{"fix", missing, good}, good + ": nothing to repair"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        auto run = runTool(c.args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, stderrLine);
+        EXPECT_EQ(run.out.rfind(c.goodOutputStart, 0), 0u) << run.out;
+    }
+
+    auto run = runTool({"size", "--json", good, missing});
+    EXPECT_EQ(run.exitStatus, 1);
+    json document = json::parse(run.out);
+    ASSERT_EQ(document.size(), 2u);
+    EXPECT_EQ(document[0]["width"], 128);
+    EXPECT_EQ(document[1], json({{"file", missing}, {"error", "cannot open: No such file or directory"}}));
+}
+
+TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"list"},
+        {"frobnicate", "samples/scan.tif"},
+        {"list", "--frobnicate", "samples/scan.tif"},
+        {"fix", "--json", "samples/truncated-strip.tif"},
+        {"size", "--ifds", "-1", "samples/scan.tif"},
+        {"size", "--ifds", "4294967296", "samples/scan.tif"},
+        {"size", "--ifds", "two", "samples/scan.tif"},
+        {"size", "--ifds"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+    }
+}
+
+TEST(Errors, HelpAndVersion) {
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"--help"}, {"list", "--help"}, {"size", "--help"}, {"fix", "--help"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find("Usage: taglens"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    auto run = runTool({"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, std::string("taglens ") + TAGLENS_VERSION + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// `taglens fix`: every outcome of the repair, each run first with
+// --dry-run (which must leave the file byte for byte as it was and report
+// what the real run then reports and does) and then for real.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "golden.h"
+#include "run_tool.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using tifftest::Bytes;
+using tifftest::TempFile;
+using tifftest::TiffBuilder;
+using tooltest::runTool;
+
+// A one-IFD file: StripOffsets then StripByteCounts, both of `type` with
+// count 1. StripByteCounts says `declared`; `present` bytes of strip follow
+// the IFD, and the file ends there.
+TiffBuilder singleStripLayout(std::uint16_t type, std::uint32_t offset, std::uint32_t declared) {
+    TiffBuilder tiff;
+    tiff.ifd()
+        .raw(tifftest::kStripOffsets, type, 1, offset)
+        .raw(tifftest::kStripByteCounts, type, 1, declared);
+    return tiff;
+}
+Bytes singleStrip(std::uint16_t type, std::uint32_t declared, std::size_t present) {
+    auto offset = static_cast<std::uint32_t>(singleStripLayout(type, 0, declared).build().size());
+    return singleStripLayout(type, offset, declared).trailer(Bytes(present, 0x55)).build();
+}
+
+// Where the single-strip layout keeps the StripByteCounts value.
+const std::uint32_t kByteCountsValueField = singleStripLayout(tifftest::kLong, 0, 0).entryOffset(0, 1) + 8;
+
+Bytes patched(Bytes file, std::uint32_t at, std::uint32_t value) {
+    Bytes field = tifftest::le32(value);
+    std::copy(field.begin(), field.end(), file.begin() + at);
+    return file;
+}
+
+Bytes cutAfter(Bytes file, std::size_t length) {
+    file.resize(length);
+    return file;
+}
+
+enum class Outcome { kReported, kFailed };
+
+struct FixCase {
+    const char* label;
+    Bytes file;
+    Outcome outcome;
+    std::string message;  // after "PATH: "
+    Bytes afterRealRun;   // empty: the file stays as it was
+};
+
+TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
+    const Bytes longPastEnd = singleStrip(tifftest::kLong, 900, 100);
+    const Bytes shortPastEnd = singleStrip(tifftest::kShort, 900, 100);
+    const Bytes startsPastEnd = singleStripLayout(tifftest::kLong, 5000, 10).build();
+    const FixCase cases[] = {
+        {"LONG strip past the end", longPastEnd, Outcome::kReported, "StripByteCounts 900 -> 100",
+         patched(longPastEnd, kByteCountsValueField, 100)},
+        {"SHORT strip past the end", shortPastEnd, Outcome::kReported, "StripByteCounts 900 -> 100",
+         patched(shortPastEnd, kByteCountsValueField, 100)},
+        {"strip within the file",
+         singleStrip(tifftest::kLong, 100, 100),
+         Outcome::kReported,
+         "nothing to repair (the strip ends within the file)",
+         {}},
+        {"no StripByteCounts",
+         TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 8).build(),
+         Outcome::kReported,
+         "nothing to repair (no StripByteCounts in the first IFD)",
+         {}},
+        {"strips stored as arrays",
+         TiffBuilder()
+             .ifd()
+             .longs(tifftest::kStripOffsets, {8, 20})
+             .longs(tifftest::kStripByteCounts, {12, 900})
+             .build(),
+         Outcome::kReported,
+         "skipped: strips stored as arrays (StripOffsets count 2, StripByteCounts count 2)",
+         {}},
+        {"StripByteCounts of another type",
+         TiffBuilder()
+             .ifd()
+             .longValue(tifftest::kStripOffsets, 8)
+             .rational(tifftest::kStripByteCounts, 900, 1)
+             .build(),
+         Outcome::kReported,
+         "skipped: StripByteCounts is RATIONAL, not SHORT or LONG",
+         {}},
+        {"no StripOffsets",
+         TiffBuilder().ifd().longValue(tifftest::kStripByteCounts, 900).build(),
+         Outcome::kReported,
+         "skipped: no StripOffsets in the first IFD",
+         {}},
+        {"empty first IFD",
+         TiffBuilder().ifd().build(),
+         Outcome::kReported,
+         "skipped: the first IFD has no entries",
+         {}},
+        {"no IFD", tifftest::header(0), Outcome::kReported, "skipped: the file has no IFD", {}},
+        {"strip starts past the end",
+         startsPastEnd,
+         Outcome::kFailed,
+         "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length " +
+             std::to_string(startsPastEnd.size()) + ")",
+         {}},
+        // The file ends one byte into the StripByteCounts value: 900 reads as 132.
+        {"StripByteCounts entry cut off",
+         cutAfter(singleStripLayout(tifftest::kLong, 8, 900).build(), kByteCountsValueField + 1),
+         Outcome::kFailed,
+         "cannot repair: the StripByteCounts entry is cut off by the end of the file",
+         {}},
+    };
+    for (const FixCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        const std::string path = file.path();
+        auto expectReport = [&](const tooltest::ToolRun& run, const std::string& message) {
+            if (c.outcome == Outcome::kFailed) {
+                EXPECT_EQ(run.exitStatus, 1);
+                EXPECT_EQ(run.out, "");
+                EXPECT_EQ(run.err, "taglens: " + path + ": " + message + "\n");
+            } else {
+                EXPECT_EQ(run.exitStatus, 0);
+                EXPECT_EQ(run.out, path + ": " + message + "\n");
+                EXPECT_EQ(run.err, "");
+            }
+        };
+        const bool repaired = !c.afterRealRun.empty();
+
+        expectReport(runTool({"fix", "--dry-run", path}),
+                     repaired ? c.message + " (dry run: the file is unchanged)" : c.message);
+        EXPECT_EQ(file.read(), c.file) << "--dry-run changed the file";
+
+        expectReport(runTool({"fix", path}), c.message);
+        EXPECT_EQ(file.read(), repaired ? c.afterRealRun : c.file);
+    }
+}
+
+// On copies of the samples, so that a broken dry run cannot damage the tree.
+TEST(Fix, DryRunOverTheSamples) {
+    const std::vector<std::string> samples = {
+        "samples/scan.tif",
+        "samples/multipage.tif",
+        "samples/description.tif",
+        "samples/truncated-strip.tif",
+        "samples/exampletiffs_capitol.tif",
+        "samples/exampletiffs_capitol2.tif",
+    };
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("taglens-fix-samples-" + std::to_string(getpid()));
+    fs::create_directories(dir / "samples");
+    auto contents = [&](const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::vector<std::string> before;
+    for (const std::string& name : samples) {
+        fs::copy_file(fs::path(tooltest::sourceDir()) / name, dir / name);
+        before.push_back(contents(name));
+    }
+
+    std::vector<std::string> args = {"fix", "--dry-run"};
+    args.insert(args.end(), samples.begin(), samples.end());
+    auto run = runTool(args, dir.string());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    tooltest::expectGoldenText(run.out, "fix_dry_run_samples.txt");
+    for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
+    fs::remove_all(dir);
+}
+
+// The library's open for update fails; the tool asks the system why. Root
+// may write a read-only file, so as root the tool runs as user nobody.
+TEST(Fix, ReadOnlyFileSaysWhy) {
+    const Bytes file = singleStrip(tifftest::kLong, 900, 100);
+    TempFile copy(file);
+    ASSERT_EQ(chmod(copy.path(), 0444), 0);
+    std::vector<std::string> command = {TAGLENS_TOOL, "fix", copy.path()};
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    auto run = tooltest::runCommand(command, "/");
+    if (run.exitStatus == 127 || run.err.find("error while loading shared libraries") != std::string::npos)
+        GTEST_SKIP() << "cannot run the tool as an unprivileged user here: " << run.err;
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "taglens: " + std::string(copy.path()) +
+                           ": cannot repair: cannot open for update: Permission denied\n");
+    EXPECT_EQ(copy.read(), file);
+}
+
+}  // namespace

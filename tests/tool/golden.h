@@ -1,0 +1,16 @@
+// Golden files: the tool's expected output, kept in tests/tool/golden/.
+// With TAGLENS_UPDATE_GOLDEN=1 in the environment the checks write the
+// output they got instead; review the diff before committing it.
+#pragma once
+
+#include <string>
+
+namespace tooltest {
+
+// The output equals golden/NAME, byte for byte.
+void expectGoldenText(const std::string& output, const std::string& name);
+
+// The output parses as JSON and equals the parsed golden/NAME as a value.
+void expectGoldenJson(const std::string& output, const std::string& name);
+
+}  // namespace tooltest

@@ -1,0 +1,76 @@
+// Running the tool in a child process, with stdout and stderr read through
+// pipes at the same time so that neither can fill up and stall the child.
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace tooltest {
+namespace {
+
+void readAvailable(int fd, std::string& into, bool& open) {
+    char block[4096];
+    ssize_t got = read(fd, block, sizeof block);
+    if (got > 0)
+        into.append(block, static_cast<std::size_t>(got));
+    else
+        open = false;
+}
+
+}  // namespace
+
+std::string sourceDir() { return TAGLENS_SOURCE_DIR; }
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDir) {
+    std::vector<std::string> argv{TAGLENS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, workingDir);
+}
+
+ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir) {
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    std::string dir = workingDir.empty() ? sourceDir() : workingDir;
+
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        std::vector<std::string> copies(args);
+        std::vector<char*> argv;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+
+    ToolRun run;
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd fds[2] = {{outOpen ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) continue;
+        if (fds[0].revents) readAvailable(outPipe[0], run.out, outOpen);
+        if (fds[1].revents) readAvailable(errPipe[0], run.err, errOpen);
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+}  // namespace tooltest

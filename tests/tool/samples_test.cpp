@@ -1,0 +1,39 @@
+// The files in samples/ that the project makes are what the generator
+// makes now, so that the golden outputs over them keep describing it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "run_tool.h"
+
+namespace {
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("taglens-samples-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto run = tooltest::runCommand({TAGLENS_MAKE_SAMPLES, dir.string()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    std::size_t compared = 0;
+    for (const auto& made : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(made.path().filename().string());
+        std::filesystem::path committed =
+            std::filesystem::path(tooltest::sourceDir()) / "samples" / made.path().filename();
+        ASSERT_TRUE(std::filesystem::exists(committed)) << "not in samples/: run scripts/make-samples.sh";
+        EXPECT_EQ(contents(made.path()), contents(committed)) << "differs: run scripts/make-samples.sh";
+        ++compared;
+    }
+    EXPECT_GT(compared, 0u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
