@@ -25,7 +25,10 @@
 
 #if defined(_WIN32)
 #  include <wtypes.h>
-   /* The Windows API calling convention: the callee removes its arguments. */
+   /* The Windows API calling convention: the callee removes its arguments.
+    * The exports are named in TAGLENS.dll's module-definition file, and
+    * callers bind through the import library libTAGLENS.dll.a (or by
+    * GetProcAddress), so the declarations need no dllexport/dllimport. */
 #  define TAGLENS_CALL __stdcall
 #  define TAGLENS_API
    typedef BSTR TaglensText;
