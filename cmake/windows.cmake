@@ -34,7 +34,6 @@ target_link_options(taglens PRIVATE
     -static
     # The .def names carry their @n; exported names do not.
     -Wl,--kill-at
-    -Wl,--no-undefined
     # Nothing is exported but what the .def lists.
     -Wl,--exclude-all-symbols)
 set_target_properties(taglens PROPERTIES

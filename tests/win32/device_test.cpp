@@ -1,5 +1,5 @@
-// Paths that name no file on disk: the console, the null device, a named
-// pipe, a directory. Each is refused at once; a read from any of the first
+// Paths that name no file on disk: the console, a serial port, the null
+// device, a named pipe, a directory. Each is refused at once; a read from any of the first
 // three could wait forever for someone else to act.
 #include <windows.h>
 
@@ -69,8 +69,8 @@ void expectEveryOpenRefuses(const std::string& path) {
     expectEveryOpenRefuses([&] { return path; });
 }
 
-TEST(Devices, ConsoleAndNullDeviceAreRefused) {
-    for (const char* device : {"CON", "NUL", "CONIN$", "\\\\.\\NUL"}) expectEveryOpenRefuses(device);
+TEST(Devices, ConsoleSerialPortAndNullDeviceAreRefused) {
+    for (const char* device : {"CON", "NUL", "CONIN$", "\\\\.\\NUL", "COM1"}) expectEveryOpenRefuses(device);
 }
 
 TEST(Devices, DirectoryIsRefused) {

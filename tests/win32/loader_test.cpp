@@ -183,12 +183,15 @@ TEST_F(Loader, HandsTextOverInTheCallersBstr) {
         std::int32_t entry;
         std::string text;
     };
+    // After a long text, the library's buffer must not let the old bytes
+    // into a shorter one, whether its length is odd or even.
     const Case cases[] = {
-        {nullptr, 1, "640"},                                       // odd length, from NULL
-        {nullptr, 2, "1024"},                                      // even length, from NULL
-        {"a caller's string longer than the text", 1, "640"},      // shrinks
-        {"x", 3, description},                                     // grows
-        {"a caller's string longer than the text", 4, "TIFF"},     // shrinks to an even length
+        {nullptr, 1, "640"},                                     // odd length, from NULL
+        {nullptr, 2, "1024"},                                    // even length, from NULL
+        {"x", 3, description},                                   // grows
+        {"a caller's string longer than the text", 1, "640"},    // shrinks, odd
+        {"x", 3, description},
+        {"a caller's string longer than the text", 4, "TIFF"},   // shrinks, even
     };
     for (const Case& c : cases) {
         std::wstring start = c.start ? std::wstring(c.start, c.start + std::strlen(c.start)) : std::wstring();
