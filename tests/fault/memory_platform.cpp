@@ -9,14 +9,14 @@
 namespace memoryplatform {
 namespace {
 
-struct OpenFile {
+struct MemoryFile {
     std::string path;
     std::uint32_t position = 0;
     bool writable = false;
 };
 
 std::map<std::string, Bytes> files;
-std::map<std::intptr_t, OpenFile> open;
+std::map<std::intptr_t, MemoryFile> open;
 std::intptr_t nextHandle = 1;
 Faults activeFaults;
 Calls counted;
@@ -43,7 +43,7 @@ using namespace memoryplatform;
 bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
     if (!files.count(path)) return false;
     file.handle = nextHandle++;
-    open[file.handle] = OpenFile{path, 0, mode == OpenMode::Update};
+    open[file.handle] = MemoryFile{path, 0, mode == OpenMode::Update};
     return true;
 }
 
@@ -55,7 +55,7 @@ bool platformSeek(PlatformFile& file, std::uint32_t offset) {
 
 std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
     if (++counted.reads == activeFaults.failRead) return -1;
-    OpenFile& f = open.at(file.handle);
+    MemoryFile& f = open.at(file.handle);
     const Bytes& bytes = files.at(f.path);
     if (f.position >= bytes.size()) return 0;
     std::uint32_t n = std::min<std::uint32_t>(length, static_cast<std::uint32_t>(bytes.size() - f.position));
@@ -65,7 +65,7 @@ std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length
 }
 
 std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
-    OpenFile& f = open.at(file.handle);
+    MemoryFile& f = open.at(file.handle);
     int call = ++counted.writes;
     if (!f.writable || call == activeFaults.failWrite) return -1;
     if (call == activeFaults.shortWrite) length = std::min<std::uint32_t>(length, 2);
