@@ -37,9 +37,10 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-# -timeout: an input that takes this long is a hang and a finding.
+# An input that takes 30 s is a hang, one that needs 2 GiB a leak: in fork
+# mode libFuzzer passes over both unless told not to.
 "$build/fuzz/taglens_fuzz" "$build/corpus" "$seeds" \
     -fork="$jobs" -max_total_time="$seconds" -max_len="$max_len" \
-    -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/findings/"
+    -timeout=30 -rss_limit_mb=2048 -ignore_timeouts=0 -ignore_ooms=0 \
+    -print_final_stats=1 -artifact_prefix="$build/findings/"
 echo "fuzzing ended after ${seconds} s with no finding"

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints their tables: the library against libtiff
+# and the system-call floor (Google Benchmark, bench/), then whole commands
+# against whole commands (hyperfine). Installs what is missing. The
+# workloads are made in build/native/bench/workloads, never committed.
+#   scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=size]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" \
+    libbenchmark-dev libtiff-dev libtiff-tools imagemagick hyperfine libimage-exiftool-perl
+
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$(nproc)"
+
+build=build/native
+workloads="$build/bench/workloads"
+mkdir -p "$workloads"
+
+echo "## Machine"
+echo
+echo "- CPU: $(lscpu | sed -n 's/^Model name: *//p') ($(nproc) cores)"
+echo "- Memory: $(free -h | awk '/^Mem:/ {print $2}')"
+echo "- System: $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
+echo "- Page cache: warm (every workload file is read once before timing)"
+echo
+
+"$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 "$@"
+
+# Whole commands on the same files, output to /dev/null, warm cache.
+typical="$workloads/typical-25-entries.tif"
+pages="$workloads/pages-1000.tif"
+identify=$(command -v identify-im6.q16 || command -v identify)
+for file in "$typical" "$pages"; do
+    commands=()
+    if [ -x "$build/taglens" ]; then
+        commands+=("$build/taglens list $file" "$build/taglens size $file")
+    else
+        echo "(no $build/taglens: the whole-command table has no TAGLENS row)"
+    fi
+    commands+=("tiffinfo $file" "tiffdump $file" "exiftool $file" "$identify $file")
+    echo
+    echo "### Whole commands: $(basename "$file")"
+    echo
+    hyperfine --style none --warmup 3 --min-runs 20 -N --ignore-failure \
+        --export-markdown /dev/stdout "${commands[@]}" 2>/dev/null | sed -n '/^|/p'
+done
