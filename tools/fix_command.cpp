@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 #include "commands.h"
 #include "console.h"
@@ -49,9 +48,9 @@ std::string whyNotWritable(const std::string& path) {
     return "";
 }
 
-// The repair on `target`, a file of `length` bytes. `original` names the
-// file the user gave, for the reasons only it can tell (a real run).
-FixReport repair(const std::string& target, std::uint64_t length, const std::string* original) {
+// The repair on `target`, a file of `length` bytes: the user's file, or
+// the temporary copy of a dry run.
+FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
     std::string error;
     StripEntries before = readStripEntries(target, error);
     if (!error.empty()) return failed(error);
@@ -61,7 +60,7 @@ FixReport repair(const std::string& target, std::uint64_t length, const std::str
     if (status != ResultOk) {
         if (!notApplicable.empty()) return {Outcome::kSkipped, "skipped: " + notApplicable};
         std::string why = whyRepairRefused(before, length);
-        if (why.empty() && original) why = whyNotWritable(*original);
+        if (why.empty() && !isCopy) why = whyNotWritable(target);
         if (why.empty()) why = "a read, write or close failed";
         return failed("cannot repair: " + why);
     }
@@ -82,11 +81,11 @@ FixReport fixFile(const std::string& path, bool dryRun) {
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return failed(file.problem);
     if (file.size > kLargestTiffLength) return failed("larger than 4 GiB, beyond the reach of TIFF offsets");
-    if (!dryRun) return repair(path, file.size, &path);
+    if (!dryRun) return repair(path, file.size, false);
 
     TemporaryCopy copy(path);
     if (!copy.error().empty()) return failed(copy.error());
-    FixReport report = repair(copy.path(), copy.size(), nullptr);
+    FixReport report = repair(copy.path(), copy.size(), true);
     if (report.outcome == Outcome::kRepaired) report.message += " (dry run: the file is unchanged)";
     return report;
 }

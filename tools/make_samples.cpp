@@ -20,11 +20,11 @@ using tifftest::TiffBuilder;
 
 // Tags beyond the ones the test builder names.
 enum SampleTag : std::uint16_t {
-    kSamplesPerPixel = 277,
-    kOrientation = 274,
+    kDocumentName = 269,
     kMake = 271,
     kModel = 272,
-    kDocumentName = 269,
+    kOrientation = 274,
+    kSamplesPerPixel = 277,
     kPlanarConfiguration = 284,
     kResolutionUnit = 296,
     kDateTime = 306,
