@@ -80,7 +80,8 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
 FixReport fixFile(const std::string& path, bool dryRun) {
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return failed(file.problem);
-    if (file.size > kLargestTiffLength) return failed("larger than 4 GiB, beyond the reach of TIFF offsets");
+    if (file.size > kLargestTiffLength)
+        return failed("is larger than 4 GiB, past the reach of 32-bit TIFF offsets");
     if (!dryRun) return repair(path, file.size, false);
 
     TemporaryCopy copy(path);

@@ -180,6 +180,20 @@ TEST(Fix, DryRunOverTheSamples) {
     fs::remove_all(dir);
 }
 
+// The repair takes a 32-bit length; a longer file is refused before it.
+TEST(Fix, FileOver4GiBIsRefused) {
+    TempFile file(singleStrip(tifftest::kLong, 900, 100));
+    ASSERT_EQ(truncate(file.path(), off_t{5} << 30), 0);  // sparse: takes no space
+    for (const char* dryRun : {"--dry-run", ""}) {
+        std::vector<std::string> args = {"fix", file.path()};
+        if (*dryRun) args.push_back(dryRun);
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) +
+                               ": is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
+    }
+}
+
 // The library's open for update fails; the tool asks the system why. Root
 // may write a read-only file, so as root the tool runs as user nobody.
 TEST(Fix, ReadOnlyFileSaysWhy) {
