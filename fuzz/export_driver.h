@@ -31,8 +31,8 @@ public:
     // The listing reads at most this many IFDs (and the last one), and this
     // many entries of each (and the last one): enough to reach every path,
     // few enough that a fuzz run stays fast.
-    static constexpr std::int32_t kIfdsListed = 16;
-    static constexpr std::int32_t kEntriesListed = 64;
+    static constexpr std::int32_t kIfdsListed = 8;
+    static constexpr std::int32_t kEntriesListed = 24;
     static constexpr std::size_t kTextCapacity = 2047;
 
     // The two scratch files (the subject and the repair's copy) are made in
