@@ -26,7 +26,7 @@ echo "- System: $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 echo "- Page cache: warm (every workload file is read once before timing)"
 echo
 
-"$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 "$@"
+"$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 --benchmark_color=false "$@"
 
 # Whole commands on the same files, output to /dev/null, warm cache.
 typical="$workloads/typical-25-entries.tif"
@@ -43,6 +43,9 @@ for file in "$typical" "$pages"; do
     echo
     echo "### Whole commands: $(basename "$file")"
     echo
+    table="$(mktemp)"
     hyperfine --style none --warmup 3 --min-runs 20 -N --ignore-failure \
-        --export-markdown /dev/stdout "${commands[@]}" 2>/dev/null | sed -n '/^|/p'
+        --export-markdown "$table" "${commands[@]}" >/dev/null 2>&1
+    cat "$table"
+    rm -f "$table"
 done
