@@ -274,13 +274,13 @@ void printTables() {
                       result.counters.count("result") ? result.counters.at("result") : 0.0);
         rows[file].push_back(rest.substr(0, rest.find('/')) + "=" + cell);
     }
-    for (const auto& [file, cells] : rows) {
-        auto cellOf = [&cells](const std::string& kind) {
-            for (const std::string& c : cells)
+    for (const auto& row : rows) {
+        auto cellOf = [&row](const std::string& kind) {
+            for (const std::string& c : row.second)
                 if (c.rfind(kind + "=", 0) == 0) return c.substr(kind.size() + 1);
             return std::string("-");
         };
-        std::printf("| %s | %s | %s | %s |\n", file.c_str(), cellOf("size_query_1").c_str(),
+        std::printf("| %s | %s | %s | %s |\n", row.first.c_str(), cellOf("size_query_1").c_str(),
                     cellOf("size_query_all").c_str(), cellOf("repair").c_str());
     }
 }
