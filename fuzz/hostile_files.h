@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct HostileFile {
     std::string name;
     Bytes bytes;
 };
+
+// Test reports name a file by its class and name, not by its bytes.
+inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.failureClass << "/" << file.name; }
 
 namespace hostile {
 
