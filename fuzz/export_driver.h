@@ -5,10 +5,13 @@
 // The rules: every export ends with one of its statuses; a failed export
 // leaves its outputs untouched; the listing's calling order works with IFD
 // and entry numbers outside the file mixed in; a text never passes 2047
-// characters; and the repair, run on a scratch copy with several file
-// lengths, changes at most the four bytes of the value field of the first
-// IFD's StripByteCounts entry, writing fileLength - StripOffsets there only
-// when that strip runs past fileLength.
+// characters; the IFD count, each IFD's offset and entry count, each
+// entry's fields, single values and the size query's answers agree with an
+// independent reading of the bytes (reference_reader.h); and the repair, run
+// on a scratch copy with several file lengths, changes at most the four
+// bytes of the value field of the first IFD's StripByteCounts entry,
+// writing fileLength - StripOffsets there only when that strip runs past
+// fileLength.
 //
 // Portable C++17 (it also runs against the Windows DLL): files are written
 // and read back with <cstdio> only.
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "caller_text.h"
+#include "reference_reader.h"
 #include "taglens.h"
 
 namespace tifftest {
@@ -52,8 +56,9 @@ public:
         const std::vector<std::uint8_t> bytes(data, data + size);
         ifdCount_ = 0;
         if (!writeFile(subject_, bytes)) return "cannot write the scratch file " + subject_;
-        std::string broken = checkListing();
-        if (broken.empty()) broken = checkSizeQuery();
+        ReferenceReader reference(bytes);
+        std::string broken = checkListing(reference);
+        if (broken.empty()) broken = checkSizeQuery(reference);
         if (broken.empty()) broken = checkRepair(bytes);
         return broken;
     }
@@ -61,9 +66,9 @@ public:
 private:
     // ---- the listing: OpenTIFF, GetHeader, GetIFDCount, GetTag..., CloseTIFF
 
-    std::string checkListing() {
+    std::string checkListing(ReferenceReader& reference) {
         if (OpenTIFF(0, subject_.c_str()) != ResultOk) return "OpenTIFF failed on a regular file";
-        std::string broken = checkOpenFile();
+        std::string broken = checkOpenFile(reference);
         std::int32_t closed = CloseTIFF(0);
         if (broken.empty() && closed != ResultOk) broken = "CloseTIFF after OpenTIFF returned " + std::to_string(closed);
         if (broken.empty() && CloseTIFF(0) != ResultFailed) broken = "a second CloseTIFF did not fail";
@@ -72,7 +77,7 @@ private:
         return broken;
     }
 
-    std::string checkOpenFile() {
+    std::string checkOpenFile(ReferenceReader& reference) {
         TagInfo info;
         if (!failsUntouched(1, 1, info)) return "GetTag succeeded before GetIFDCount";
         std::int32_t headerResult = GetHeader(0, &header_);
@@ -84,6 +89,8 @@ private:
             return "a header that is not accepted reports an IFD";
         if (header_.firstIfdEntryCount < 0 || header_.firstIfdEntryCount > 0xFFFF)
             return "first IFD entry count " + std::to_string(header_.firstIfdEntryCount);
+        if (accepted != reference.accepted() || header_.firstIfdOffset != reference.firstIfd())
+            return "the header differs from the reference reading";
 
         const std::int32_t ifds = GetIFDCount(0);
         ifdCount_ = ifds;
@@ -92,6 +99,9 @@ private:
             return "GetIFDCount " + std::to_string(ifds) + " with first IFD offset " +
                    std::to_string(header_.firstIfdOffset);
         if (GetIFDCount(0) != ifds) return "a second GetIFDCount gave another count";
+        const std::vector<std::uint32_t> chain = reference.chain();
+        if (static_cast<std::size_t>(ifds) != chain.size())
+            return "GetIFDCount " + std::to_string(ifds) + ", the reference reading " + std::to_string(chain.size());
 
         const std::int32_t outside[] = {0, -1, ifds + 1, INT32_MIN, INT32_MAX};
         for (std::int32_t ifd : outside)
@@ -100,32 +110,36 @@ private:
 
         for (std::int32_t ifd = 1; ifd <= ifds; ++ifd) {
             if (ifd > kIfdsListed && ifd != ifds) ifd = ifds;  // and the last one
-            std::string broken = checkIfd(ifd);
+            std::string broken = checkIfd(ifd, chain[ifd - 1], reference);
             if (!broken.empty()) return broken;
         }
         return "";
     }
 
-    std::string checkIfd(std::int32_t ifd) {
+    std::string checkIfd(std::int32_t ifd, std::uint32_t expectedOffset, ReferenceReader& reference) {
         const std::string where = "IFD " + std::to_string(ifd);
+        const auto expectedEntries = static_cast<std::int32_t>(reference.entryCount(expectedOffset));
         TagInfo info;
         if (!failsUntouched(ifd, 0, info) || !failsUntouched(ifd, -1, info))
             return where + ": GetTag succeeded for entry 0 or -1";
         if (GetTag(0, ifd, 1, &info, &header_) != ResultOk) {
             // Only an IFD of no entries has no entry 1.
-            if (ifd == 1 && header_.firstIfdEntryCount != 0) return where + ": entry 1 failed";
+            if (expectedEntries != 0) return where + ": entry 1 failed";
             return "";
         }
         const std::int32_t entries = info.ifdEntryCount;
         const std::uint32_t ifdOffset = info.ifdOffset;
-        if (entries < 1 || entries > 0xFFFF) return where + ": entry count " + std::to_string(entries);
-        if (ifd == 1 && (ifdOffset != header_.firstIfdOffset || entries != header_.firstIfdEntryCount))
-            return where + ": offset or entry count differs from the header's";
+        if (ifdOffset != expectedOffset || entries != expectedEntries)
+            return where + ": at " + std::to_string(ifdOffset) + " with " + std::to_string(entries) +
+                   " entries; the reference reading: at " + std::to_string(expectedOffset) + " with " +
+                   std::to_string(expectedEntries);
         for (std::int32_t entry = 1; entry <= entries; ++entry) {
             if (entry > kEntriesListed && entry != entries) entry = entries;
             if (entry > 1 && GetTag(0, ifd, entry, &info, &header_) != ResultOk)
                 return where + " entry " + std::to_string(entry) + ": GetTag failed inside the IFD";
             std::string broken = checkEntry(info, ifdOffset, entries);
+            if (broken.empty())
+                broken = compareEntry(info, reference.entry(ifdOffset, static_cast<std::uint32_t>(entry - 1)));
             if (!broken.empty()) return where + " entry " + std::to_string(entry) + ": " + broken;
         }
         if (!failsUntouched(ifd, entries + 1, info)) return where + ": GetTag succeeded past the last entry";
@@ -143,6 +157,28 @@ private:
         return "";
     }
 
+    // The entry's fields against the reference reading, and the texts that
+    // are one number: a single value (the whole field, signed) and a
+    // RATIONAL's first numerator and denominator.
+    static std::string compareEntry(const TiffTagInfo& info, const ReferenceReader::Entry& expected) {
+        constexpr std::uint32_t kByte = 1, kShort = 3, kLong = 4, kRational = 5;
+        if (static_cast<std::uint32_t>(info.tag) != expected.tag || static_cast<std::uint32_t>(info.type) != expected.type ||
+            info.count != expected.count)
+            return "tag " + std::to_string(info.tag) + " type " + std::to_string(info.type) + " count " +
+                   std::to_string(info.count) + "; the reference reading: tag " + std::to_string(expected.tag) +
+                   " type " + std::to_string(expected.type) + " count " + std::to_string(expected.count);
+        std::string text;
+        const std::int32_t inField = expected.type == kByte ? 4 : expected.type == kShort ? 2 : 1;
+        if ((expected.type == kByte || expected.type == kShort || expected.type == kLong) && expected.count <= inField)
+            text = std::to_string(static_cast<std::int32_t>(expected.value));
+        else if (expected.type == kRational)
+            text = std::to_string(expected.numerator) + "/" + std::to_string(expected.denominator);
+        else
+            return "";
+        if (textOf(info) != text) return "text \"" + textOf(info) + "\", the reference reading \"" + text + "\"";
+        return "";
+    }
+
     // GetTag must fail and leave every field of the record as it was.
     bool failsUntouched(std::int32_t ifd, std::int32_t entry, TagInfo& info) {
         TiffTagInfo before = info;
@@ -152,7 +188,7 @@ private:
 
     // ---- the size query, with several IFD limits
 
-    std::string checkSizeQuery() {
+    std::string checkSizeQuery(ReferenceReader& reference) {
         const std::uint32_t limits[] = {0, 1, 2, 0xFFFFFFFF};
         for (std::uint32_t limit : limits) {
             // With fewer IFDs than the limit, it reads what 0xFFFFFFFF reads.
@@ -165,8 +201,16 @@ private:
             bool untouched = std::all_of(out, out + 4, [](std::int32_t v) { return v == kUnset; });
             if (result == ResultFailed && !untouched) return where + ": failed but wrote its outputs";
             if (result != ResultFailed && result != ResultOk) return where + ": returned " + std::to_string(result);
-            if (result == ResultOk && limit == 0 && !std::all_of(out, out + 4, [](std::int32_t v) { return v == 0; }))
-                return where + ": reads no IFD, yet reports a value";
+            const ReferenceReader::SizeAnswer expected = reference.sizeQuery(limit);
+            if ((result == ResultOk) != expected.ok)
+                return where + ": returned " + std::to_string(result) + " where the reference reading " +
+                       (expected.ok ? "succeeds" : "fails");
+            const std::int32_t values[4] = {expected.width, expected.height, expected.xResolution, expected.yResolution};
+            if (result == ResultOk && !std::equal(out, out + 4, values))
+                return where + ": " + std::to_string(out[0]) + " " + std::to_string(out[1]) + " " +
+                       std::to_string(out[2]) + " " + std::to_string(out[3]) + "; the reference reading " +
+                       std::to_string(values[0]) + " " + std::to_string(values[1]) + " " + std::to_string(values[2]) +
+                       " " + std::to_string(values[3]);
             TagInfo info;
             if (!failsUntouched(1, 1, info)) return where + ": GetTag succeeded after it";
         }
