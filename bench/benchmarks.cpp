@@ -38,6 +38,9 @@ std::map<std::string, Result> results;
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the output is for logs and the README, not a terminal.
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;

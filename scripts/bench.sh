@@ -26,7 +26,7 @@ echo "- System: $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 echo "- Page cache: warm (every workload file is read once before timing)"
 echo
 
-"$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 --benchmark_color=false "$@"
+"$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 "$@"
 
 # Whole commands on the same files, output to /dev/null, warm cache.
 typical="$workloads/typical-25-entries.tif"
