@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}"
+# libtiff and its tools, and ImageMagick, are the peers of the differential test.
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" \
+    libtiff-dev libtiff-tools imagemagick libbenchmark-dev
 
 cmake --preset native
 cmake --build --preset native -j "$(nproc)"

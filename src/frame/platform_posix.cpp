@@ -42,17 +42,15 @@ bool platformSeek(PlatformFile& file, std::uint32_t offset) {
 }
 
 std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::uint32_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fdOf(file), bytes + done, length - done, static_cast<off_t>(file.offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<std::uint32_t>(n);
-    }
-    file.offset += done;
-    return static_cast<std::int32_t>(done);
+    // One pread: a regular file delivers fewer bytes than asked only at its
+    // end, so asking again would cost a system call to learn nothing.
+    ssize_t n;
+    do {
+        n = ::pread(fdOf(file), buffer, length, static_cast<off_t>(file.offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return -1;
+    file.offset += static_cast<std::uint64_t>(n);
+    return static_cast<std::int32_t>(n);
 }
 
 std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
