@@ -108,8 +108,8 @@ void readEntry(ValueText mode) {
     std::uint32_t numerator = 0;
 
     if (entry.type < kTypeByte || entry.type > kTypeRational) {
-        file.seekRelative(kEntrySize - 4);
-        if (render) TextWriter{}.append("", 0);  // the empty text
+        file.seekRelative(kEntrySize - 4);  // past the count and value fields, unread
+        if (render) TextWriter{};  // a text begun and left empty
         captureFact(entry, numerator);
         return;
     }
