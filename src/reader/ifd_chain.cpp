@@ -29,10 +29,11 @@ std::uint32_t linkAfterIfd(std::uint32_t offset, std::uint32_t firstIfdOffset,
 }
 
 std::uint32_t countIfdsUpTo(std::uint32_t firstIfdOffset, std::int32_t firstIfdEntryCount,
-                            std::uint32_t limit) {
-    return countDistinctIfds(firstIfdOffset, limit, [&](std::uint32_t offset) {
-        return linkAfterIfd(offset, firstIfdOffset, firstIfdEntryCount);
-    });
+                            std::uint32_t limit, std::uint32_t* lastOffset) {
+    return countDistinctIfds(
+        firstIfdOffset, limit,
+        [&](std::uint32_t offset) { return linkAfterIfd(offset, firstIfdOffset, firstIfdEntryCount); },
+        lastOffset);
 }
 
 std::int32_t countIfds() {
@@ -54,18 +55,11 @@ std::int32_t seekToIfd(std::int32_t ifdIndex, std::uint32_t firstIfdOffset,
     }
     state.lastLink = 0;
     auto wanted = static_cast<std::uint32_t>(ifdIndex);
-    if (countIfdsUpTo(firstIfdOffset, firstIfdEntryCount, wanted) < wanted) return 0;
-
-    std::uint32_t offset = firstIfdOffset;
-    for (std::int32_t i = 2;; ++i) {
-        std::uint32_t link = linkAfterIfd(offset, firstIfdOffset, firstIfdEntryCount);
-        state.lastLink = link;
-        if (link == 0) return 0;
-        offset = link;
-        file.seek(link);
-        std::int32_t entries = static_cast<std::int32_t>(readU16());
-        if (i == ifdIndex) return entries;
-    }
+    std::uint32_t offset = 0;
+    if (countIfdsUpTo(firstIfdOffset, firstIfdEntryCount, wanted, &offset) < wanted) return 0;
+    state.lastLink = offset;
+    file.seek(offset);
+    return static_cast<std::int32_t>(readU16());
 }
 
 }  // namespace taglens

@@ -10,9 +10,10 @@ namespace taglens {
 std::uint32_t linkAfterIfd(std::uint32_t offset, std::uint32_t firstIfdOffset,
                            std::int32_t firstIfdEntryCount);
 
-// Number of distinct IFDs from the first one, at most `limit`.
+// Number of distinct IFDs from the first one, at most `limit`; when there
+// are `limit` of them, `*lastOffset` (when given) is the offset of the last.
 std::uint32_t countIfdsUpTo(std::uint32_t firstIfdOffset, std::int32_t firstIfdEntryCount,
-                            std::uint32_t limit);
+                            std::uint32_t limit, std::uint32_t* lastOffset = nullptr);
 
 // Number of distinct IFDs of the open file's chain, from the header values
 // in the state; 0 when no file is open or the first offset is 0.

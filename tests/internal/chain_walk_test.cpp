@@ -11,9 +11,14 @@
 
 namespace {
 
-std::uint32_t referenceCount(std::uint32_t first, std::uint32_t limit, const std::vector<std::uint32_t>& next) {
+// The distinct IFDs, at most `limit`, and the offset of the last one counted.
+std::uint32_t referenceCount(std::uint32_t first, std::uint32_t limit, const std::vector<std::uint32_t>& next,
+                             std::uint32_t& last) {
     std::set<std::uint32_t> seen;
-    for (std::uint32_t at = first; at != 0 && !seen.count(at) && seen.size() < limit; at = next[at]) seen.insert(at);
+    for (std::uint32_t at = first; at != 0 && !seen.count(at) && seen.size() < limit; at = next[at]) {
+        seen.insert(at);
+        last = at;
+    }
     return static_cast<std::uint32_t>(seen.size());
 }
 
@@ -32,8 +37,13 @@ TEST(ChainWalk, MatchesASetOfSeenOffsets) {
         };
         for (std::uint32_t limit : {0u, 1u, 2u, 3u, 5u, n / 2, n, n + 1, 0xFFFFFFFFu}) {
             calls = 0;
-            ASSERT_EQ(taglens::countDistinctIfds(first, limit, link), referenceCount(first, limit, next))
+            std::uint32_t expectedLast = 0, last = 0;
+            std::uint32_t expected = referenceCount(first, limit, next, expectedLast);
+            ASSERT_EQ(taglens::countDistinctIfds(first, limit, link, &last), expected)
                 << "round " << round << " limit " << limit;
+            if (expected == limit && limit > 0) {
+                ASSERT_EQ(last, expectedLast) << "round " << round;
+            }
             // Linear work: a few passes over at most the chain's distinct IFDs.
             EXPECT_LE(calls, 4 * (static_cast<std::uint64_t>(std::min(limit, n)) + 1));
         }
