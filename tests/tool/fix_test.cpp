@@ -149,14 +149,7 @@ TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
 
 // On copies of the samples, so that a broken dry run cannot damage the tree.
 TEST(Fix, DryRunOverTheSamples) {
-    const std::vector<std::string> samples = {
-        "samples/scan.tif",
-        "samples/multipage.tif",
-        "samples/description.tif",
-        "samples/truncated-strip.tif",
-        "samples/exampletiffs_capitol.tif",
-        "samples/exampletiffs_capitol2.tif",
-    };
+    const std::vector<std::string>& samples = tooltest::sampleFiles();
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("taglens-fix-samples-" + std::to_string(getpid()));
     fs::create_directories(dir / "samples");

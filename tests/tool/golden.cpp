@@ -30,6 +30,18 @@ std::string golden(const std::string& output, const std::string& name) {
 
 }  // namespace
 
+const std::vector<std::string>& sampleFiles() {
+    static const std::vector<std::string> files = {
+        "samples/scan.tif",
+        "samples/multipage.tif",
+        "samples/description.tif",
+        "samples/truncated-strip.tif",
+        "samples/exampletiffs_capitol.tif",
+        "samples/exampletiffs_capitol2.tif",
+    };
+    return files;
+}
+
 void expectGoldenText(const std::string& output, const std::string& name) {
     EXPECT_EQ(output, golden(output, name)) << "differs from " << goldenPath(name);
 }

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tooltest {
+
+// The committed samples the golden files cover, as paths from the source tree.
+const std::vector<std::string>& sampleFiles();
 
 // The output equals golden/NAME, byte for byte.
 void expectGoldenText(const std::string& output, const std::string& name);

@@ -19,14 +19,7 @@ using tifftest::TempFile;
 using tifftest::TiffBuilder;
 using tooltest::runTool;
 
-const std::vector<std::string> kSamples = {
-    "samples/scan.tif",
-    "samples/multipage.tif",
-    "samples/description.tif",
-    "samples/truncated-strip.tif",
-    "samples/exampletiffs_capitol.tif",
-    "samples/exampletiffs_capitol2.tif",
-};
+const std::vector<std::string>& kSamples = tooltest::sampleFiles();
 
 std::vector<std::string> args(std::vector<std::string> head, const std::vector<std::string>& files) {
     head.insert(head.end(), files.begin(), files.end());

@@ -16,18 +16,11 @@ using tifftest::TempFile;
 using tifftest::TiffBuilder;
 using tooltest::runTool;
 
-const std::vector<std::string> kSamples = {
-    "size",
-    "samples/scan.tif",
-    "samples/multipage.tif",
-    "samples/description.tif",
-    "samples/truncated-strip.tif",
-    "samples/exampletiffs_capitol.tif",
-    "samples/exampletiffs_capitol2.tif",
-};
 
 TEST(Size, SamplesAsText) {
-    auto run = runTool(kSamples);
+    std::vector<std::string> arguments = {"size"};
+    arguments.insert(arguments.end(), tooltest::sampleFiles().begin(), tooltest::sampleFiles().end());
+    auto run = runTool(arguments);
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
     tooltest::expectGoldenText(run.out, "size_samples.txt");
