@@ -24,8 +24,12 @@ add_custom_command(
     VERBATIM)
 add_custom_target(taglens_oleaut32_by_ordinal DEPENDS ${TAGLENS_OLEAUT32_LIB})
 
+# The VERSIONINFO resource, its numbers taken from the project version.
+enable_language(RC)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.rc.in ${CMAKE_CURRENT_BINARY_DIR}/TAGLENS.rc @ONLY)
+
 set(TAGLENS_EXPORTS_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.def)
-add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF})
+add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF} ${CMAKE_CURRENT_BINARY_DIR}/TAGLENS.rc)
 add_dependencies(taglens taglens_oleaut32_by_ordinal)
 target_link_libraries(taglens PRIVATE taglens_core taglens_platform ${TAGLENS_OLEAUT32_LIB})
 target_include_directories(taglens PUBLIC include)
@@ -56,3 +60,20 @@ add_custom_command(TARGET taglens POST_BUILD
     WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:taglens>
     COMMENT "Import library libTAGLENS.dll.a for __stdcall callers"
     VERBATIM)
+
+# TAGLENS.lib, the import library for MSVC-ABI linkers (link.exe, lld-link),
+# made the same way from the same .def: -k binds a caller's _GetHeader@8 to
+# the plain exported name.
+find_program(TAGLENS_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-16 llvm-dlltool-15 llvm-dlltool-14)
+if(TAGLENS_LLVM_DLLTOOL)
+    set(TAGLENS_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/TAGLENS.lib)
+    add_custom_command(
+        OUTPUT ${TAGLENS_MSVC_IMPORT_LIBRARY}
+        COMMAND ${TAGLENS_LLVM_DLLTOOL} -m i386 -k -d ${TAGLENS_EXPORTS_DEF} -l ${TAGLENS_MSVC_IMPORT_LIBRARY}
+        DEPENDS ${TAGLENS_EXPORTS_DEF}
+        COMMENT "Import library TAGLENS.lib for MSVC-ABI callers"
+        VERBATIM)
+    add_custom_target(taglens_msvc_import_library ALL DEPENDS ${TAGLENS_MSVC_IMPORT_LIBRARY})
+else()
+    message(STATUS "llvm-dlltool not found (package llvm): no TAGLENS.lib")
+endif()

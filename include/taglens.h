@@ -24,14 +24,17 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  include <wtypes.h>
+#  include <stddef.h>
    /* The Windows API calling convention: the callee removes its arguments.
     * The exports are named in TAGLENS.dll's module-definition file, and
-    * callers bind through the import library libTAGLENS.dll.a (or by
-    * GetProcAddress), so the declarations need no dllexport/dllimport. */
+    * callers bind through an import library (TAGLENS.lib, libTAGLENS.dll.a)
+    * or by GetProcAddress, so the declarations need no dllexport/dllimport. */
 #  define TAGLENS_CALL __stdcall
 #  define TAGLENS_API
-   typedef BSTR TaglensText;
+   /* A BSTR. BSTR is OLECHAR*, and OLECHAR is wchar_t for every Windows
+    * compiler, so the header needs no Windows header and a caller's BSTR
+    * passes as it is. */
+   typedef wchar_t* TaglensText;
 #else
 #  define TAGLENS_CALL
 #  define TAGLENS_API __attribute__((visibility("default")))

@@ -1,0 +1,54 @@
+# Builds tests/win32/msvc_caller.c for the MSVC ABI from the unpacked SDK
+# zip (clang --target=i686-pc-windows-msvc, lld-link against lib/TAGLENS.lib,
+# include/taglens.h as shipped, no Windows SDK, no C run time), runs it under
+# Wine beside the zip's TAGLENS.dll on each sample, and fails unless its
+# output equals, byte for byte, that of the MinGW C caller run beside the
+# same DLL.
+# Run with -DCLANG -DLLD_LINK -DWINE -DSOURCE=<msvc_caller.c> -DZIP_ROOT=<unpacked zip>
+# -DKERNEL32=<libkernel32.a> -DOLEAUT32=<liboleaut32.a> -DMINGW_CALLER=<taglens_c_caller.exe>
+# -DDIR=<folder> -DSAMPLES=<file;...>.
+foreach(tool CLANG LLD_LINK)
+    if(NOT ${tool})
+        message(FATAL_ERROR "${tool} not found: install clang and lld")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+
+function(run)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${DIR} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "failed (${status}): ${command}")
+    endif()
+endfunction()
+
+run(${CLANG} --target=i686-pc-windows-msvc -c -O2 -Wall -Wextra -Werror
+    -I ${ZIP_ROOT}/include ${SOURCE} -o msvc_caller.obj)
+# /safeseh:no: mingw-w64's import library objects carry no SafeSEH table.
+run(${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib /safeseh:no
+    msvc_caller.obj ${ZIP_ROOT}/lib/TAGLENS.lib ${KERNEL32} ${OLEAUT32} /out:msvc_caller.exe)
+file(COPY ${ZIP_ROOT}/bin/TAGLENS.dll ${MINGW_CALLER} ${SAMPLES} DESTINATION ${DIR})
+get_filename_component(mingw_caller ${MINGW_CALLER} NAME)
+
+foreach(sample ${SAMPLES})
+    get_filename_component(name ${sample} NAME)
+    foreach(caller msvc_caller.exe ${mingw_caller})
+        execute_process(COMMAND ${WINE} ${caller} ${name} WORKING_DIRECTORY ${DIR}
+            OUTPUT_FILE ${DIR}/${name}.${caller}.txt RESULT_VARIABLE status)
+        if(NOT status EQUAL 0)
+            message(FATAL_ERROR "${caller} ${name} failed (${status})")
+        endif()
+    endforeach()
+    file(READ ${DIR}/${name}.msvc_caller.exe.txt msvc HEX)
+    file(READ ${DIR}/${name}.${mingw_caller}.txt mingw HEX)
+    if(mingw STREQUAL "")
+        message(FATAL_ERROR "${mingw_caller} listed nothing for ${name}")
+    endif()
+    if(NOT msvc STREQUAL mingw)
+        message(FATAL_ERROR "the listings of ${name} differ: see ${DIR}/${name}.*.txt")
+    endif()
+    file(STRINGS ${DIR}/${name}.msvc_caller.exe.txt lines)
+    list(LENGTH lines count)
+    message(STATUS "${name}: ${count} equal lines")
+endforeach()
