@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The Linux install and packages, used the way their users use them. ctest
+# runs one check per test (tests/package/CMakeLists.txt):
+#   make DIR                      cpack's tarball and .deb into DIR, and
+#                                 cmake --install into DIR/prefix
+#   find-package DIR SOURCE FILE  tests/consumer configured against the
+#                                 prefix with find_package, built, run on FILE
+#   pkg-config DIR SOURCE FILE    the same source built with pkg-config, run
+#   soname DIR                    the installed library's SONAME
+#   deb-contents DIR LIST         dpkg-deb -c, and the tarball's listing,
+#                                 hold exactly the files of LIST; the
+#                                 .deb's dependencies include the tool's
+#                                 libfmt
+#   deb-tool DIR VERSION FILE     the .deb unpacked with dpkg-deb -x (nothing
+#                                 installed system-wide), its taglens run
+# The consumer prints one line, which ctest matches.
+set -euo pipefail
+check=$1
+dir=$2
+shift 2
+
+case "$check" in
+make)
+    build=$1 cpack=$2
+    rm -rf "$dir"
+    "$cpack" -G "TGZ;DEB" --config "$build/CPackConfig.cmake" -B "$dir"
+    cmake --install "$build" --prefix "$dir/prefix"
+    ;;
+find-package)
+    source=$1 file=$2
+    cmake -S "$source" -B "$dir/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$dir/prefix" -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$dir/consumer-cmake"
+    # find_package's imported target carries the library's full path, so
+    # the program finds it without LD_LIBRARY_PATH.
+    "$dir/consumer-cmake/consumer" "$file"
+    ;;
+pkg-config)
+    source=$1 file=$2
+    mkdir -p "$dir/consumer-pkg-config"
+    read -r -a flags <<<"$(PKG_CONFIG_PATH="$dir/prefix/lib/pkgconfig" pkg-config --cflags --libs taglens)"
+    echo "pkg-config --cflags --libs taglens: ${flags[*]}"
+    cc -Wall -Wextra -Werror "$source/consumer.c" "${flags[@]}" -o "$dir/consumer-pkg-config/consumer"
+    LD_LIBRARY_PATH="$dir/prefix/lib" "$dir/consumer-pkg-config/consumer" "$file"
+    ;;
+soname)
+    readelf -d "$dir/prefix/lib/libtaglens.so.1" | grep -F 'Library soname: [libtaglens.so.1]'
+    test "$(readlink "$dir/prefix/lib/libtaglens.so")" = libtaglens.so.1
+    ;;
+deb-contents)
+    expected=$(tr ';' '\n' <<<"$1" | sort)
+    # Files and links, without the folders; a link as "path -> target".
+    deb=$(dpkg-deb -c "$dir"/taglens_*_amd64.deb | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
+        sed 's|^\./usr/||' | sort)
+    tarball=$(tar tzvf "$dir"/taglens-*-Linux.tar.gz | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |
+        sed 's|^taglens-[^/]*-Linux/||' | sort)
+    status=0
+    if [ "$deb" != "$expected" ]; then
+        echo "the .deb holds:"; echo "$deb"; status=1
+    fi
+    if [ "$tarball" != "$expected" ]; then
+        echo "the tarball holds:"; echo "$tarball"; status=1
+    fi
+    [ $status -eq 0 ] || { echo "expected:"; echo "$expected"; exit 1; }
+    echo "$deb"
+    # Computed by dpkg-shlibdeps: the tool's libfmt is among them.
+    depends=$(dpkg-deb -f "$dir"/taglens_*_amd64.deb Depends)
+    echo "Depends: $depends"
+    if grep -qx bin/taglens <<<"$expected" && ! grep -q libfmt <<<"$depends"; then
+        echo "libfmt is not among the dependencies"
+        exit 1
+    fi
+    ;;
+deb-tool)
+    version=$1 file=$2
+    root="$dir/deb-root"
+    rm -rf "$root"
+    dpkg-deb -x "$dir"/taglens_*_amd64.deb "$root"
+    # The tool must take the library from the unpacked tree, through its
+    # RUNPATH, not from anywhere else.
+    found=$(env -u LD_LIBRARY_PATH ldd "$root/usr/bin/taglens" | awk '$1 == "libtaglens.so.1" { print $3 }')
+    test "$(realpath "$found")" = "$(realpath "$root/usr/lib/libtaglens.so.1")" ||
+        { echo "taglens loads libtaglens.so.1 from '$found'"; exit 1; }
+    printed=$(env -u LD_LIBRARY_PATH "$root/usr/bin/taglens" --version)
+    echo "$printed"
+    grep -qwF "$version" <<<"$printed" || { echo "taglens --version does not print $version"; exit 1; }
+    env -u LD_LIBRARY_PATH "$root/usr/bin/taglens" size "$file"
+    ;;
+*)
+    echo "unknown check: $check" >&2
+    exit 2
+    ;;
+esac
