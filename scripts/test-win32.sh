@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds TAGLENS.dll for 32-bit Windows with mingw-w64 and runs its
-# tests under Wine: the behaviour suite, the loader test and the check of
-# the DLL's export and import tables. Installs what is missing (Debian
+# tests under Wine: the behaviour suite, the loader test, the check of
+# the DLL's export and import tables, and the SDK zip tested as its users
+# take it (tests/win32/CMakeLists.txt). Installs what is missing (Debian
 # packages, as root or through sudo). Exits non-zero when the build or any
 # test fails.
 set -euo pipefail
@@ -19,7 +20,8 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
     unset TAGLENS_APT_UPDATED  # the package lists must now include i386
 fi
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" googletest g++-mingw-w64-i686 wine wine32:i386
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" googletest g++-mingw-w64-i686 wine wine32:i386 \
+    "${TAGLENS_PACKAGING_PACKAGES[@]}"
 
 # The command-line tool is a Linux program; only the library and its tests
 # are built for Windows.

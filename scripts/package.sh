@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Writes the release packages to build/packages/:
+#   taglens-<version>-win32.zip      the Windows SDK (TAGLENS.dll, TAGLENS.lib,
+#                                    libTAGLENS.dll.a, TAGLENS.def, taglens.h,
+#                                    README.txt)
+#   taglens-<version>-Linux.tar.gz   the Linux install tree
+#   taglens_<version>_amd64.deb      the same as a Debian package
+# It brings the native and win32 builds up to date first (the same builds
+# the test command makes, so after it little is left to do) and installs
+# what is missing (Debian packages, as root or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+# dpkg-dev computes the .deb's dependencies; llvm's llvm-dlltool makes
+# TAGLENS.lib.
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" "${TAGLENS_PACKAGING_PACKAGES[@]}" \
+    googletest g++-mingw-w64-i686
+
+cmake --preset native
+cmake --build --preset native -j "$(nproc)"
+cmake --preset win32
+cmake --build --preset win32 -j "$(nproc)"
+
+mkdir -p build/packages
+rm -f build/packages/taglens-*-win32.zip build/packages/taglens-*-Linux.tar.gz build/packages/taglens_*.deb
+cpack --config build/native/CPackConfig.cmake -B build/packages
+cpack --config build/win32/CPackConfig.cmake -B build/packages
+rm -rf build/packages/_CPack_Packages
+ls -l build/packages
