@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Linux install and packages, used the way their users use them. ctest
 # runs one check per test (tests/package/CMakeLists.txt):
-#   make DIR                      cpack's tarball and .deb into DIR, and
+#   make DIR BUILD CPACK          cpack's tarball and .deb into DIR, and
 #                                 cmake --install into DIR/prefix
 #   find-package DIR SOURCE FILE  tests/consumer configured against the
 #                                 prefix with find_package, built, run on FILE
 #   pkg-config DIR SOURCE FILE    the same source built with pkg-config, run
 #   soname DIR                    the installed library's SONAME
-#   deb-contents DIR LIST         dpkg-deb -c, and the tarball's listing,
+#   contents DIR LIST             dpkg-deb -c, and the tarball's listing,
 #                                 hold exactly the files of LIST; the
 #                                 .deb's dependencies include the tool's
 #                                 libfmt
@@ -46,7 +46,7 @@ soname)
     readelf -d "$dir/prefix/lib/libtaglens.so.1" | grep -F 'Library soname: [libtaglens.so.1]'
     test "$(readlink "$dir/prefix/lib/libtaglens.so")" = libtaglens.so.1
     ;;
-deb-contents)
+contents)
     expected=$(tr ';' '\n' <<<"$1" | sort)
     # Files and links, without the folders; a link as "path -> target".
     deb=$(dpkg-deb -c "$dir"/taglens_*_amd64.deb | awk '$1 !~ /^d/ { $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' |

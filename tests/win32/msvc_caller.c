@@ -39,6 +39,11 @@ static void putNumber(int32_t value) {
     while (n > 0 && lineLength < sizeof line) line[lineLength++] = digits[--n];
 }
 
+static void putField(const char* label, int32_t value) {
+    put(label);
+    putNumber(value);
+}
+
 static void writeLine(void) {
     unsigned long written;
     put("\r\n");
@@ -80,9 +85,13 @@ static unsigned int listFile(const char* path) {
     for (ifd = 1; ifd <= ifds; ++ifd) {
         for (entry = 1;; ++entry) {
             if (GetTag(0, ifd, entry, &info, &header) != ResultOk) break;
-            put("IFD "), putNumber(ifd), put(" entry "), putNumber(entry);
-            put(": tag "), putNumber(info.tag), put(" type "), putNumber(info.type);
-            put(" count "), putNumber(info.count), put(" text "), put((const char*)info.text);
+            putField("IFD ", ifd);
+            putField(" entry ", entry);
+            putField(": tag ", info.tag);
+            putField(" type ", info.type);
+            putField(" count ", info.count);
+            put(" text ");
+            put((const char*)info.text);
             writeLine();
             if (entry >= info.ifdEntryCount) break;
         }
