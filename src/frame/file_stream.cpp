@@ -49,6 +49,12 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
 }
 
 std::uint8_t FileStream::readByteSlow() {
+    // Past the end of a block read short in this call: the file ends there,
+    // and reading the block again would find the same end.
+    if (recent_->valid && position_ - recent_->start < kBlockSize) {
+        ++missingBytes_;
+        return 0;
+    }
     Block* block = nullptr;
     if (open_ && !readFailed_) block = load(position_ & ~(kBlockSize - 1));
     if (block == nullptr) {

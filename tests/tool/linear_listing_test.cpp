@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -95,8 +97,12 @@ std::string describe(const tool::ListingResult& result) {
     return out.str();
 }
 
-void expectSameListing(const std::string& path) {
-    for (std::int32_t limit : {std::numeric_limits<std::int32_t>::max(), 2}) {
+constexpr std::int32_t kEveryIfd = std::numeric_limits<std::int32_t>::max();
+
+// Every IFD; the first alone, as `taglens fix` reads it; the first two, a
+// limit that cuts a longer chain.
+void expectSameListing(const std::string& path, std::initializer_list<std::int32_t> limits = {kEveryIfd, 1, 2}) {
+    for (std::int32_t limit : limits) {
         SCOPED_TRACE("at most " + std::to_string(limit) + " IFDs");
         tool::ListingResult linear = tool::readListing(path, limit);
         tool::ListingResult reference = walkFromFirstIfd(path, limit);
@@ -139,7 +145,8 @@ TEST(LinearListing, EqualsTheWalkFromIfd1OverHostileFiles) {
     for (const tifftest::HostileFile& hostile : tifftest::hostileFiles()) {
         SCOPED_TRACE(hostile.failureClass + "/" + hostile.name);
         TempFile file(hostile.bytes);
-        expectSameListing(file.path());
+        // Some claim 65,535 entries per IFD: one whole listing each is enough.
+        expectSameListing(file.path(), {kEveryIfd});
     }
 }
 
