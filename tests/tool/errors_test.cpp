@@ -95,17 +95,20 @@ TEST(Errors, OneBadFileDoesNotStopTheOthers) {
     struct Case {
         std::vector<std::string> args;
         std::string goodOutputStart;
+        std::string summary;
     } cases[] = {
-        {{"list", missing, good}, good + "\n  header  II, version 42"},
-        {{"size", missing, good}, good + ": width 128, height 64"},
-        {{"fix", "--dry-run", missing, good}, good + ": nothing to repair"},
-        {{"fix", missing, good}, good + ": nothing to repair"},
+        {{"list", missing, good}, good + "\n  header  II, version 42", "1 done, 1 failed"},
+        {{"size", missing, good}, good + ": width 128, height 64", "1 done, 1 failed"},
+        {{"fix", "--dry-run", missing, good},
+         good + ": nothing to repair",
+         "0 repaired, 1 nothing to repair, 0 skipped, 1 failed (dry run: no file was changed)"},
+        {{"fix", missing, good}, good + ": nothing to repair", "0 repaired, 1 nothing to repair, 0 skipped, 1 failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         auto run = runTool(c.args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, stderrLine);
+        EXPECT_EQ(run.err, stderrLine + "taglens: 2 files: " + c.summary + "\n");
         EXPECT_EQ(run.out.rfind(c.goodOutputStart, 0), 0u) << run.out;
     }
 
@@ -123,7 +126,7 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
         {"list"},
         {"frobnicate", "samples/scan.tif"},
         {"list", "--frobnicate", "samples/scan.tif"},
-        {"fix", "--json", "samples/truncated-strip.tif"},
+        {"fix", "--json", "--json-lines", "samples/truncated-strip.tif"},
         {"size", "--ifds", "-1", "samples/scan.tif"},
         {"size", "--ifds", "4294967296", "samples/scan.tif"},
         {"size", "--ifds", "two", "samples/scan.tif"},

@@ -167,7 +167,8 @@ TEST(Fix, DryRunOverTheSamples) {
     args.insert(args.end(), samples.begin(), samples.end());
     auto run = runTool(args, dir.string());
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "taglens: " + std::to_string(samples.size()) +
+                           " files: 1 repaired, 4 nothing to repair, 1 skipped, 0 failed (dry run: no file was changed)\n");
     tooltest::expectGoldenText(run.out, "fix_dry_run_samples.txt");
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
     fs::remove_all(dir);
