@@ -102,20 +102,23 @@ bool PathSource::wanted(const fs::directory_entry& entry) const {
     return fs::is_regular_file(status) || dangling;
 }
 
+std::optional<InputItem> PathSource::listFailure(const std::string& why) {
+    listDone_ = true;
+    return InputItem{options_.filesFrom, "cannot read the list of files: " + why};
+}
+
 // The list's next path; nullopt when the list has ended (listDone_) or a
 // line named a directory to walk (opened).
 std::optional<InputItem> PathSource::nextFromList() {
     if (!list_) {
         if (options_.filesFrom == "-") {
+            std::ios_base::sync_with_stdio(false);  // no stdio below: let cin read in blocks
             list_ = &std::cin;
         } else {
+            std::error_code error;
+            if (fs::is_directory(options_.filesFrom, error)) return listFailure("is a directory");
             listFile_ = std::make_unique<std::ifstream>(options_.filesFrom, std::ios::binary);
-            if (!*listFile_) {
-                std::error_code error;
-                std::string why = fs::is_directory(options_.filesFrom, error) ? "is a directory" : std::strerror(errno);
-                listDone_ = true;
-                return InputItem{options_.filesFrom, "cannot read the list of files: " + why};
-            }
+            if (!*listFile_) return listFailure(std::strerror(errno));
             list_ = listFile_.get();
         }
     }
@@ -125,12 +128,11 @@ std::optional<InputItem> PathSource::nextFromList() {
         if (line.empty()) continue;
         if (options_.recursive) {
             std::error_code ignored;
-            if (fs::is_directory(line, ignored)) {
-                return enterDirectory(line);
-            }
+            if (fs::is_directory(line, ignored)) return enterDirectory(line);
         }
         return InputItem{line, ""};
     }
+    if (list_->bad()) return listFailure(std::strerror(errno));
     listDone_ = true;
     return std::nullopt;
 }

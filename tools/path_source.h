@@ -48,6 +48,7 @@ public:
 private:
     std::optional<InputItem> nextFromWalk();
     std::optional<InputItem> nextFromList();
+    std::optional<InputItem> listFailure(const std::string& why);
     std::optional<InputItem> enterDirectory(const std::filesystem::path& directory);
     bool wanted(const std::filesystem::directory_entry& entry) const;
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
+#include "scratch_dir.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -18,23 +19,7 @@ using nlohmann::json;
 using tifftest::Bytes;
 using tifftest::TempFile;
 using tooltest::runTool;
-
-// A directory of its own for the test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "taglens-tool-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using tooltest::ScratchDir;
 
 struct BadFile {
     const char* label;
