@@ -71,17 +71,21 @@ public:
 
     int run() {
         for (;;) {
-            sendMore();
+            // Print first: what is printed leaves the window, making room to send.
             printReady();
-            if (inputEnded_ && retry_.empty() && nothingQueued()) break;
-            if (std::none_of(alive_.begin(), alive_.end(), [](bool alive) { return alive; })) {
-                finishHere();
-                break;
+            sendMore();
+            printReady();  // inputs that failed while sending
+            if (nothingQueued()) {
+                if (inputEnded_ && retry_.empty()) break;
+                if (std::none_of(alive_.begin(), alive_.end(), [](bool alive) { return alive; })) {
+                    finishHere();
+                    break;
+                }
+                continue;
             }
             console_.flush();
             take(workers_.receive());
         }
-        printReady();
         return output_.finish();
     }
 

@@ -97,9 +97,11 @@ std::optional<InputItem> PathSource::nextFromWalk() {
 bool PathSource::wanted(const fs::directory_entry& entry) const {
     if (!options_.allFiles && !hasTiffName(entry.path())) return false;
     std::error_code error;
-    fs::file_status status = entry.status(error);  // through symlinks
-    bool dangling = entry.is_symlink(error) && status.type() == fs::file_type::not_found;
-    return fs::is_regular_file(status) || dangling;
+    // The entry's type comes from the directory itself; only a symlink
+    // costs a stat, to see what it points to.
+    if (!entry.is_symlink(error)) return entry.is_regular_file(error);
+    fs::file_status target = entry.status(error);
+    return fs::is_regular_file(target) || target.type() == fs::file_type::not_found;  // dangling: passed on
 }
 
 std::optional<InputItem> PathSource::listFailure(const std::string& why) {
