@@ -238,6 +238,28 @@ TEST(BatchJobs, WorkersPrintWhatOneProcessPrints) {
     }
 }
 
+// A slow file ahead of hundreds of quick ones fills the window of results
+// waiting to be printed; the batch must still go on to the end. (The slow
+// file: a listing of 65,535 entries, declared in a 10-byte file and read
+// as zeros.)
+TEST(BatchJobs, ASlowFileHoldsUpThePrintingButNotTheBatch) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "slow.tif", tifftest::cat({tifftest::header(8), tifftest::le16(0xFFFF)}));
+    std::string list = "slow.tif\n";
+    for (int i = 0; i < 600; ++i) {
+        std::string name = "quick" + std::to_string(i) + ".tif";
+        writeFile(dir / name, imageOfWidth(1));
+        list += name + "\n";
+    }
+    std::ofstream(dir / "list.txt") << list;
+    auto run = tooltest::runCommand({"timeout", "60", TAGLENS_TOOL, "list", "-j", "2", "--files-from", "list.txt"},
+                                    scratch.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, runTool({"list", "--files-from", "list.txt"}, scratch.path()).out);
+    EXPECT_EQ(run.err, "taglens: 601 files: 601 done, 0 failed\n");
+}
+
 // The real repair in workers: the same report and the same bytes written.
 TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     ScratchDir scratch;
