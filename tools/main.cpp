@@ -16,6 +16,14 @@ constexpr const char* kDescription =
     "resolution, and repairs a single strip whose StripByteCounts runs past the\n"
     "end of the file.";
 
+constexpr const char* kBatchFooter =
+    "\nEvery command takes many files: FILE arguments, directories with --recursive\n"
+    "(.tif and .tiff files, or every file with --all-files), and --files-from LIST\n"
+    "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
+    "processes with the output in the same order; --json prints one JSON array,\n"
+    "--json-lines one object a line. A run over more than one file ends with a\n"
+    "summary line on stderr. See taglens COMMAND --help.";
+
 // The inputs, --jobs and the output options every command shares.
 void addBatchOptions(CLI::App& command, tool::BatchOptions& batch) {
     tool::InputOptions& inputs = batch.inputs;
@@ -42,6 +50,7 @@ int run(int argc, char** argv) {
     CLI::App app(kDescription, "taglens");
     app.set_version_flag("--version", std::string("taglens ") + TAGLENS_VERSION);
     app.require_subcommand(1);
+    app.footer(kBatchFooter);
 
     tool::ListOptions list;
     CLI::App* listCommand = app.add_subcommand(
