@@ -1,5 +1,5 @@
-// The batch loop. With --jobs N the paths go out to N workers, a few at a
-// time to each (whichever has least to do), and the results are printed in
+// The batch loop. With --jobs N the paths go out to N workers, each next
+// path to whichever has fewest queued, and the results are printed in
 // input order: a result that arrives early waits for the earlier ones, and
 // no more than a window of files is out or waiting at once, so memory stays
 // flat while a slow file holds the others up. A worker that dies fails the
