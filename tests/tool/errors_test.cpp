@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
+#include "scratch_dir.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -18,23 +19,7 @@ using nlohmann::json;
 using tifftest::Bytes;
 using tifftest::TempFile;
 using tooltest::runTool;
-
-// A directory of its own for the test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "taglens-tool-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using tooltest::ScratchDir;
 
 struct BadFile {
     const char* label;
@@ -95,17 +80,20 @@ TEST(Errors, OneBadFileDoesNotStopTheOthers) {
     struct Case {
         std::vector<std::string> args;
         std::string goodOutputStart;
+        std::string summary;
     } cases[] = {
-        {{"list", missing, good}, good + "\n  header  II, version 42"},
-        {{"size", missing, good}, good + ": width 128, height 64"},
-        {{"fix", "--dry-run", missing, good}, good + ": nothing to repair"},
-        {{"fix", missing, good}, good + ": nothing to repair"},
+        {{"list", missing, good}, good + "\n  header  II, version 42", "1 done, 1 failed"},
+        {{"size", missing, good}, good + ": width 128, height 64", "1 done, 1 failed"},
+        {{"fix", "--dry-run", missing, good},
+         good + ": nothing to repair",
+         "0 repaired, 1 nothing to repair, 0 skipped, 1 failed (dry run: no file was changed)"},
+        {{"fix", missing, good}, good + ": nothing to repair", "0 repaired, 1 nothing to repair, 0 skipped, 1 failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         auto run = runTool(c.args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, stderrLine);
+        EXPECT_EQ(run.err, stderrLine + "taglens: 2 files: " + c.summary + "\n");
         EXPECT_EQ(run.out.rfind(c.goodOutputStart, 0), 0u) << run.out;
     }
 
@@ -123,11 +111,14 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
         {"list"},
         {"frobnicate", "samples/scan.tif"},
         {"list", "--frobnicate", "samples/scan.tif"},
-        {"fix", "--json", "samples/truncated-strip.tif"},
+        {"fix", "--json", "--json-lines", "samples/truncated-strip.tif"},
         {"size", "--ifds", "-1", "samples/scan.tif"},
         {"size", "--ifds", "4294967296", "samples/scan.tif"},
         {"size", "--ifds", "two", "samples/scan.tif"},
         {"size", "--ifds"},
+        {"size", "--jobs", "-1", "samples/scan.tif"},
+        {"size", "--jobs", "1025", "samples/scan.tif"},
+        {"size", "--recursive"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
