@@ -14,7 +14,8 @@
 // fileLength.
 //
 // Portable C++17 (it also runs against the Windows DLL): files are written
-// and read back with <cstdio> only.
+// and read back with <cstdio> only, or through a ScratchFiles of the
+// caller's, e.g. the files of the in-memory test platform.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +31,37 @@
 
 namespace tifftest {
 
+// Where the driver keeps its two scratch files: the subject, and the copy
+// the repair writes.
+class ScratchFiles {
+public:
+    virtual ~ScratchFiles() = default;
+    virtual bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    virtual std::vector<std::uint8_t> read(const std::string& path) = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+
+// Scratch files on disk.
+class DiskFiles : public ScratchFiles {
+public:
+    bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) override {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) return false;
+        bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        return std::fclose(out) == 0 && ok;
+    }
+    std::vector<std::uint8_t> read(const std::string& path) override {
+        std::vector<std::uint8_t> bytes;
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) return bytes;
+        std::uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(in);
+        return bytes;
+    }
+    void remove(const std::string& path) override { std::remove(path.c_str()); }
+};
+
 class ExportDriver {
 public:
     // The listing reads at most this many IFDs (and the last one), and this
@@ -42,10 +74,13 @@ public:
     // The two scratch files (the subject and the repair's copy) are made in
     // `scratchDir` under names that start with `prefix`.
     ExportDriver(const std::string& scratchDir, const std::string& prefix)
-        : subject_(scratchDir + "/" + prefix + "-subject.tif"), repairCopy_(scratchDir + "/" + prefix + "-repair.tif") {}
+        : ExportDriver(disk_, scratchDir + "/" + prefix) {}
+    // The same in `files`, at paths that start with `pathPrefix`.
+    ExportDriver(ScratchFiles& files, const std::string& pathPrefix)
+        : files_(files), subject_(pathPrefix + "-subject.tif"), repairCopy_(pathPrefix + "-repair.tif") {}
     ~ExportDriver() {
-        std::remove(subject_.c_str());
-        std::remove(repairCopy_.c_str());
+        files_.remove(subject_);
+        files_.remove(repairCopy_);
     }
     ExportDriver(const ExportDriver&) = delete;
     ExportDriver& operator=(const ExportDriver&) = delete;
@@ -55,7 +90,7 @@ public:
     std::string drive(const std::uint8_t* data, std::size_t size) {
         const std::vector<std::uint8_t> bytes(data, data + size);
         ifdCount_ = 0;
-        if (!writeFile(subject_, bytes)) return "cannot write the scratch file " + subject_;
+        if (!files_.write(subject_, bytes)) return "cannot write the scratch file " + subject_;
         ReferenceReader reference(bytes);
         std::string broken = checkListing(reference);
         if (broken.empty()) broken = checkSizeQuery(reference);
@@ -269,9 +304,9 @@ private:
         std::vector<std::uint32_t> lengths = {size / 2};
         if (strips.found[0] && strips.found[1]) lengths = {0, size / 2, size - 1, size, size + 1, 0xFFFFFFFF};
         for (std::uint32_t fileLength : lengths) {
-            if (!writeFile(repairCopy_, original)) return "cannot write the repair's copy";
+            if (!files_.write(repairCopy_, original)) return "cannot write the repair's copy";
             std::int32_t result = FixStripByteCounts(0, repairCopy_.c_str(), fileLength);
-            std::vector<std::uint8_t> after = readFile(repairCopy_);
+            std::vector<std::uint8_t> after = files_.read(repairCopy_);
             std::string broken = judgeRepair(original, after, strips, fileLength, result);
             if (!broken.empty()) return "repair, fileLength " + std::to_string(fileLength) + ": " + broken;
             TagInfo info;
@@ -312,24 +347,8 @@ private:
         return "";
     }
 
-    // ---- files
-
-    static bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr) return false;
-        bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        return std::fclose(out) == 0 && ok;
-    }
-    static std::vector<std::uint8_t> readFile(const std::string& path) {
-        std::vector<std::uint8_t> bytes;
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (in == nullptr) return bytes;
-        std::uint8_t chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(in);
-        return bytes;
-    }
-
+    DiskFiles disk_;
+    ScratchFiles& files_;
     std::string subject_;
     std::string repairCopy_;
     TiffHeaderInfo header_{};

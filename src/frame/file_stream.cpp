@@ -49,6 +49,13 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
 }
 
 std::uint8_t FileStream::readByteSlow() {
+    // Within the recent block but past its bytes is past the end of the
+    // file: a file read past its end (many entries in a few bytes) costs no
+    // lookup per byte.
+    if (recent_->valid && position_ - recent_->start < kBlockSize) {
+        ++missingBytes_;
+        return 0;
+    }
     Block* block = nullptr;
     if (open_ && !readFailed_) block = load(position_ & ~(kBlockSize - 1));
     if (block == nullptr) {
