@@ -4,7 +4,9 @@
 //
 // The rules: every export ends with one of its statuses; a failed export
 // leaves its outputs untouched; the listing's calling order works with IFD
-// and entry numbers outside the file mixed in; a text never passes 2047
+// and entry numbers outside the file mixed in; with no file open GetHeader
+// and GetTag fail and GetIFDCount is 0, and the size query closes a file
+// OpenTIFF left open; a text never passes 2047
 // characters; the IFD count, each IFD's offset and entry count, each
 // entry's fields, single values and the size query's answers agree with an
 // independent reading of the bytes (reference_reader.h); and the repair, run
@@ -109,7 +111,18 @@ private:
         if (broken.empty() && CloseTIFF(0) != ResultFailed) broken = "a second CloseTIFF did not fail";
         TagInfo info;
         if (broken.empty() && !failsUntouched(1, 1, info)) broken = "GetTag succeeded after CloseTIFF";
+        if (broken.empty()) broken = checkNothingOpen("after CloseTIFF");
         return broken;
+    }
+
+    // With no file open, GetHeader fails leaving its record as it was and
+    // GetIFDCount counts nothing.
+    std::string checkNothingOpen(const std::string& when) {
+        TiffHeaderInfo record = header_;
+        if (GetHeader(0, &record) != ResultFailed) return "GetHeader succeeded " + when;
+        if (std::memcmp(&record, &header_, sizeof record) != 0) return "GetHeader changed its record " + when;
+        if (GetIFDCount(0) != 0) return "GetIFDCount counted IFDs " + when;
+        return "";
     }
 
     std::string checkOpenFile(ReferenceReader& reference) {
@@ -224,6 +237,8 @@ private:
     // ---- the size query, with several IFD limits
 
     std::string checkSizeQuery(ReferenceReader& reference) {
+        // The first query finds the file OpenTIFF left open, and closes it.
+        if (OpenTIFF(0, subject_.c_str()) != ResultOk) return "OpenTIFF failed on a regular file";
         const std::uint32_t limits[] = {0, 1, 2, 0xFFFFFFFF};
         for (std::uint32_t limit : limits) {
             // With fewer IFDs than the limit, it reads what 0xFFFFFFFF reads.
@@ -249,7 +264,8 @@ private:
             TagInfo info;
             if (!failsUntouched(1, 1, info)) return where + ": GetTag succeeded after it";
         }
-        return "";
+        if (CloseTIFF(0) != ResultFailed) return "the file OpenTIFF left open was still open after the size query";
+        return checkNothingOpen("after the size query");
     }
 
     // ---- the repair, on a scratch copy, with several file lengths
