@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Line and branch coverage of src/ with clang's source-based coverage, by
-# (a) the tests (every ctest test of the native build) and (b) the kept fuzz
-# corpus replayed through both fuzz drivers. Builds into build/coverage.
+# (a) the tests (the ctest tests of the native build but the corpus replay
+# and the soak) and (b) the kept fuzz corpus replayed through both fuzz
+# drivers. Builds into build/coverage.
 # Prints one summary table per source of coverage, then every line and
 # branch of src/ that it does not reach, also kept in
 # build/coverage/not-reached-{tests,corpus}.txt.
@@ -29,7 +30,9 @@ rm -rf "$profiles" && mkdir -p "$profiles"
 # measured (a run as another user cannot write its profile) is named and
 # the rest still counts.
 chmod 1777 "$profiles"
-LLVM_PROFILE_FILE="$profiles/tests-%p-%m.profraw" ctest --test-dir "$build" -j "$jobs" >"$build/ctest.log" ||
+# The tests without the corpus replay and the soak, which replay the corpus.
+LLVM_PROFILE_FILE="$profiles/tests-%p-%m.profraw" ctest --test-dir "$build" -j "$jobs" -E 'fuzz_corpus|soak' \
+    >"$build/ctest.log" ||
     sed -n '/The following tests FAILED/,$p' "$build/ctest.log" >&2
 for driver in memory files; do
     LLVM_PROFILE_FILE="$profiles/corpus-%p-%m.profraw" "$build/fuzz/taglens_replay_$driver" fuzz/corpus

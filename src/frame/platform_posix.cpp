@@ -14,6 +14,15 @@
 #include "frame/platform.h"
 #include "frame/posix_calls.h"
 
+// Calls through posixCalls are left out of UBSan's function-type check: its
+// handler lives in the C++ run time, which a C program linking a sanitized
+// library does not get, and the table's types match by construction.
+#if defined(__clang__)
+#define TAGLENS_TABLE_CALLS __attribute__((no_sanitize("function")))
+#else
+#define TAGLENS_TABLE_CALLS
+#endif
+
 namespace taglens {
 
 namespace {
@@ -26,7 +35,7 @@ int openExisting(const char* path, int flags) { return ::open(path, flags); }
 const PosixCalls kSystemCalls = {openExisting, ::fstat, ::pread, ::pwrite, ::close};
 PosixCalls posixCalls = {openExisting, ::fstat, ::pread, ::pwrite, ::close};
 
-bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
+TAGLENS_TABLE_CALLS bool platformOpen(const char* path, OpenMode mode, PlatformFile& file) {
     // O_NONBLOCK: opening a FIFO or a terminal must not wait for a peer; the
     // fstat below then turns such files away.
     int flags = (mode == OpenMode::Update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -50,7 +59,7 @@ bool platformSeek(PlatformFile& file, std::uint32_t offset) {
     return true;
 }
 
-std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
+TAGLENS_TABLE_CALLS std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length) {
     // One pread: a regular file delivers fewer bytes than asked only at its
     // end, so asking again would cost a system call to learn nothing.
     ssize_t n;
@@ -62,7 +71,7 @@ std::int32_t platformRead(PlatformFile& file, void* buffer, std::uint32_t length
     return static_cast<std::int32_t>(n);
 }
 
-std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
+TAGLENS_TABLE_CALLS std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t length) {
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     std::uint32_t done = 0;
     while (done < length) {
@@ -75,7 +84,7 @@ std::int32_t platformWrite(PlatformFile& file, const void* buffer, std::uint32_t
     return static_cast<std::int32_t>(done);
 }
 
-bool platformClose(PlatformFile file) { return posixCalls.close(fdOf(file)) == 0; }
+TAGLENS_TABLE_CALLS bool platformClose(PlatformFile file) { return posixCalls.close(fdOf(file)) == 0; }
 
 bool platformSetText(TaglensText* text, const char* chars) {
     std::size_t length = std::strlen(chars);
