@@ -40,6 +40,12 @@ struct Calls {
 Faults faults;
 Calls calls;
 
+// A row of a table of faults: its name, and what it sets.
+struct FaultCase {
+    const char* name;
+    void (*arm)(Faults&);
+};
+
 int interrupted() {
     errno = EINTR;
     return -1;
@@ -145,19 +151,16 @@ TEST_F(SystemCalls, InterruptedCallsAreRetriedAndChangeNoAnswer) {
     ASSERT_EQ(expected.software, "system call test");
     ASSERT_NE(expected.repaired, subject()) << "the repair writes";
 
-    struct Case {
-        const char* name;
-        Faults faults;
+    const FaultCase cases[] = {
+        {"open interrupted 3 times", [](Faults& f) { f.interruptedOpens = 3; }},
+        {"pread interrupted 3 times", [](Faults& f) { f.interruptedReads = 3; }},
+        {"pwrite interrupted 3 times", [](Faults& f) { f.interruptedWrites = 3; }},
+        {"pwrite storing one byte a call", [](Faults& f) { f.writesOneByte = true; }},
     };
-    const Case cases[] = {
-        {"open interrupted 3 times", {3, 0, 0}},
-        {"pread interrupted 3 times", {0, 3, 0}},
-        {"pwrite interrupted 3 times", {0, 0, 3}},
-        {"pwrite storing one byte a call", {0, 0, 0, false, false, false, false, false, true}},
-    };
-    for (const Case& c : cases) {
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
-        faults = c.faults;
+        faults = Faults{};
+        c.arm(faults);
         calls = Calls{};
         const int descriptors = openDescriptors();
         EXPECT_TRUE(askEverything() == expected);
@@ -200,23 +203,23 @@ TEST_F(SystemCalls, AFailingReadFailsEveryReadingExport) {
 }
 
 TEST_F(SystemCalls, AFailingWriteFailsTheRepairWithoutSpinning) {
-    struct Case {
-        const char* name;
-        Faults faults;
+    const FaultCase cases[] = {
+        {"pwrite fails", [](Faults& f) { f.writeFails = true; }},
+        {"pwrite stores nothing", [](Faults& f) { f.writeStoresNothing = true; }},
+        {"pwrite interrupted, then fails", [](Faults& f) {
+             f.interruptedWrites = 2;
+             f.writeFails = true;
+         }},
     };
-    const Case cases[] = {
-        {"pwrite fails", {0, 0, 0, false, false, true}},
-        {"pwrite stores nothing", {0, 0, 0, false, false, false, false, true}},
-        {"pwrite interrupted, then fails", {0, 0, 2, false, false, true}},
-    };
-    for (const Case& c : cases) {
+    for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFile file(subject());
-        faults = c.faults;
+        faults = Faults{};
+        c.arm(faults);
         calls = Calls{};
         EXPECT_EQ(FixStripByteCounts(0, file.path(), static_cast<std::uint32_t>(subject().size())), ResultFailed);
         EXPECT_EQ(file.read(), subject());
-        EXPECT_EQ(calls.writes, c.faults.interruptedWrites + 1);
+        EXPECT_EQ(calls.writes, faults.interruptedWrites + 1) << "one failed write, after the interrupted ones";
         EXPECT_EQ(calls.closes, 1) << "the file is closed after the failure";
     }
 }
