@@ -7,7 +7,7 @@
 // Then the platform fails under each export once (checkPlatformFailures),
 // as the fault tests (tests/fault) make it fail over their fixed file:
 // a read or a seek (which, and its number, from the input's last byte),
-// the close, the text hand-over, a path that does not open. An export that
+// a write, the close, the text hand-over, a path that does not open. An export that
 // met the failure fails, with its outputs untouched and the file unchanged.
 #include <algorithm>
 #include <cstdint>
@@ -54,8 +54,8 @@ ArmedFault arm(int mem::Faults::*which, int mem::Calls::*counter, int nth) {
 
 std::string checkPlatformFailures(const std::vector<std::uint8_t>& bytes) {
     const std::uint8_t choice = bytes.empty() ? 0 : bytes.back();
-    const bool seeks = choice & 1;
-    const int nth = 1 + (choice >> 1) % 3;
+    const bool seeks = choice % 2 == 1;
+    const int nth = 1 + choice / 2 % 3;
     int mem::Faults::*which = seeks ? &mem::Faults::failSeek : &mem::Faults::failRead;
     int mem::Calls::*counter = seeks ? &mem::Calls::seeks : &mem::Calls::reads;
     const std::string kind = std::string(seeks ? "seek " : "read ") + std::to_string(nth) + " failing";
@@ -105,21 +105,23 @@ std::string checkPlatformFailures(const std::vector<std::uint8_t>& bytes) {
     if (fault.met() && (result != ResultFailed || out[0] != kUnset || out[3] != kUnset))
         return "size query, " + kind + ": returned " + std::to_string(result) + " or wrote its outputs";
     const auto length = static_cast<std::uint32_t>(bytes.size());
-    const std::pair<int mem::Faults::*, int mem::Calls::*> repairFaults[] = {{which, counter},
-                                                                             {&mem::Faults::failWrite, &mem::Calls::writes}};
-    for (const auto& repairFault : repairFaults) {
-        fault = arm(repairFault.first, repairFault.second, repairFault.first == which ? nth : 1);
-        result = FixStripByteCounts(0, kFaultSubject, length / 2);
-        if (fault.met() && (result != ResultFailed || mem::file(kFaultSubject) != bytes))
-            return "repair, a failing " + std::string(repairFault.first == which ? kind : "write") + ": returned " +
-                   std::to_string(result) + " or changed the file";
-        mem::putFile(kFaultSubject, bytes);
+    // One repair a run, under the failure the input picks: the read or seek,
+    // the first write, or the close. Every repair reads the whole first
+    // IFD, which is most of an input's time.
+    switch (choice / 6 % 3) {
+        case 0: fault = arm(which, counter, nth); break;
+        case 1: fault = arm(&mem::Faults::failWrite, &mem::Calls::writes, 1); break;
+        default:
+            mem::faults() = mem::Faults{};
+            mem::faults().failClose = true;
+            break;
     }
-    mem::faults() = mem::Faults{};
-    mem::faults().failClose = true;
+    const bool closeFails = mem::faults().failClose;
     result = FixStripByteCounts(0, kFaultSubject, length / 2);
     mem::faults() = mem::Faults{};
-    if (result != ResultFailed) return "repair succeeded with a failing close";
+    if (closeFails && result != ResultFailed) return "repair succeeded with a failing close";
+    if (!closeFails && fault.met() && (result != ResultFailed || mem::file(kFaultSubject) != bytes))
+        return "repair, a failing read, seek or write: returned " + std::to_string(result) + " or changed the file";
 
     // A path that does not open.
     std::fill(out, out + 4, kUnset);
