@@ -4,7 +4,9 @@
 //
 // The rules: every export ends with one of its statuses; a failed export
 // leaves its outputs untouched; the listing's calling order works with IFD
-// and entry numbers outside the file mixed in; a text never passes 2047
+// and entry numbers outside the file mixed in; with no file open GetHeader
+// and GetTag fail and GetIFDCount is 0, and the size query closes a file
+// OpenTIFF left open; a text never passes 2047
 // characters; the IFD count, each IFD's offset and entry count, each
 // entry's fields, single values and the size query's answers agree with an
 // independent reading of the bytes (reference_reader.h); and the repair, run
@@ -14,7 +16,8 @@
 // fileLength.
 //
 // Portable C++17 (it also runs against the Windows DLL): files are written
-// and read back with <cstdio> only.
+// and read back with <cstdio> only, or through a ScratchFiles of the
+// caller's, e.g. the files of the in-memory test platform.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +33,37 @@
 
 namespace tifftest {
 
+// Where the driver keeps its two scratch files: the subject, and the copy
+// the repair writes.
+class ScratchFiles {
+public:
+    virtual ~ScratchFiles() = default;
+    virtual bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    virtual std::vector<std::uint8_t> read(const std::string& path) = 0;
+    virtual void remove(const std::string& path) = 0;
+};
+
+// Scratch files on disk.
+class DiskFiles : public ScratchFiles {
+public:
+    bool write(const std::string& path, const std::vector<std::uint8_t>& bytes) override {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        if (out == nullptr) return false;
+        bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        return std::fclose(out) == 0 && ok;
+    }
+    std::vector<std::uint8_t> read(const std::string& path) override {
+        std::vector<std::uint8_t> bytes;
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) return bytes;
+        std::uint8_t chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(in);
+        return bytes;
+    }
+    void remove(const std::string& path) override { std::remove(path.c_str()); }
+};
+
 class ExportDriver {
 public:
     // The listing reads at most this many IFDs (and the last one), and this
@@ -42,10 +76,13 @@ public:
     // The two scratch files (the subject and the repair's copy) are made in
     // `scratchDir` under names that start with `prefix`.
     ExportDriver(const std::string& scratchDir, const std::string& prefix)
-        : subject_(scratchDir + "/" + prefix + "-subject.tif"), repairCopy_(scratchDir + "/" + prefix + "-repair.tif") {}
+        : ExportDriver(disk_, scratchDir + "/" + prefix) {}
+    // The same in `files`, at paths that start with `pathPrefix`.
+    ExportDriver(ScratchFiles& files, const std::string& pathPrefix)
+        : files_(files), subject_(pathPrefix + "-subject.tif"), repairCopy_(pathPrefix + "-repair.tif") {}
     ~ExportDriver() {
-        std::remove(subject_.c_str());
-        std::remove(repairCopy_.c_str());
+        files_.remove(subject_);
+        files_.remove(repairCopy_);
     }
     ExportDriver(const ExportDriver&) = delete;
     ExportDriver& operator=(const ExportDriver&) = delete;
@@ -55,7 +92,7 @@ public:
     std::string drive(const std::uint8_t* data, std::size_t size) {
         const std::vector<std::uint8_t> bytes(data, data + size);
         ifdCount_ = 0;
-        if (!writeFile(subject_, bytes)) return "cannot write the scratch file " + subject_;
+        if (!files_.write(subject_, bytes)) return "cannot write the scratch file " + subject_;
         ReferenceReader reference(bytes);
         std::string broken = checkListing(reference);
         if (broken.empty()) broken = checkSizeQuery(reference);
@@ -74,7 +111,18 @@ private:
         if (broken.empty() && CloseTIFF(0) != ResultFailed) broken = "a second CloseTIFF did not fail";
         TagInfo info;
         if (broken.empty() && !failsUntouched(1, 1, info)) broken = "GetTag succeeded after CloseTIFF";
+        if (broken.empty()) broken = checkNothingOpen("after CloseTIFF");
         return broken;
+    }
+
+    // With no file open, GetHeader fails leaving its record as it was and
+    // GetIFDCount counts nothing.
+    std::string checkNothingOpen(const std::string& when) {
+        TiffHeaderInfo record = header_;
+        if (GetHeader(0, &record) != ResultFailed) return "GetHeader succeeded " + when;
+        if (std::memcmp(&record, &header_, sizeof record) != 0) return "GetHeader changed its record " + when;
+        if (GetIFDCount(0) != 0) return "GetIFDCount counted IFDs " + when;
+        return "";
     }
 
     std::string checkOpenFile(ReferenceReader& reference) {
@@ -189,6 +237,8 @@ private:
     // ---- the size query, with several IFD limits
 
     std::string checkSizeQuery(ReferenceReader& reference) {
+        // The first query finds the file OpenTIFF left open, and closes it.
+        if (OpenTIFF(0, subject_.c_str()) != ResultOk) return "OpenTIFF failed on a regular file";
         const std::uint32_t limits[] = {0, 1, 2, 0xFFFFFFFF};
         for (std::uint32_t limit : limits) {
             // With fewer IFDs than the limit, it reads what 0xFFFFFFFF reads.
@@ -214,7 +264,8 @@ private:
             TagInfo info;
             if (!failsUntouched(1, 1, info)) return where + ": GetTag succeeded after it";
         }
-        return "";
+        if (CloseTIFF(0) != ResultFailed) return "the file OpenTIFF left open was still open after the size query";
+        return checkNothingOpen("after the size query");
     }
 
     // ---- the repair, on a scratch copy, with several file lengths
@@ -269,9 +320,9 @@ private:
         std::vector<std::uint32_t> lengths = {size / 2};
         if (strips.found[0] && strips.found[1]) lengths = {0, size / 2, size - 1, size, size + 1, 0xFFFFFFFF};
         for (std::uint32_t fileLength : lengths) {
-            if (!writeFile(repairCopy_, original)) return "cannot write the repair's copy";
+            if (!files_.write(repairCopy_, original)) return "cannot write the repair's copy";
             std::int32_t result = FixStripByteCounts(0, repairCopy_.c_str(), fileLength);
-            std::vector<std::uint8_t> after = readFile(repairCopy_);
+            std::vector<std::uint8_t> after = files_.read(repairCopy_);
             std::string broken = judgeRepair(original, after, strips, fileLength, result);
             if (!broken.empty()) return "repair, fileLength " + std::to_string(fileLength) + ": " + broken;
             TagInfo info;
@@ -312,24 +363,8 @@ private:
         return "";
     }
 
-    // ---- files
-
-    static bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-        std::FILE* out = std::fopen(path.c_str(), "wb");
-        if (out == nullptr) return false;
-        bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        return std::fclose(out) == 0 && ok;
-    }
-    static std::vector<std::uint8_t> readFile(const std::string& path) {
-        std::vector<std::uint8_t> bytes;
-        std::FILE* in = std::fopen(path.c_str(), "rb");
-        if (in == nullptr) return bytes;
-        std::uint8_t chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(in);
-        return bytes;
-    }
-
+    DiskFiles disk_;
+    ScratchFiles& files_;
     std::string subject_;
     std::string repairCopy_;
     TiffHeaderInfo header_{};

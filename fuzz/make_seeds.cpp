@@ -33,6 +33,10 @@ std::vector<HostileFile> wellFormedFiles() {
         {"seed", "two_pages",
          TiffBuilder().ifd().shortValue(kImageWidth, 640).rational(kXResolution, 72, 1).ifd().longValue(kImageWidth, 160).build()},
         {"seed", "strip_past_the_end", hostile::singleStrip(8, 900)},
+        // The in-memory target picks the failure for its failure round by
+        // the last byte: 6 makes the repair's write fail.
+        {"seed", "repair_with_a_failing_write",
+         TiffBuilder().ifd().longValue(kStripOffsets, 8).longValue(kStripByteCounts, 900).trailer(Bytes(64, 6)).build()},
         {"seed", "short_strip_entries",
          TiffBuilder().ifd().shortValue(kStripOffsets, 8).shortValue(kStripByteCounts, 900).trailer(Bytes(40, 1)).build()},
     };

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Fuzzes every export with libFuzzer for a given time.
-#   scripts/fuzz.sh [SECONDS [JOBS]]     defaults: 300 seconds, one job per core
-# Builds build/fuzz (clang, TAGLENS_FUZZ=ON), makes the seed corpus (the
-# hostile files, the regression cases, the test fixtures and the small real
-# files of ../shared/tiff-samples) and runs the target in fork mode on a
-# corpus kept in build/fuzz/corpus, which grows from run to run.
-# A finding stops the run with a non-zero exit; its input is left in
+# Fuzzes every export with libFuzzer, and keeps the corpus.
+#   scripts/fuzz.sh [SECONDS [JOBS]]   fuzz; defaults: 300 seconds, one job per core
+#   scripts/fuzz.sh merge              fold what the runs found into fuzz/corpus
+#
+# Two targets share the time (build/fuzz, clang, TAGLENS_FUZZ=ON): the
+# in-memory one (taglens_fuzz_memory) for three quarters of it, and the
+# file-based one (taglens_fuzz), which goes through the real POSIX layer,
+# for the rest. Both start from the kept corpus fuzz/corpus and the seeds
+# (the hostile files, the regression cases, the test fixtures and the small
+# real files of ../shared/tiff-samples), run in fork mode with JOBS
+# processes, and put the new inputs they find in build/fuzz/corpus. At the
+# end each prints how many inputs it ran per second per job.
+#
+# A crash, sanitizer report, broken rule, hang (30 s) or 2 GiB of memory
+# stops the run with a non-zero exit; the input is left in
 # build/fuzz/findings/. Keep it as a line of fuzz/regressions.txt:
 #   echo "<class> <name> $(xxd -p FILE | tr -d '\n')" >> fuzz/regressions.txt
+#
+# Growing the kept corpus: fuzz long, merge, commit. For example
+#   bash scripts/fuzz.sh 3600 6 && bash scripts/fuzz.sh merge && git add -A fuzz/corpus
+# merge minimises fuzz/corpus, build/fuzz/corpus and the seeds together with
+# libFuzzer's -merge=1 into a new fuzz/corpus: the fewest, smallest inputs
+# that keep every feature any of them reaches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
+mode=fuzz
+if [ "${1:-}" = merge ]; then
+    mode=merge
+    shift
+fi
 seconds="${1:-300}"
 jobs="${2:-$(nproc)}"
 # Inputs up to this size; larger seeds are left out of the corpus.
@@ -23,10 +42,10 @@ build=build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DTAGLENS_FUZZ=ON -DTAGLENS_BUILD_TESTS=OFF -DTAGLENS_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" --target taglens_fuzz taglens_fuzz_seeds -j "$(nproc)"
+cmake --build "$build" --target taglens_fuzz taglens_fuzz_memory taglens_fuzz_seeds -j "$(nproc)"
 
 seeds="$build/seeds"
-rm -rf "$seeds" && mkdir -p "$seeds" "$build/corpus" "$build/findings"
+rm -rf "$seeds" && mkdir -p "$seeds" "$build/corpus" "$build/findings" fuzz/corpus
 "$build/fuzz/taglens_fuzz_seeds" "$seeds" fuzz/regressions.txt "$max_len"
 find tests -name '*.tif' -size -"$max_len"c -exec cp {} "$seeds/" \;
 if [ -d ../shared/tiff-samples ]; then
@@ -37,10 +56,48 @@ fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-# An input that takes 30 s is a hang, one that needs 2 GiB a leak: in fork
-# mode libFuzzer passes over both unless told not to.
-"$build/fuzz/taglens_fuzz" "$build/corpus" "$seeds" \
-    -fork="$jobs" -max_total_time="$seconds" -max_len="$max_len" \
-    -timeout=30 -rss_limit_mb=2048 -ignore_timeouts=0 -ignore_ooms=0 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/"
-echo "fuzzing ended after ${seconds} s with no finding"
+
+if [ "$mode" = merge ]; then
+    merged="$build/merged"
+    rm -rf "$merged" && mkdir -p "$merged"
+    "$build/fuzz/taglens_fuzz_memory" -merge=1 -max_len="$max_len" "$merged" \
+        fuzz/corpus "$build/corpus" "$seeds" >"$build/merge.log" 2>&1 ||
+        { tail -20 "$build/merge.log"; exit 1; }
+    rm -rf fuzz/corpus && mv "$merged" fuzz/corpus
+    echo "fuzz/corpus: $(find fuzz/corpus -type f | wc -l) inputs, $(du -sh fuzz/corpus | cut -f1)"
+    exit 0
+fi
+
+# run_target NAME SECONDS: fuzzes one target, its output in build/fuzz/NAME.log.
+run_target() {
+    local name="$1" time="$2" log="$build/$1.log" started=$SECONDS status=0
+    # An input that takes 30 s is a hang, one that needs 2 GiB a leak: in
+    # fork mode libFuzzer passes over both unless told not to. Inputs that
+    # run fast get more of the time (entropic_scale_per_exec_time).
+    "$build/fuzz/$name" "$build/corpus" fuzz/corpus "$seeds" \
+        -fork="$jobs" -max_total_time="$time" -max_len="$max_len" \
+        -timeout=30 -rss_limit_mb=2048 -ignore_timeouts=0 -ignore_ooms=0 -ignore_crashes=0 \
+        -entropic_scale_per_exec_time=1 -print_final_stats=1 \
+        -artifact_prefix="$build/findings/" >"$log" 2>&1 || status=$?
+    local elapsed=$((SECONDS - started))
+    # Fork mode reports the inputs run so far as "#N: cov: ...".
+    local inputs
+    inputs=$(grep -oE '^#[0-9]+: cov' "$log" | tail -1 | tr -dc '0-9')
+    inputs=${inputs:-0}
+    if [ "$status" -ne 0 ]; then
+        tail -60 "$log"
+        echo "$name: FINDING after ${elapsed} s (exit $status); inputs in $build/findings/" >&2
+        exit "$status"
+    fi
+    echo "$name: $inputs inputs in ${elapsed} s on $jobs jobs:" \
+        "$((inputs / (elapsed > 0 ? elapsed : 1) / jobs)) inputs/s per job"
+}
+
+file_seconds=$((seconds / 4 > 0 ? seconds / 4 : 1))
+memory_seconds=$((seconds - file_seconds > 0 ? seconds - file_seconds : 1))
+summary="$build/summary.txt"
+: >"$summary"
+run_target taglens_fuzz_memory "$memory_seconds" | tee -a "$summary"
+run_target taglens_fuzz "$file_seconds" | tee -a "$summary"
+echo "fuzzing ended after ${seconds} s with no finding:"
+cat "$summary"

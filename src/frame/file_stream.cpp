@@ -50,7 +50,8 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
 
 std::uint8_t FileStream::readByteSlow() {
     // Past the end of a block read short in this call: the file ends there,
-    // and reading the block again would find the same end.
+    // and reading the block again would find the same end, so a file read
+    // past its end (many entries in a few bytes) costs no lookup per byte.
     if (recent_->valid && position_ - recent_->start < kBlockSize) {
         ++missingBytes_;
         return 0;

@@ -1,6 +1,8 @@
 // A test platform: files held in memory, and platform calls that fail on
 // demand (the Nth read, seek or write, a short write, the close, the text
-// hand-over). Linked with the core in place of the POSIX layer.
+// hand-over). Linked with the core in place of the POSIX layer by the fault
+// tests, and by the in-memory fuzz target, which runs thousands of inputs a
+// second because no export reaches the file system.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,7 @@ struct Calls {
 // Forgets every file, fault and count.
 void reset();
 void putFile(const std::string& path, Bytes bytes);
+void removeFile(const std::string& path);
 const Bytes& file(const std::string& path);
 Faults& faults();
 const Calls& calls();

@@ -1,6 +1,7 @@
 // The in-memory test platform behind src/frame/platform.h.
 #include "memory_platform.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,6 +31,7 @@ void reset() {
     counted = Calls{};
 }
 void putFile(const std::string& path, Bytes bytes) { files[path] = std::move(bytes); }
+void removeFile(const std::string& path) { files.erase(path); }
 const Bytes& file(const std::string& path) { return files.at(path); }
 Faults& faults() { return activeFaults; }
 const Calls& calls() { return counted; }
