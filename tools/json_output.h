@@ -35,7 +35,6 @@ private:
     const std::string& path_;
     bool pretty_;
     std::string& out_;
-    bool ifdsOpened_ = false;
     int depth_ = 0;
     bool first_[8] = {};  // per open level: nothing written in it yet
 };
