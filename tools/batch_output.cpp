@@ -5,6 +5,8 @@
 
 #include <fmt/core.h>
 
+#include <functional>
+
 #include "commands.h"
 
 namespace tool {
@@ -12,13 +14,27 @@ namespace {
 
 constexpr std::string_view kElementIndent = "  ";
 
-std::string indented(const std::string& text) {
-    std::string result(kElementIndent);
-    for (char c : text) {
-        result.push_back(c);
-        if (c == '\n') result.append(kElementIndent);
+// Each line after the first indented, written as it goes rather than
+// copied whole: a file's text can be hundreds of megabytes.
+void writeIndented(Console& console, std::string_view text) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            console.out(text);
+            return;
+        }
+        console.out(text.substr(0, end + 1));
+        console.out(kElementIndent);
+        text.remove_prefix(end + 1);
     }
-    return result;
+}
+
+// Writes the text of `result`, its spilled start first; false when that
+// start cannot be read back.
+bool writeText(const FileResult& result, const std::function<void(std::string_view)>& write) {
+    if (result.spilledOut && !result.spilledOut->read(write)) return false;
+    write(result.out);
+    return true;
 }
 
 }  // namespace
@@ -28,23 +44,31 @@ BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words
 
 void BatchOutput::add(const std::string& path, const FileResult& result) {
     ++files_;
-    ++counts_.at(static_cast<std::size_t>(result.outcome));
+    Outcome outcome = result.outcome;
     if (!result.error.empty()) console_.error(path, result.error);
-    if (!result.out.empty()) {
+    if (!result.out.empty() || result.spilledOut) {
+        std::function<void(std::string_view)> write = [this](std::string_view text) { console_.out(text); };
         switch (style_) {
             case OutputStyle::kLines:
             case OutputStyle::kJsonLines:
-                console_.out(result.out);
                 break;
             case OutputStyle::kBlocks:
-                console_.out(printed_ == 0 ? result.out : "\n" + result.out);
+                if (printed_ != 0) console_.out("\n");
                 break;
             case OutputStyle::kJsonArray:
-                console_.out((printed_ == 0 ? "[\n" : ",\n") + indented(result.out));
+                console_.out(printed_ == 0 ? "[\n" : ",\n");
+                console_.out(kElementIndent);
+                write = [this](std::string_view text) { writeIndented(console_, text); };
                 break;
+        }
+        if (!writeText(result, write)) {
+            // Only a part of the text is out; the file fails as a whole.
+            console_.error(path, kSpillUnreadable);
+            outcome = Outcome::kFailed;
         }
         ++printed_;
     }
+    ++counts_.at(static_cast<std::size_t>(outcome));
     console_.fileDone();
 }
 

@@ -1,7 +1,7 @@
 // Splitting and converting value texts for the text and JSON outputs.
 #include "display_text.h"
 
-#include <fmt/core.h>
+#include <charconv>
 
 namespace tool {
 namespace {
@@ -19,40 +19,70 @@ void appendLatin1(std::string& out, unsigned char byte) {
 
 bool isControl(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte < 0xA0); }
 
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+template <typename Number>
+void appendNumber(std::string& out, Number number) {
+    char digits[24];
+    auto written = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, written.ptr);
+}
+
 }  // namespace
 
 std::vector<std::string_view> textLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        std::size_t end = text.find(kLineBreak);
-        if (end == std::string_view::npos) {
-            lines.push_back(text);
-            break;
-        }
-        lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
-    }
+    while (!text.empty()) lines.push_back(nextTextLine(text));
     return lines;
+}
+
+std::string_view nextTextLine(std::string_view& rest) {
+    std::size_t end = rest.find(kLineBreak);
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    return line;
 }
 
 std::string latin1ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) appendLatin1(out, static_cast<unsigned char>(c));
+    appendLatin1ToUtf8(out, bytes);
     return out;
 }
 
 std::string printable(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
+    appendPrintable(out, bytes);
+    return out;
+}
+
+void appendLatin1ToUtf8(std::string& out, std::string_view bytes) {
+    for (char c : bytes) appendLatin1(out, static_cast<unsigned char>(c));
+}
+
+void appendPrintable(std::string& out, std::string_view bytes) {
     for (char c : bytes) {
         auto byte = static_cast<unsigned char>(c);
-        if (isControl(byte))
-            out += fmt::format("\\x{:02x}", byte);
-        else
+        if (isControl(byte)) {
+            const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+            out.append(escape, sizeof escape);
+        } else {
             appendLatin1(out, byte);
+        }
     }
-    return out;
+}
+
+void appendDecimal(std::string& out, std::uint64_t number) { appendNumber(out, number); }
+void appendSignedDecimal(std::string& out, std::int64_t number) { appendNumber(out, number); }
+
+std::size_t decimalWidth(std::uint64_t number) {
+    std::size_t width = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++width;
+    }
+    return width;
 }
 
 }  // namespace tool

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "output_spool.h"
 
 namespace tool {
 
@@ -22,7 +25,12 @@ struct FileResult {
     Outcome outcome = Outcome::kFailed;
     std::string out;    // this file's stdout text, complete with its line ends
     std::string error;  // "MESSAGE" for "taglens: FILE: MESSAGE" on stderr; empty for none
+    // When set, the start of the stdout text, too long to hold; `out` is its rest.
+    std::shared_ptr<SpilledText> spilledOut = nullptr;
 };
+
+// The message for a text that was spilled and cannot be read back.
+constexpr const char* kSpillUnreadable = "cannot read back the output from its temporary file";
 
 // How the results of a batch are put together on stdout.
 enum class OutputStyle {

@@ -1,6 +1,8 @@
 // JSON output with nlohmann::ordered_json, so that keys keep the order
-// written here. A name the tables do not know (an unknown tag or type) is
-// null, so that a script can tell it from a name.
+// written here; listings are written straight into text in the layout its
+// dump gives (two-space indent, ": " after keys; compact for JSON lines).
+// A name the tables do not know (an unknown tag or type) is null, so that
+// a script can tell it from a name.
 #include "json_output.h"
 
 #include "display_text.h"
@@ -13,44 +15,143 @@ using json = nlohmann::ordered_json;
 
 constexpr int kIndentWidth = 2;
 
-json nameOrNull(std::string_view name) { return name.empty() ? json(nullptr) : json(std::string(name)); }
-
-json entryJson(const Entry& entry) {
-    json lines = json::array();
-    for (std::string_view line : textLines(entry.text)) lines.push_back(latin1ToUtf8(line));
-    json object = json::object();
-    object["tag"] = entry.tag;
-    object["name"] = nameOrNull(tagName(entry.tag));
-    object["type"] = entry.type;
-    object["typeName"] = nameOrNull(typeName(entry.type));
-    object["count"] = entry.count;
-    object["dataOffset"] = entry.dataOffset;
-    object["text"] = std::move(lines);
-    return object;
+// A JSON string of Latin-1 bytes, escaped as the dump escapes: the short
+// escapes where JSON has them, other control characters as \u00xx, the
+// rest as UTF-8 (DEL too: only characters below 0x20 are escaped).
+void appendLatin1String(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : bytes) {
+        auto byte = static_cast<unsigned char>(c);
+        switch (byte) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (byte < 0x20) {
+                    const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+                    out.append(escape, sizeof escape);
+                } else {
+                    appendLatin1ToUtf8(out, std::string_view(&c, 1));
+                }
+        }
+    }
+    out += '"';
 }
 
-json ifdJson(const Ifd& ifd) {
-    json entries = json::array();
-    for (const Entry& entry : ifd.entries) entries.push_back(entryJson(entry));
-    return json{{"number", ifd.number},
-                {"offset", ifd.offset ? json(*ifd.offset) : json(nullptr)},
-                {"entryCount", ifd.entries.size()},
-                {"entries", std::move(entries)}};
+void appendNameOrNull(std::string& out, std::string_view name) {
+    if (name.empty())
+        out += "null";
+    else
+        appendLatin1String(out, name);
 }
 
 }  // namespace
 
-json listingJson(const std::string& path, const Listing& listing) {
-    const Header& header = listing.header;
-    json ifds = json::array();
-    for (const Ifd& ifd : listing.ifds) ifds.push_back(ifdJson(ifd));
-    return json{{"file", path},
-                {"header",
-                 {{"byteOrder", latin1ToUtf8(header.byteOrder)},
-                  {"version", header.version},
-                  {"firstIfdOffset", header.firstIfdOffset},
-                  {"firstIfdEntryCount", header.firstIfdEntryCount}}},
-                {"ifds", std::move(ifds)}};
+ListingJsonWriter::ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out)
+    : path_(path), pretty_(style != OutputStyle::kJsonLines), out_(out) {}
+
+void ListingJsonWriter::open(char bracket) {
+    out_ += bracket;
+    first_[++depth_] = true;
+}
+
+void ListingJsonWriter::close(char bracket) {
+    bool empty = first_[depth_--];
+    if (pretty_ && !empty) {
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
+    }
+    out_ += bracket;
+}
+
+void ListingJsonWriter::element() {
+    if (!first_[depth_]) out_ += ',';
+    first_[depth_] = false;
+    if (pretty_) {
+        out_ += '\n';
+        out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
+    }
+}
+
+void ListingJsonWriter::key(std::string_view name) {
+    element();
+    out_ += '"';
+    out_ += name;
+    out_ += pretty_ ? "\": " : "\":";
+}
+
+void ListingJsonWriter::header(const Header& header) {
+    open('{');
+    key("file");
+    // The one string that is not Latin-1 text from the file: a file name
+    // that is not valid UTF-8 gets U+FFFD as the dump gives it.
+    out_ += json(path_).dump(-1, ' ', false, json::error_handler_t::replace);
+    key("header");
+    open('{');
+    key("byteOrder");
+    appendLatin1String(out_, header.byteOrder);
+    key("version");
+    appendSignedDecimal(out_, header.version);
+    key("firstIfdOffset");
+    appendDecimal(out_, header.firstIfdOffset);
+    key("firstIfdEntryCount");
+    appendDecimal(out_, header.firstIfdEntryCount);
+    close('}');
+    key("ifds");
+    open('[');
+}
+
+void ListingJsonWriter::ifd(const Ifd& ifd) {
+    element();
+    open('{');
+    key("number");
+    appendSignedDecimal(out_, ifd.number);
+    key("offset");
+    if (ifd.offset)
+        appendDecimal(out_, *ifd.offset);
+    else
+        out_ += "null";
+    key("entryCount");
+    appendDecimal(out_, ifd.entries.size());
+    key("entries");
+    open('[');
+    for (const Entry& entry : ifd.entries) {
+        element();
+        open('{');
+        key("tag");
+        appendDecimal(out_, entry.tag);
+        key("name");
+        appendNameOrNull(out_, tagName(entry.tag));
+        key("type");
+        appendDecimal(out_, entry.type);
+        key("typeName");
+        appendNameOrNull(out_, typeName(entry.type));
+        key("count");
+        appendDecimal(out_, entry.count);
+        key("dataOffset");
+        appendDecimal(out_, entry.dataOffset);
+        key("text");
+        open('[');
+        for (std::string_view rest = entry.text; !rest.empty();) {
+            element();
+            appendLatin1String(out_, nextTextLine(rest));
+        }
+        close(']');
+        close('}');
+    }
+    close(']');
+    close('}');
+}
+
+void ListingJsonWriter::finish() {
+    close(']');
+    close('}');
+    if (!pretty_) out_ += '\n';
 }
 
 json sizeJson(const std::string& path, const ImageSize& size) {

@@ -12,9 +12,32 @@
 
 namespace tool {
 
-// {"file", "header": {...}, "ifds": [{"number", "offset", "entries": [...]}]},
+// Writes a file's listing into `out` while it is read, as the object
+// {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...]}]},
 // each entry {"tag", "name", "type", "typeName", "count", "dataOffset", "text": [lines]}.
-nlohmann::ordered_json listingJson(const std::string& path, const Listing& listing);
+// The bytes are those jsonRecord gives for the same object in `style`
+// (kJsonArray or kJsonLines), without building it: a listing of many
+// pages would be a document tree many times the size of its text.
+class ListingJsonWriter final : public ListingVisitor {
+public:
+    ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out);
+    void header(const Header& header) override;
+    void ifd(const Ifd& ifd) override;
+    // Closes the object (and ends the line for kJsonLines).
+    void finish();
+
+private:
+    void open(char bracket);
+    void close(char bracket);
+    void key(std::string_view name);  // the separator before a member, then "name":
+    void element();                   // the separator before an array element
+
+    const std::string& path_;
+    bool pretty_;
+    std::string& out_;
+    int depth_ = 0;
+    bool first_[8] = {};  // per open level: nothing written in it yet
+};
 
 // {"file", "width", "height", "xResolution", "yResolution"}
 nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size);

@@ -24,9 +24,23 @@ struct CloseOnExit {
     ~CloseOnExit() { CloseTIFF(kReserved); }
 };
 
-Entry entryOf(const TiffTagInfo& info) {
-    return Entry{static_cast<std::uint32_t>(info.tag), static_cast<std::uint32_t>(info.type),
-                 static_cast<std::uint32_t>(info.count), info.dataOffset, info.text ? info.text : ""};
+// Fills `entry` from the record, reusing the room its text already has.
+void copyEntry(const TiffTagInfo& info, Entry& entry) {
+    entry.tag = static_cast<std::uint32_t>(info.tag);
+    entry.type = static_cast<std::uint32_t>(info.type);
+    entry.count = static_cast<std::uint32_t>(info.count);
+    entry.dataOffset = info.dataOffset;
+    if (info.text)
+        entry.text.assign(info.text);
+    else
+        entry.text.clear();
+}
+
+// The next slot of `entries`, which holds `used` filled ones: a slot left
+// from an earlier IFD when there is one.
+Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
+    if (used < entries.size()) return entries[used];
+    return entries.emplace_back();
 }
 
 Header headerOf(const TiffHeaderInfo& info) {
@@ -34,35 +48,36 @@ Header headerOf(const TiffHeaderInfo& info) {
                   static_cast<std::uint32_t>(info.firstIfdEntryCount)};
 }
 
+// Keeps every IFD, for readListing.
+class WholeListing final : public ListingVisitor {
+public:
+    explicit WholeListing(Listing& listing) : listing_(listing) {}
+    void header(const Header& header) override { listing_.header = header; }
+    void ifd(const Ifd& ifd) override { listing_.ifds.push_back(ifd); }
+
+private:
+    Listing& listing_;
+};
+
 }  // namespace
 
 std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
     return ifdOffset + kEntryCountSize + kEntrySize * static_cast<std::uint64_t>(entryIndex);
 }
 
-ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
-    ListingResult result;
-    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) {
-        result.error = whyNotOpened(path);
-        return result;
-    }
+std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit) {
+    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) return whyNotOpened(path);
     CloseOnExit closeFile;
 
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) {
-        result.error = whyHeaderRefused(status, header);
-        return result;
-    }
-    result.listing.header = headerOf(header);
+    if (status != ResultOk) return whyHeaderRefused(status, header);
+    visitor.header(headerOf(header));
 
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
     std::int32_t ifdCount = GetIFDCount(kReserved);
-    if (ifdCount == 0 && header.firstIfdOffset != 0) {
-        result.error = "cannot read the IFD chain";
-        return result;
-    }
+    if (ifdCount == 0 && header.firstIfdOffset != 0) return "cannot read the IFD chain";
 
     // GetTag walks from the IFD its header record names. A record naming
     // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
@@ -73,9 +88,13 @@ ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
     TiffHeaderInfo here = header;
     bool hereNamesPrevious = true;
     TagRecord tag;
+    // One Ifd for the whole file: its entries' strings are filled again for
+    // each IFD rather than made anew.
+    Ifd ifd;
     for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
-        Ifd ifd;
         ifd.number = number;
+        ifd.offset.reset();
+        std::size_t used = 0;
         std::int32_t firstEntry;
         if (number == 1) {
             ifd.offset = header.firstIfdOffset;
@@ -91,18 +110,23 @@ ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
             here.firstIfdOffset = tag.ifdOffset;
             here.firstIfdEntryCount = tag.ifdEntryCount;
             std::int32_t entryCount = tag.ifdEntryCount;
-            ifd.entries.reserve(static_cast<std::size_t>(entryCount));
-            ifd.entries.push_back(entryOf(tag));
+            copyEntry(tag, nextSlot(ifd.entries, used++));
             for (std::int32_t index = 2; index <= entryCount; ++index) {
-                if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk) {
-                    result.error = fmt::format("cannot read entry {} of IFD {}", index, number);
-                    return result;
-                }
-                ifd.entries.push_back(entryOf(tag));
+                if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
+                    return fmt::format("cannot read entry {} of IFD {}", index, number);
+                copyEntry(tag, nextSlot(ifd.entries, used++));
             }
         }
-        result.listing.ifds.push_back(std::move(ifd));
+        ifd.entries.resize(used);
+        visitor.ifd(ifd);
     }
+    return "";
+}
+
+ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
+    ListingResult result;
+    WholeListing whole(result.listing);
+    result.error = visitListing(path, whole, ifdLimit);
     return result;
 }
 

@@ -44,10 +44,26 @@ struct ListingResult {
     bool ok() const { return error.empty(); }
 };
 
+// Takes a listing as it is read: the header first, then each IFD in chain
+// order. The Ifd handed over is reused for the next one (its strings keep
+// their room), so a visitor copies what it keeps before it returns.
+class ListingVisitor {
+public:
+    virtual ~ListingVisitor() = default;
+    virtual void header(const Header& header) = 0;
+    virtual void ifd(const Ifd& ifd) = 0;
+};
+
 // Lists the first `ifdLimit` IFDs of `path` through the exports: OpenTIFF,
 // GetHeader, GetIFDCount, GetTag for every entry, CloseTIFF. GetTag is
 // given a header record naming the IFD it stands at, so a file of N IFDs
-// costs on the order of N link reads, not N^2.
+// costs on the order of N link reads, not N^2. Returns the message that
+// says why the file could not be listed, or "" when all of it was; the
+// visitor may have been given part of the file before a failure.
+std::string visitListing(const std::string& path, ListingVisitor& visitor,
+                         std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
+
+// The same listing, held whole.
 ListingResult readListing(const std::string& path,
                           std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
 

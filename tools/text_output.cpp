@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "display_text.h"
 #include "tiff_names.h"
@@ -17,83 +18,150 @@ constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kTableIndent = "    ";
 constexpr std::string_view kColumnGap = "  ";
 
-// One table row before it is laid out.
-struct Row {
-    std::string tag, name, type, count, offset;
-    std::vector<std::string_view> valueLines;
-};
+constexpr std::string_view kHeading[] = {"tag", "name", "type", "count", "offset", "value"};
 
-Row rowOf(const Entry& entry) {
-    std::string_view type = typeName(entry.type);
-    return Row{std::to_string(entry.tag),
-               std::string(tagName(entry.tag)),
-               type.empty() ? std::to_string(entry.type) : std::string(type),
-               std::to_string(entry.count),
-               entry.dataOffset != 0 ? std::to_string(entry.dataOffset) : "",
-               textLines(entry.text)};
+void appendPhrase(std::string& out, std::size_t count) {
+    if (count == 0) {
+        out += "no entries";
+        return;
+    }
+    appendDecimal(out, count);
+    out += count == 1 ? " entry" : " entries";
 }
 
-std::string entriesPhrase(std::size_t count) {
-    if (count == 0) return "no entries";
-    return fmt::format("{} {}", count, count == 1 ? "entry" : "entries");
+void padTo(std::string& out, std::size_t width, std::size_t used) {
+    if (used < width) out.append(width - used, ' ');
 }
 
-void trimTrailingSpaces(std::string& line) { line.erase(line.find_last_not_of(' ') + 1); }
-
-std::string tableText(const std::vector<Entry>& entries) {
-    Row heading{"tag", "name", "type", "count", "offset", {}};
-    std::vector<Row> rows;
-    rows.reserve(entries.size());
-    for (const Entry& entry : entries) rows.push_back(rowOf(entry));
-
-    std::size_t tagWidth = heading.tag.size(), nameWidth = heading.name.size(),
-                typeWidth = heading.type.size(), countWidth = heading.count.size(),
-                offsetWidth = heading.offset.size();
-    for (const Row& row : rows) {
-        tagWidth = std::max(tagWidth, row.tag.size());
-        nameWidth = std::max(nameWidth, row.name.size());
-        typeWidth = std::max(typeWidth, row.type.size());
-        countWidth = std::max(countWidth, row.count.size());
-        offsetWidth = std::max(offsetWidth, row.offset.size());
+// A right-aligned number; `blankZero` leaves the column empty for 0.
+void appendRight(std::string& out, std::uint64_t number, std::size_t width, bool blankZero = false) {
+    if (blankZero && number == 0) {
+        out.append(width, ' ');
+        return;
     }
-    std::size_t valueColumn = kTableIndent.size() + tagWidth + nameWidth + typeWidth + countWidth +
-                              offsetWidth + 5 * kColumnGap.size();
-    std::string continuation(valueColumn, ' ');
+    padTo(out, width, decimalWidth(number));
+    appendDecimal(out, number);
+}
 
-    auto layOut = [&](const Row& row, std::string_view firstValueLine) {
-        std::string line = fmt::format("{}{:>{}}{}{:<{}}{}{:<{}}{}{:>{}}{}{:>{}}{}{}", kTableIndent, row.tag,
-                                       tagWidth, kColumnGap, row.name, nameWidth, kColumnGap, row.type,
-                                       typeWidth, kColumnGap, row.count, countWidth, kColumnGap, row.offset,
-                                       offsetWidth, kColumnGap, firstValueLine);
-        trimTrailingSpaces(line);
-        return line + "\n";
-    };
+void appendLeft(std::string& out, std::string_view text, std::size_t width) {
+    out += text;
+    padTo(out, width, text.size());
+}
 
-    std::string text = layOut(heading, "value");
-    for (const Row& row : rows) {
-        text += layOut(row, row.valueLines.empty() ? std::string() : printable(row.valueLines.front()));
-        for (std::size_t i = 1; i < row.valueLines.size(); ++i)
-            text += continuation + printable(row.valueLines[i]) + "\n";
-    }
-    return text;
+// A row's line ends without the spaces its empty last columns leave, and
+// without any its value text ends in.
+void endLine(std::string& out, std::size_t lineStart) {
+    std::size_t end = out.find_last_not_of(' ');
+    out.resize(end == std::string::npos || end < lineStart ? lineStart : end + 1);
+    out += '\n';
 }
 
 }  // namespace
 
-std::string listingText(const std::string& path, const Listing& listing) {
-    const Header& header = listing.header;
-    std::string text = path + "\n";
-    text += fmt::format("{}header  {}, version {}, first IFD at offset {}, {}\n", kIndent,
-                        printable(header.byteOrder), header.version, header.firstIfdOffset,
-                        entriesPhrase(header.firstIfdEntryCount));
-    if (listing.ifds.empty()) text += fmt::format("{}no IFDs\n", kIndent);
-    for (const Ifd& ifd : listing.ifds) {
-        std::string where = ifd.offset ? fmt::format("offset {}, ", *ifd.offset) : "";
-        text +=
-            fmt::format("{}IFD {}  {}{}\n", kIndent, ifd.number, where, entriesPhrase(ifd.entries.size()));
-        if (!ifd.entries.empty()) text += tableText(ifd.entries);
+ListingTextWriter::ListingTextWriter(const std::string& path, std::string& out) : path_(path), out_(out) {}
+
+void ListingTextWriter::header(const Header& header) {
+    out_ += path_;
+    out_ += '\n';
+    out_ += kIndent;
+    out_ += "header  ";
+    appendPrintable(out_, header.byteOrder);
+    out_ += ", version ";
+    appendSignedDecimal(out_, header.version);
+    out_ += ", first IFD at offset ";
+    appendDecimal(out_, header.firstIfdOffset);
+    out_ += ", ";
+    appendPhrase(out_, header.firstIfdEntryCount);
+    out_ += '\n';
+}
+
+void ListingTextWriter::ifd(const Ifd& ifd) {
+    ++ifds_;
+    out_ += kIndent;
+    out_ += "IFD ";
+    appendSignedDecimal(out_, ifd.number);
+    out_ += "  ";
+    if (ifd.offset) {
+        out_ += "offset ";
+        appendDecimal(out_, *ifd.offset);
+        out_ += ", ";
     }
-    return text;
+    appendPhrase(out_, ifd.entries.size());
+    out_ += '\n';
+    if (!ifd.entries.empty()) table(ifd.entries);
+}
+
+void ListingTextWriter::finish() {
+    if (ifds_ == 0) {
+        out_ += kIndent;
+        out_ += "no IFDs\n";
+    }
+}
+
+void ListingTextWriter::table(const std::vector<Entry>& entries) {
+    std::size_t tagWidth = kHeading[0].size(), nameWidth = kHeading[1].size(), typeWidth = kHeading[2].size(),
+                countWidth = kHeading[3].size(), offsetWidth = kHeading[4].size();
+    names_.clear();
+    for (const Entry& entry : entries) {
+        RowNames names{tagName(entry.tag), typeName(entry.type)};
+        names_.push_back(names);
+        tagWidth = std::max(tagWidth, decimalWidth(entry.tag));
+        nameWidth = std::max(nameWidth, names.name.size());
+        typeWidth = std::max(typeWidth, names.type.empty() ? decimalWidth(entry.type) : names.type.size());
+        countWidth = std::max(countWidth, decimalWidth(entry.count));
+        if (entry.dataOffset != 0) offsetWidth = std::max(offsetWidth, decimalWidth(entry.dataOffset));
+    }
+    const std::size_t valueColumn = kTableIndent.size() + tagWidth + nameWidth + typeWidth + countWidth +
+                                    offsetWidth + 5 * kColumnGap.size();
+
+    std::size_t lineStart = out_.size();
+    out_ += kTableIndent;
+    padTo(out_, tagWidth, kHeading[0].size());
+    out_ += kHeading[0];
+    out_ += kColumnGap;
+    appendLeft(out_, kHeading[1], nameWidth);
+    out_ += kColumnGap;
+    appendLeft(out_, kHeading[2], typeWidth);
+    out_ += kColumnGap;
+    padTo(out_, countWidth, kHeading[3].size());
+    out_ += kHeading[3];
+    out_ += kColumnGap;
+    padTo(out_, offsetWidth, kHeading[4].size());
+    out_ += kHeading[4];
+    out_ += kColumnGap;
+    out_ += kHeading[5];
+    endLine(out_, lineStart);
+
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        const RowNames& names = names_[i];
+        lineStart = out_.size();
+        out_ += kTableIndent;
+        appendRight(out_, entry.tag, tagWidth);
+        out_ += kColumnGap;
+        appendLeft(out_, names.name, nameWidth);
+        out_ += kColumnGap;
+        if (names.type.empty()) {
+            std::size_t typeStart = out_.size();
+            appendDecimal(out_, entry.type);
+            padTo(out_, typeWidth, out_.size() - typeStart);
+        } else {
+            appendLeft(out_, names.type, typeWidth);
+        }
+        out_ += kColumnGap;
+        appendRight(out_, entry.count, countWidth);
+        out_ += kColumnGap;
+        appendRight(out_, entry.dataOffset, offsetWidth, true);
+        out_ += kColumnGap;
+        std::string_view rest = entry.text;
+        if (!rest.empty()) appendPrintable(out_, nextTextLine(rest));
+        endLine(out_, lineStart);
+        while (!rest.empty()) {
+            out_.append(valueColumn, ' ');
+            appendPrintable(out_, nextTextLine(rest));
+            out_ += '\n';
+        }
+    }
 }
 
 std::string sizeText(const std::string& path, const ImageSize& size) {

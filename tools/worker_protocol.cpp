@@ -30,6 +30,18 @@ void appendPathMessage(std::string& into, std::string_view path) {
 }
 
 void appendResultMessage(std::string& into, const FileResult& result) {
+    if (result.spilledOut) {
+        // A text too long to hold is held all the same for the message;
+        // only a run without workers prints it piece by piece.
+        FileResult whole{result.outcome, "", result.error, nullptr};
+        if (!result.spilledOut->readInto(whole.out)) {
+            whole = FileResult{Outcome::kFailed, "", kSpillUnreadable, nullptr};
+        } else {
+            whole.out += result.out;
+        }
+        appendResultMessage(into, whole);
+        return;
+    }
     appendLength(into, 1 + kLengthBytes + result.out.size() + result.error.size());
     into.push_back(static_cast<char>(result.outcome));
     appendLength(into, result.out.size());

@@ -107,4 +107,94 @@ TEST(List, IfdsWithoutEntriesAndFilesWithoutIfds) {
     }
 }
 
+// The document with its keys in the order they came, so that dumping it
+// again gives the same layout.
+nlohmann::ordered_json ordered(const std::string& out) {
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(out, nullptr, false);
+    EXPECT_FALSE(document.is_discarded()) << "not JSON:\n" << out;
+    return document;
+}
+
+// The JSON is written as text, not dumped from a document: its bytes must
+// be those of the dump all the same (layout, escapes, key order), whatever
+// bytes the values hold.
+TEST(List, JsonIsByteForByteTheDumpOfItsDocument) {
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) everyByte.push_back(static_cast<char>(byte));
+    // Line breaks, empty lines and trailing spaces after every byte value.
+    const std::string value = everyByte + "  \r \r\r x  ";
+    TempFile hostile(TiffBuilder()
+                         .ifd()
+                         .outOfLine(tifftest::kImageDescription, tifftest::kAscii,
+                                    static_cast<std::uint32_t>(value.size()), Bytes(value.begin(), value.end()))
+                         .raw(65000, 99, 5, 7)
+                         .ifd()
+                         .ifd()
+                         .shortValue(tifftest::kImageWidth, 5)
+                         .build());
+    TempFile noIfd(tifftest::header(0));
+    std::vector<std::string> files = kSamples;
+    files.push_back(hostile.path());
+    files.push_back(noIfd.path());
+
+    auto run = runTool(args({"list", "--json"}, files));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, ordered(run.out).dump(2) + "\n");
+
+    run = runTool(args({"list", "--json-lines"}, files));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < run.out.size(); ++lines) {
+        std::size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "no line end after the last object";
+        std::string line = run.out.substr(start, end - start);
+        EXPECT_EQ(line, ordered(line).dump());
+        start = end + 1;
+    }
+    EXPECT_EQ(lines, files.size());
+}
+
+// A listing of megabytes is not held in memory but moved to a temporary
+// file as it grows, and read back when it is printed: it must come out
+// whole and in order, here and from worker processes, text and JSON.
+TEST(List, ListingsOfManyMegabytesComeOutWhole) {
+    constexpr int kIfds = 3000;
+    const std::string value(600, 'v');
+    TiffBuilder builder;
+    for (int i = 0; i < kIfds; ++i)
+        builder.ifd().ascii(tifftest::kImageDescription, value).shortValue(tifftest::kImageWidth,
+                                                                             static_cast<std::uint16_t>(i));
+    TempFile big(builder.build());
+    TempFile small(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).build());
+    const std::vector<std::string> files = {small.path(), big.path(), small.path()};
+
+    auto here = runTool(args({"list"}, files));
+    ASSERT_EQ(here.exitStatus, 0) << here.err;
+    ASSERT_GT(here.out.size(), 3u * 1024 * 1024);
+    EXPECT_EQ(here.out, runTool(args({"list", "--jobs", "2"}, files)).out);
+    std::size_t ifdLines = 0;
+    for (std::size_t at = here.out.find("\n  IFD "); at != std::string::npos; at = here.out.find("\n  IFD ", at + 1))
+        ++ifdLines;
+    EXPECT_EQ(ifdLines, static_cast<std::size_t>(kIfds + 2));
+    EXPECT_NE(here.out.find("\n  IFD 3000  offset "), std::string::npos);
+
+    for (const char* style : {"--json", "--json-lines"}) {
+        SCOPED_TRACE(style);
+        auto listed = runTool(args({"list", style}, files));
+        ASSERT_EQ(listed.exitStatus, 0) << listed.err;
+        EXPECT_EQ(listed.out, runTool(args({"list", style, "--jobs", "2"}, files)).out);
+        if (std::string(style) == "--json") {
+            nlohmann::ordered_json document = ordered(listed.out);
+            EXPECT_EQ(listed.out, document.dump(2) + "\n");
+            const auto& ifds = document.at(1).at("ifds");
+            ASSERT_EQ(ifds.size(), static_cast<std::size_t>(kIfds));
+            // The library breaks a long value into lines.
+            std::string joined;
+            for (const auto& line : ifds.back().at("entries").at(0).at("text")) joined += line.get<std::string>();
+            EXPECT_EQ(joined, value);
+            EXPECT_EQ(ifds.back().at("entries").at(1).at("text"), nlohmann::ordered_json::array({std::to_string(kIfds - 1)}));
+        }
+    }
+}
+
 }  // namespace
