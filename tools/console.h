@@ -26,12 +26,12 @@ public:
 
 private:
     void clearProgress();
-    void write(int fd, std::string_view text);
 
     std::size_t fileCount_;
     std::size_t filesDone_ = 0;
     bool showsProgress_;
     bool progressShown_ = false;
+    std::size_t progressWidth_ = 0;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
 };

@@ -3,17 +3,13 @@
 // and after FixStripByteCounts, and words the outcome from the difference;
 // --dry-run does all of it on a temporary copy, so it reports what a real
 // run would do and the file itself is never opened for writing.
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 
 #include "commands.h"
 #include "console.h"
-#include "file_problems.h"
+#include "file_system.h"
 #include "library_calls.h"
 #include "listing.h"
 #include "strip_entries.h"
@@ -40,14 +36,6 @@ StripEntries readStripEntries(const std::string& path, std::string& error) {
     return firstIfd.ok() ? findStripEntries(firstIfd.listing) : StripEntries{};
 }
 
-// Why the library could not write to the file itself, if the system says so.
-std::string whyNotWritable(const std::string& path) {
-    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) return std::string("cannot open for update: ") + std::strerror(errno);
-    close(fd);
-    return "";
-}
-
 // The repair on `target`, a file of `length` bytes: the user's file, or
 // the temporary copy of a dry run.
 FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
@@ -56,7 +44,9 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
     if (!error.empty()) return failed(error);
     std::string notApplicable = whyRepairDoesNotApply(before);
 
-    std::int32_t status = FixStripByteCounts(kReserved, target.c_str(), static_cast<std::uint32_t>(length));
+    // The listing above opened the same name, so it converts.
+    std::int32_t status =
+        FixStripByteCounts(kReserved, libraryPath(target).bytes.c_str(), static_cast<std::uint32_t>(length));
     if (status != ResultOk) {
         if (!notApplicable.empty()) return {Outcome::kSkipped, "skipped: " + notApplicable};
         std::string why = whyRepairRefused(before, length);

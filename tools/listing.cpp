@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "file_problems.h"
+#include "file_system.h"
 #include "library_calls.h"
 
 namespace tool {
@@ -25,7 +26,7 @@ struct CloseOnExit {
 
 Entry entryOf(const TiffTagInfo& info) {
     return Entry{static_cast<std::uint32_t>(info.tag), static_cast<std::uint32_t>(info.type),
-                 static_cast<std::uint32_t>(info.count), info.dataOffset, info.text ? info.text : ""};
+                 static_cast<std::uint32_t>(info.count), info.dataOffset, tagText(info)};
 }
 
 Header headerOf(const TiffHeaderInfo& info) {
@@ -41,7 +42,8 @@ std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
 
 ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
     ListingResult result;
-    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) {
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) {
         result.error = whyNotOpened(path);
         return result;
     }

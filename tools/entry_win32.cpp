@@ -1,0 +1,19 @@
+// The program's entry on Windows. The arguments arrive as UTF-16 (wmain,
+// linked with -municode) and go on as UTF-8, so that every character of a
+// file name survives until the path is handed to the library, which takes
+// the ANSI code page (file_system_win32.cpp decides there whether it can).
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "windows_text.h"
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    arguments.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i) arguments.push_back(tool::utf8(argv[i]));
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return tool::commandLineMain(argc, pointers.data());
+}
