@@ -68,6 +68,10 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
 }
 
 FixReport fixFile(const std::string& path, bool dryRun) {
+    // A name the library cannot be given fails the dry run as it fails the
+    // real run, although the copy could be made.
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty()) return failed(name.problem);
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return failed(file.problem);
     if (file.size > kLargestTiffLength)

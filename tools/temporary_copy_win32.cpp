@@ -53,10 +53,11 @@ std::string copyAll(HANDLE from, HANDLE to, std::uint64_t& copied) {
 }  // namespace
 
 TemporaryCopy::TemporaryCopy(const std::string& original) {
-    // Others may go on reading and writing the file, as with the library's
-    // own open for reading.
-    HANDLE from = CreateFileW(utf16(original).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Shared as the library shares its own open for reading (others may
+    // write, not read), so that the dry run reads a file exactly when the
+    // real run could.
+    HANDLE from = CreateFileW(utf16(original).c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) {
         error_ = failure("cannot open");
         return;

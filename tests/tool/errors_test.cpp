@@ -2,10 +2,7 @@
 // does not stop the others, and the command line's own errors, help and
 // version.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
@@ -16,25 +13,9 @@ namespace {
 
 using nlohmann::json;
 using tifftest::Bytes;
+using tifftest::TempDir;
 using tifftest::TempFile;
 using tooltest::runTool;
-
-// A directory of its own for the test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "taglens-tool-test-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct BadFile {
     const char* label;
@@ -42,13 +23,11 @@ struct BadFile {
     std::string message;
 };
 
-std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
+std::vector<BadFile> badFiles(const TempDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
     auto file = [&](const Bytes& bytes) {
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
     };
-    std::string fifo = scratch.path() + "/fifo";
-    mkfifo(fifo.c_str(), 0600);
     const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
@@ -56,7 +35,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
     return {
         {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
         {"directory", scratch.path(), "is a directory"},
-        {"FIFO", fifo, "is not a regular file"},
+        {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
+         "is not a regular file"},
         {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported"},
         {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported"},
         {"BigTIFF", file(bigTiff), "BigTIFF files are not supported"},
@@ -66,7 +46,7 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
 }
 
 TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
-    ScratchDir scratch;
+    TempDir scratch("tool-test");
     std::vector<std::unique_ptr<TempFile>> keep;
     for (const BadFile& bad : badFiles(scratch, keep)) {
         SCOPED_TRACE(bad.label);
