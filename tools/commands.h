@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "batch.h"
+
 namespace tool {
 
 enum ExitStatus : int {
@@ -14,18 +16,16 @@ enum ExitStatus : int {
 };
 
 struct ListOptions {
-    std::vector<std::string> files;
-    bool json = false;
+    BatchOptions batch;
 };
 
 struct SizeOptions {
-    std::vector<std::string> files;
+    BatchOptions batch;
     std::uint32_t ifdLimit = 1;
-    bool json = false;
 };
 
 struct FixOptions {
-    std::vector<std::string> files;
+    BatchOptions batch;
     bool dryRun = false;
 };
 

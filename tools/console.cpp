@@ -1,5 +1,5 @@
 // The tool's output. Everything goes through here so that the progress
-// line, drawn on stderr with a carriage return, is wiped before any other
+// bar, drawn on stderr with a carriage return, is wiped before any other
 // text lands on the terminal and never mixes with it.
 #include "console.h"
 
@@ -16,22 +16,46 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kProgressDelay = std::chrono::seconds(1);
 // Redraw often enough to look alive, rarely enough to cost nothing.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// Stdout text is written once this much has gathered, even before a flush.
+constexpr std::size_t kOutChunk = 64 * 1024;
+constexpr int kBarWidth = 24;
+
+std::string duration(double seconds) {
+    auto whole = static_cast<long long>(seconds + 0.5);
+    if (whole >= 3600) return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
+    return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
 
 }  // namespace
 
-Console::Console(std::size_t fileCount)
+Console::Console(std::optional<std::size_t> fileCount)
     : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)), start_(Clock::now()) {}
 
-Console::~Console() { clearProgress(); }
+Console::~Console() {
+    flush();
+    clearProgress();
+}
 
 void Console::out(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= kOutChunk) flush();
+}
+
+void Console::flush() {
+    if (pending_.empty()) return;
     clearProgress();
-    writeText(Stream::kOut, text);
+    writeText(Stream::kOut, pending_);
+    pending_.clear();
 }
 
 void Console::error(const std::string& path, const std::string& message) {
+    note(fmt::format("{}: {}", path, message));
+}
+
+void Console::note(const std::string& text) {
+    flush();
     clearProgress();
-    writeText(Stream::kErr, fmt::format("taglens: {}: {}\n", path, message));
+    writeText(Stream::kErr, fmt::format("taglens: {}\n", text));
 }
 
 void Console::fileDone() {
@@ -39,10 +63,27 @@ void Console::fileDone() {
     if (!showsProgress_ || filesDone_ == fileCount_) return;
     auto now = Clock::now();
     if (now - start_ < kProgressDelay || (progressShown_ && now - lastDrawn_ < kRedrawInterval)) return;
+    drawProgress(now);
+}
+
+void Console::drawProgress(Clock::time_point now) {
+    flush();
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    double rate = filesDone_ / seconds;
+    std::string line;
+    if (fileCount_ && *fileCount_ > 0) {
+        double part = static_cast<double>(filesDone_) / static_cast<double>(*fileCount_);
+        int filled = static_cast<int>(part * kBarWidth);
+        double left = (static_cast<double>(*fileCount_) - static_cast<double>(filesDone_)) / rate;
+        line = fmt::format("[{}{}] {} of {} files, {:.0f} files/s, {} left", std::string(filled, '#'),
+                           std::string(kBarWidth - filled, '.'), filesDone_, *fileCount_, rate, duration(left));
+    } else {
+        line = fmt::format("{} files, {:.0f} files/s, {} so far", filesDone_, rate, duration(seconds));
+    }
     clearProgress();
-    std::string progress = fmt::format("taglens: {} of {} files", filesDone_, fileCount_);
-    writeText(Stream::kErr, progress);
-    progressWidth_ = progress.size();
+    line = "taglens: " + line;
+    writeText(Stream::kErr, line);
+    progressWidth_ = line.size();
     progressShown_ = true;
     lastDrawn_ = now;
 }

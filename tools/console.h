@@ -1,9 +1,10 @@
-// Where the tool writes: results to stdout, errors to stderr, and, on a
-// terminal, a progress line for runs over many files.
+// Where the tool writes: results to stdout, errors and the closing summary
+// to stderr, and, on a terminal, a progress bar for runs over many files.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,27 +12,37 @@ namespace tool {
 
 class Console {
 public:
-    // `fileCount`: how many files the run goes through, for the progress line.
-    explicit Console(std::size_t fileCount);
+    // `fileCount`: how many files the run goes through, when known, for
+    // the progress bar.
+    explicit Console(std::optional<std::size_t> fileCount);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
+    // Stdout text, held until flush() or any stderr text, so that a batch
+    // writes in large pieces and a terminal still sees the two streams in
+    // the order they were written.
     void out(std::string_view text);
+    void flush();
     // "taglens: FILE: MESSAGE" on stderr.
     void error(const std::string& path, const std::string& message);
+    // "taglens: TEXT" on stderr.
+    void note(const std::string& text);
     // Counts one more file done. Once the run has taken about a second, and
-    // only when stderr is a terminal, shows "N of M files" on stderr.
+    // only when stderr is a terminal, shows a progress bar on stderr: files
+    // done (of how many, when known), files per second, time left.
     void fileDone();
 
 private:
     void clearProgress();
+    void drawProgress(std::chrono::steady_clock::time_point now);
 
-    std::size_t fileCount_;
+    std::optional<std::size_t> fileCount_;
     std::size_t filesDone_ = 0;
+    std::string pending_;
     bool showsProgress_;
     bool progressShown_ = false;
-    std::size_t progressWidth_ = 0;
+    std::size_t progressWidth_ = 0;  // characters of the progress line shown
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
 };

@@ -2,6 +2,12 @@
 // linked with -municode) and go on as UTF-8, so that every character of a
 // file name survives until the path is handed to the library, which takes
 // the ANSI code page (file_system_win32.cpp decides there whether it can).
+// Standard input is read in binary mode: a --files-from list may hold NULs
+// and Ctrl-Z bytes, and line ends are the list reader's business.
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -9,6 +15,7 @@
 #include "windows_text.h"
 
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdin), _O_BINARY);
     std::vector<std::string> arguments;
     arguments.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i) arguments.push_back(tool::utf8(argv[i]));

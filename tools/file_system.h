@@ -36,4 +36,10 @@ struct LibraryPath {
 };
 LibraryPath libraryPath(const std::string& path);
 
+// A line of a --files-from list as a path. POSIX: the line as it is.
+// Windows: without a CR before the line end, or a UTF-8 byte order mark
+// at the start of the list (`firstLine`), and a line that is not UTF-8
+// read in the ANSI code page.
+std::string pathFromList(std::string line, bool firstLine);
+
 }  // namespace tool

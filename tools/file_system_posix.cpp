@@ -40,4 +40,6 @@ std::string whyNotWritable(const std::string& path) {
 
 LibraryPath libraryPath(const std::string& path) { return {path, ""}; }
 
+std::string pathFromList(std::string line, bool) { return line; }
+
 }  // namespace tool

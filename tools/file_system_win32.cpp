@@ -78,4 +78,19 @@ LibraryPath libraryPath(const std::string& path) {
     return {bytes, ""};
 }
 
+// Lists made on Windows end their lines with CRLF, and some editors start
+// UTF-8 text with a byte order mark; neither can be part of a file name.
+std::string pathFromList(std::string line, bool firstLine) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (firstLine && line.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
+        line.erase(0, kByteOrderMark.size());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (isUtf8(line)) return line;
+    int length = static_cast<int>(line.size());
+    int size = MultiByteToWideChar(CP_ACP, 0, line.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, line.data(), length, wide.data(), size);
+    return utf8(wide);
+}
+
 }  // namespace tool

@@ -65,8 +65,9 @@ json errorJson(const std::string& path, const std::string& message) {
     return json{{"file", path}, {"error", message}};
 }
 
-std::string jsonText(const json& document) {
-    return document.dump(kIndentWidth, ' ', false, json::error_handler_t::replace) + "\n";
+std::string jsonRecord(const json& object, OutputStyle style) {
+    if (style == OutputStyle::kJsonLines) return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    return object.dump(kIndentWidth, ' ', false, json::error_handler_t::replace);
 }
 
 }  // namespace tool

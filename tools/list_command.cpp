@@ -2,7 +2,6 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "console.h"
 #include "json_output.h"
 #include "listing.h"
 #include "text_output.h"
@@ -10,26 +9,21 @@
 namespace tool {
 
 int runList(const ListOptions& options) {
-    Console console(options.files.size());
-    nlohmann::ordered_json document = nlohmann::ordered_json::array();
-    bool anyFailed = false;
-    bool firstListing = true;
-    for (const std::string& path : options.files) {
+    BatchCommand command;
+    command.style = outputStyle(options.batch, OutputStyle::kBlocks);
+    command.workerArguments = {"list"};
+    for (const std::string& argument : outputArguments(options.batch)) command.workerArguments.push_back(argument);
+    const OutputStyle style = command.style;
+    command.work = [style](const std::string& path) {
         ListingResult result = readListing(path);
-        if (!result.ok()) {
-            anyFailed = true;
-            console.error(path, result.error);
-            if (options.json) document.push_back(errorJson(path, result.error));
-        } else if (options.json) {
-            document.push_back(listingJson(path, result.listing));
-        } else {
-            console.out((firstListing ? "" : "\n") + listingText(path, result.listing));
-            firstListing = false;
-        }
-        console.fileDone();
-    }
-    if (options.json) console.out(jsonText(document));
-    return anyFailed ? kExitFileFailed : kExitSuccess;
+        const bool json = style != OutputStyle::kBlocks;
+        if (!result.ok()) return FileResult{Outcome::kFailed, json ? jsonRecord(errorJson(path, result.error), style) : "",
+                                            result.error};
+        return FileResult{Outcome::kDone,
+                          json ? jsonRecord(listingJson(path, result.listing), style) : listingText(path, result.listing),
+                          ""};
+    };
+    return runBatch(options.batch, command);
 }
 
 }  // namespace tool

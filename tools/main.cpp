@@ -18,36 +18,61 @@ constexpr const char* kDescription =
     "resolution, and repairs a single strip whose StripByteCounts runs past the\n"
     "end of the file.";
 
-void addFiles(CLI::App& command, std::vector<std::string>& files) {
-    command.add_option("FILE", files, "TIFF files")->type_name("")->required();
+constexpr const char* kBatchFooter =
+    "\nEvery command takes many files: FILE arguments, directories with --recursive\n"
+    "(.tif and .tiff files, or every file with --all-files), and --files-from LIST\n"
+    "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
+    "processes with the output in the same order; --json prints one JSON array,\n"
+    "--json-lines one object a line. A run over more than one file ends with a\n"
+    "summary line on stderr. See taglens COMMAND --help.";
+
+// The inputs, --jobs and the output options every command shares.
+void addBatchOptions(CLI::App& command, tool::BatchOptions& batch) {
+    tool::InputOptions& inputs = batch.inputs;
+    command.add_option("FILE", inputs.files, "TIFF files (directories too, with --recursive)")->type_name("");
+    command.add_flag("-r,--recursive", inputs.recursive,
+                     "Walk directories: files ending .tif or .tiff in any case; symlinked directories are not followed");
+    command.add_flag("--all-files", inputs.allFiles, "With --recursive, take every regular file, whatever its name");
+    command.add_option("--files-from", inputs.filesFrom, "Also take the paths listed in LIST, one a line; - for stdin")
+        ->type_name("LIST");
+    command.add_flag("-0,--null", inputs.nulSeparated, "The --files-from list is separated by NULs (find -print0)");
+    command.add_option("-j,--jobs", batch.jobs, "Work in N processes, output in the same order; 0: one per core")
+        ->type_name("N")
+        ->capture_default_str();
+    CLI::Option* json = command.add_flag("--json", batch.json, "Print one JSON document (an array) instead of text");
+    command.add_flag("--json-lines", batch.jsonLines, "Print one JSON object a line instead of text")->excludes(json);
+    command.add_flag(tool::kWorkerOption, batch.worker)->group("");  // started by the tool itself
+}
+
+bool hasInputs(const tool::BatchOptions& batch) {
+    return batch.worker || !batch.inputs.files.empty() || !batch.inputs.filesFrom.empty();
 }
 
 int run(int argc, char** argv) {
     CLI::App app(kDescription, "taglens");
     app.set_version_flag("--version", std::string("taglens ") + TAGLENS_VERSION);
     app.require_subcommand(1);
+    app.footer(kBatchFooter);
 
     tool::ListOptions list;
     CLI::App* listCommand = app.add_subcommand(
         "list", "Print the header and every entry of every IFD of each file, with the value as text");
-    addFiles(*listCommand, list.files);
-    listCommand->add_flag("--json", list.json, "Print one JSON document instead of text");
+    addBatchOptions(*listCommand, list.batch);
 
     tool::SizeOptions size;
     CLI::App* sizeCommand =
         app.add_subcommand("size", "Print width, height and both resolutions of each file");
-    addFiles(*sizeCommand, size.files);
+    addBatchOptions(*sizeCommand, size.batch);
     sizeCommand
         ->add_option("--ifds", size.ifdLimit,
                      "Read at most N IFDs; later IFDs overwrite what earlier ones set")
         ->type_name("N")
         ->capture_default_str();
-    sizeCommand->add_flag("--json", size.json, "Print one JSON document instead of text");
 
     tool::FixOptions fix;
     CLI::App* fixCommand = app.add_subcommand(
         "fix", "Shorten a single strip's StripByteCounts that runs past the end of the file");
-    addFiles(*fixCommand, fix.files);
+    addBatchOptions(*fixCommand, fix.batch);
     fixCommand->add_flag("--dry-run", fix.dryRun,
                          "Repair a temporary copy and report what would change; the file is not touched");
 
@@ -58,6 +83,12 @@ int run(int argc, char** argv) {
         return app.exit(e) == 0 ? tool::kExitSuccess : tool::kExitUsage;
     }
 
+    const tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : fix.batch;
+    if (!hasInputs(batch)) {
+        std::cerr << "taglens: no FILE given (name files, or a list with --files-from)\n"
+                  << "Run with --help for more information.\n";
+        return tool::kExitUsage;
+    }
     if (*listCommand) return tool::runList(list);
     if (*sizeCommand) return tool::runSize(size);
     return tool::runFix(fix);

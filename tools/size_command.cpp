@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
-#include "console.h"
 #include "json_output.h"
 #include "size_reading.h"
 #include "text_output.h"
@@ -11,24 +10,21 @@
 namespace tool {
 
 int runSize(const SizeOptions& options) {
-    Console console(options.files.size());
-    nlohmann::ordered_json document = nlohmann::ordered_json::array();
-    bool anyFailed = false;
-    for (const std::string& path : options.files) {
-        SizeResult result = readSize(path, options.ifdLimit);
-        if (!result.ok()) {
-            anyFailed = true;
-            console.error(path, result.error);
-            if (options.json) document.push_back(errorJson(path, result.error));
-        } else if (options.json) {
-            document.push_back(sizeJson(path, result.size));
-        } else {
-            console.out(sizeText(path, result.size));
-        }
-        console.fileDone();
-    }
-    if (options.json) console.out(jsonText(document));
-    return anyFailed ? kExitFileFailed : kExitSuccess;
+    BatchCommand command;
+    command.style = outputStyle(options.batch, OutputStyle::kLines);
+    command.workerArguments = {"size", "--ifds", std::to_string(options.ifdLimit)};
+    for (const std::string& argument : outputArguments(options.batch)) command.workerArguments.push_back(argument);
+    const OutputStyle style = command.style;
+    const std::uint32_t ifdLimit = options.ifdLimit;
+    command.work = [style, ifdLimit](const std::string& path) {
+        SizeResult result = readSize(path, ifdLimit);
+        const bool json = style != OutputStyle::kLines;
+        if (!result.ok()) return FileResult{Outcome::kFailed, json ? jsonRecord(errorJson(path, result.error), style) : "",
+                                            result.error};
+        return FileResult{Outcome::kDone, json ? jsonRecord(sizeJson(path, result.size), style) : sizeText(path, result.size),
+                          ""};
+    };
+    return runBatch(options.batch, command);
 }
 
 }  // namespace tool

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
+#include "scratch_dir.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using nlohmann::json;
 using tifftest::Bytes;
-using tifftest::TempDir;
 using tifftest::TempFile;
 using tooltest::runTool;
+using tooltest::ScratchDir;
 
 struct BadFile {
     const char* label;
@@ -23,7 +24,7 @@ struct BadFile {
     std::string message;
 };
 
-std::vector<BadFile> badFiles(const TempDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
+std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
     auto file = [&](const Bytes& bytes) {
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
@@ -46,7 +47,7 @@ std::vector<BadFile> badFiles(const TempDir& scratch, std::vector<std::unique_pt
 }
 
 TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
-    TempDir scratch("tool-test");
+    ScratchDir scratch;
     std::vector<std::unique_ptr<TempFile>> keep;
     for (const BadFile& bad : badFiles(scratch, keep)) {
         SCOPED_TRACE(bad.label);
@@ -75,17 +76,20 @@ TEST(Errors, OneBadFileDoesNotStopTheOthers) {
     struct Case {
         std::vector<std::string> args;
         std::string goodOutputStart;
+        std::string summary;
     } cases[] = {
-        {{"list", missing, good}, good + "\n  header  II, version 42"},
-        {{"size", missing, good}, good + ": width 128, height 64"},
-        {{"fix", "--dry-run", missing, good}, good + ": nothing to repair"},
-        {{"fix", missing, good}, good + ": nothing to repair"},
+        {{"list", missing, good}, good + "\n  header  II, version 42", "1 done, 1 failed"},
+        {{"size", missing, good}, good + ": width 128, height 64", "1 done, 1 failed"},
+        {{"fix", "--dry-run", missing, good},
+         good + ": nothing to repair",
+         "0 repaired, 1 nothing to repair, 0 skipped, 1 failed (dry run: no file was changed)"},
+        {{"fix", missing, good}, good + ": nothing to repair", "0 repaired, 1 nothing to repair, 0 skipped, 1 failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
         auto run = runTool(c.args);
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, stderrLine);
+        EXPECT_EQ(run.err, stderrLine + "taglens: 2 files: " + c.summary + "\n");
         EXPECT_EQ(run.out.rfind(c.goodOutputStart, 0), 0u) << run.out;
     }
 
@@ -103,7 +107,7 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
         {"list"},
         {"frobnicate", "samples/scan.tif"},
         {"list", "--frobnicate", "samples/scan.tif"},
-        {"fix", "--json", "samples/truncated-strip.tif"},
+        {"fix", "--json", "--json-lines", "samples/truncated-strip.tif"},
         {"size", "--ifds", "-1", "samples/scan.tif"},
         {"size", "--ifds", "4294967296", "samples/scan.tif"},
         {"size", "--ifds", "two", "samples/scan.tif"},

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "golden.h"
 #include "run_tool.h"
@@ -145,6 +146,52 @@ TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
     }
 }
 
+// fix --json: per file the outcome, the reason unless repaired, and the
+// single StripByteCounts value before and after (null where there is none).
+TEST(Fix, JsonReportsOutcomeReasonAndValues) {
+    const Bytes startsPastEnd = singleStripLayout(tifftest::kLong, 5000, 10).build();
+    struct Case {
+        const char* label;
+        Bytes file;
+        const char* expected;  // without "file" and "dryRun"
+    } cases[] = {
+        {"past the end", singleStrip(tifftest::kLong, 900, 100),
+         R"json({"outcome": "repaired", "reason": null, "oldStripByteCounts": 900, "newStripByteCounts": 100})json"},
+        {"within the file", singleStrip(tifftest::kShort, 100, 100),
+         R"json({"outcome": "nothing to repair", "reason": "the strip ends within the file",
+             "oldStripByteCounts": 100, "newStripByteCounts": 100})json"},
+        {"no StripByteCounts", TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 8).build(),
+         R"json({"outcome": "nothing to repair", "reason": "no StripByteCounts in the first IFD",
+             "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+        {"arrays", TiffBuilder().ifd().longs(tifftest::kStripOffsets, {8, 20}).longs(tifftest::kStripByteCounts, {12, 900}).build(),
+         R"json({"outcome": "skipped", "reason": "strips stored as arrays (StripOffsets count 2, StripByteCounts count 2)",
+             "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+        {"starts past the end", startsPastEnd,
+         R"json({"outcome": "failed", "reason": "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)",
+             "oldStripByteCounts": 10, "newStripByteCounts": 10})json"},
+        {"not a TIFF", {'h', 'i'},
+         R"json({"outcome": "failed", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+    };
+    ASSERT_EQ(startsPastEnd.size(), 38u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (bool dryRun : {true, false}) {
+            SCOPED_TRACE(dryRun ? "--dry-run" : "real run");
+            TempFile file(c.file);
+            std::vector<std::string> args = {"fix", "--json", file.path()};
+            if (dryRun) args.push_back("--dry-run");
+            auto run = runTool(args);
+            nlohmann::json expected = nlohmann::json::parse(c.expected);
+            expected["file"] = file.path();
+            expected["dryRun"] = dryRun;
+            EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array({expected}));
+            const bool failed = expected["outcome"] == "failed";
+            EXPECT_EQ(run.exitStatus, failed ? 1 : 0);
+            EXPECT_EQ(run.err, failed ? "taglens: " + std::string(file.path()) + ": " + expected["reason"].get<std::string>() + "\n" : "");
+        }
+    }
+}
+
 // On copies of the samples, so that a broken dry run cannot damage the tree.
 TEST(Fix, DryRunOverTheSamples) {
     const std::vector<std::string>& samples = tooltest::sampleFiles();
@@ -166,7 +213,8 @@ TEST(Fix, DryRunOverTheSamples) {
     args.insert(args.end(), samples.begin(), samples.end());
     auto run = runTool(args, dir.string());
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "taglens: " + std::to_string(samples.size()) +
+                           " files: 1 repaired, 4 nothing to repair, 1 skipped, 0 failed (dry run: no file was changed)\n");
     tooltest::expectGoldenText(run.out, "fix_dry_run_samples.txt");
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
 }

@@ -35,14 +35,16 @@ json parsed(const std::string& out) {
 TEST(List, SamplesAsText) {
     auto run = runTool(args({"list"}, kSamples));
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "taglens: " + std::to_string(kSamples.size()) + " files: " + std::to_string(kSamples.size()) +
+                           " done, 0 failed\n");
     tooltest::expectGoldenText(run.out, "list_samples.txt");
 }
 
 TEST(List, SamplesAsJson) {
     auto run = runTool(args({"list", "--json"}, kSamples));
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "taglens: " + std::to_string(kSamples.size()) + " files: " + std::to_string(kSamples.size()) +
+                           " done, 0 failed\n");
     tooltest::expectGoldenJson(run.out, "list_samples.json");
 }
 

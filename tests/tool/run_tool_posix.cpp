@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+#include "temp_file.h"
+
 namespace tooltest {
 namespace {
 
@@ -38,7 +40,16 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     return runCommand(argv, workingDir);
 }
 
-ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir) {
+ToolRun runToolWithInput(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& workingDir) {
+    tifftest::TempFile stdinFile(std::vector<std::uint8_t>(input.begin(), input.end()), ".input");
+    std::vector<std::string> argv{TAGLENS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, workingDir, stdinFile.path());
+}
+
+ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
+                   const std::string& stdinPath) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
     std::string dir = workingDir.empty() ? sourceDir() : workingDir;
@@ -46,8 +57,8 @@ ToolRun runCommand(const std::vector<std::string>& args, const std::string& work
     pid_t child = fork();
     if (child < 0) throw std::runtime_error("fork failed");
     if (child == 0) {
-        int devNull = open("/dev/null", O_RDONLY);
-        dup2(devNull, STDIN_FILENO);
+        int input = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
+        dup2(input, STDIN_FILENO);
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(errPipe[1], STDERR_FILENO);
         close(outPipe[0]);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "run_tool.h"
+#include "temp_file.h"
 
 namespace tooltest {
 namespace {
@@ -83,19 +84,29 @@ ToolRun runTool(const std::vector<std::string>& args, const std::string& working
     return runCommand(argv, workingDir);
 }
 
-ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir) {
+ToolRun runToolWithInput(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& workingDir) {
+    tifftest::TempFile stdinFile(std::vector<std::uint8_t>(input.begin(), input.end()), ".input");
+    std::vector<std::string> argv{TAGLENS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, workingDir, stdinFile.path());
+}
+
+ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
+                   const std::string& stdinPath) {
     std::wstring commandLine;
     for (const std::string& arg : args) commandLine += (commandLine.empty() ? L"" : L" ") + quoted(utf16(arg));
     std::wstring dir = utf16(workingDir.empty() ? sourceDir() : workingDir);
 
     Pipe out = childOutputPipe(), err = childOutputPipe();
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
-                             nullptr);
+    std::wstring input = stdinPath.empty() ? L"NUL" : utf16(stdinPath);
+    HANDLE stdinHandle = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nul;
+    startup.hStdInput = stdinHandle;
     startup.hStdOutput = out.write;
     startup.hStdError = err.write;
     PROCESS_INFORMATION process{};
@@ -104,7 +115,7 @@ ToolRun runCommand(const std::vector<std::string>& args, const std::string& work
     // The child holds its own copies; the pipes end when it does.
     CloseHandle(out.write);
     CloseHandle(err.write);
-    CloseHandle(nul);
+    CloseHandle(stdinHandle);
 
     ToolRun run;
     if (started) {

@@ -22,7 +22,8 @@ TEST(Size, SamplesAsText) {
     arguments.insert(arguments.end(), tooltest::sampleFiles().begin(), tooltest::sampleFiles().end());
     auto run = runTool(arguments);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.err, "");
+    const std::string count = std::to_string(tooltest::sampleFiles().size());
+    EXPECT_EQ(run.err, "taglens: " + count + " files: " + count + " done, 0 failed\n");
     tooltest::expectGoldenText(run.out, "size_samples.txt");
 }
 

@@ -1,0 +1,321 @@
+// Batches: the inputs beyond the command line (--recursive, --all-files,
+// --files-from with newline and NUL lists and stdin), --jobs giving what
+// one process gives byte for byte, --json-lines, and the summary line.
+// Each test works in a scratch directory with relative paths, so outputs
+// compare as text.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "golden.h"
+#include "run_tool.h"
+#include "scratch_dir.h"
+#include "tiff_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tifftest::Bytes;
+using tifftest::TiffBuilder;
+using tooltest::runTool;
+using tooltest::runToolWithInput;
+using tooltest::ScratchDir;
+
+// A one-IFD file whose width tells it apart from the others.
+Bytes imageOfWidth(std::uint16_t width) {
+    return TiffBuilder().ifd().shortValue(tifftest::kImageWidth, width).build();
+}
+
+std::string sizeLine(const std::string& path, int width) {
+    return path + ": width " + std::to_string(width) + ", height 0, x resolution 0, y resolution 0";
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+// A directory gives its entries in an order of its own: compare as sets.
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> result = lines(text);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::string missingLine(const std::string& path) {
+    return "taglens: " + path + ": cannot open: No such file or directory";
+}
+
+// tree/
+//   upper.TIF           width 1
+//   sub/lower.tiff      width 2
+//   sub/deeper/mixed.Tif width 3
+//   sub/image.tif.bak   width 4 (not a .tif name)
+//   sub/notes.txt       text
+//   linked -> sub       a symlinked directory: not followed
+//   alias.tif -> sub/lower.tiff
+//   broken.tif -> nowhere
+class BatchInputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path tree = fs::path(scratch.path()) / "tree";
+        writeFile(tree / "upper.TIF", imageOfWidth(1));
+        writeFile(tree / "sub/lower.tiff", imageOfWidth(2));
+        writeFile(tree / "sub/deeper/mixed.Tif", imageOfWidth(3));
+        writeFile(tree / "sub/image.tif.bak", imageOfWidth(4));
+        writeFile(tree / "sub/notes.txt", {'h', 'i', '\n'});
+        fs::create_directory_symlink("sub", tree / "linked");
+        fs::create_symlink("sub/lower.tiff", tree / "alias.tif");
+        fs::create_symlink("nowhere", tree / "broken.tif");
+    }
+
+    ScratchDir scratch;
+};
+
+TEST_F(BatchInputs, RecursiveWalk) {
+    const std::vector<std::string> tiffNames = {
+        sizeLine("tree/alias.tif", 2), sizeLine("tree/sub/deeper/mixed.Tif", 3),
+        sizeLine("tree/sub/lower.tiff", 2), sizeLine("tree/upper.TIF", 1)};
+    std::vector<std::string> everyFile = tiffNames;
+    everyFile.push_back(sizeLine("tree/sub/image.tif.bak", 4));
+    std::sort(everyFile.begin(), everyFile.end());
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> out;  // sorted
+        std::vector<std::string> err;  // sorted, then the summary
+        int exitStatus = 1;
+    } cases[] = {
+        {{"size", "--recursive", "tree"}, tiffNames, {missingLine("tree/broken.tif"), "taglens: 5 files: 4 done, 1 failed"}},
+        {{"size", "-r", "--all-files", "tree/"},
+         everyFile,
+         {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file",
+          "taglens: 7 files: 5 done, 2 failed"}},
+        // A directory named on the command line is walked, symlink or not.
+        {{"size", "-r", "tree/linked"},
+         {sizeLine("tree/linked/deeper/mixed.Tif", 3), sizeLine("tree/linked/lower.tiff", 2)},
+         {"taglens: 2 files: 2 done, 0 failed"},
+         0},
+        {{"size", "tree"}, {}, {"taglens: tree: is a directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto run = runTool(c.args, scratch.path());
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_EQ(sortedLines(run.out), c.out);
+        std::vector<std::string> err = lines(run.err);
+        ASSERT_FALSE(err.empty());
+        std::sort(err.begin(), err.end() - (c.err.size() > 1 ? 1 : 0));
+        EXPECT_EQ(err, c.err);
+    }
+}
+
+TEST_F(BatchInputs, FilesFromLists) {
+    // A name with a newline in it can only come through a NUL-separated list.
+    writeFile(fs::path(scratch.path()) / "tree/new\nline.tif", imageOfWidth(5));
+    const std::string newlineList = "tree/upper.TIF\n\ntree/sub/lower.tiff\n";
+    const std::string nulList = std::string("tree/new\nline.tif\0tree/upper.TIF\0", 33);
+    std::ofstream(fs::path(scratch.path()) / "list.txt") << newlineList;
+    std::ofstream(fs::path(scratch.path()) / "list.nul", std::ios::binary) << nulList;
+
+    const std::string upper = sizeLine("tree/upper.TIF", 1) + "\n";
+    const std::string lower = sizeLine("tree/sub/lower.tiff", 2) + "\n";
+    const std::string newline = sizeLine("tree/new\nline.tif", 5) + "\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;  // on stdin
+        std::string out;
+        int exitStatus;
+        std::string err;
+    } cases[] = {
+        {{"size", "--files-from", "list.txt"}, "", upper + lower, 0, "taglens: 2 files: 2 done, 0 failed\n"},
+        {{"size", "--files-from", "-"}, newlineList, upper + lower, 0, "taglens: 2 files: 2 done, 0 failed\n"},
+        {{"size", "-0", "--files-from", "list.nul"}, "", newline + upper, 0, "taglens: 2 files: 2 done, 0 failed\n"},
+        {{"size", "--null", "--files-from", "-", "-j", "2"}, nulList, newline + upper, 0,
+         "taglens: 2 files: 2 done, 0 failed\n"},
+        // FILE arguments first, then the list.
+        {{"size", "tree/sub/lower.tiff", "--files-from", "-"}, "tree/upper.TIF\n", lower + upper, 0,
+         "taglens: 2 files: 2 done, 0 failed\n"},
+        // With --recursive a listed directory is walked.
+        {{"size", "-r", "--files-from", "-"}, "tree/sub/deeper\n", sizeLine("tree/sub/deeper/mixed.Tif", 3) + "\n", 0,
+         ""},
+        {{"size", "--files-from", "no-such-list"}, "", "", 1,
+         "taglens: no-such-list: cannot read the list of files: No such file or directory\n"},
+        {{"size", "--files-from", "tree"}, "", "", 1, "taglens: tree: cannot read the list of files: is a directory\n"},
+        {{"size", "--files-from", "-"}, "", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto run = runToolWithInput(c.args, c.input, scratch.path());
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// As root the tool runs as user nobody, for whom a mode 000 directory is unreadable.
+TEST_F(BatchInputs, UnreadableDirectoryIsReportedAndTheWalkGoesOn) {
+    const fs::path locked = fs::path(scratch.path()) / "tree/sub/locked";
+    writeFile(locked / "hidden.tif", imageOfWidth(9));
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    std::vector<std::string> command = {TAGLENS_TOOL, "size", "-r", "tree/sub"};
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    auto run = tooltest::runCommand(command, scratch.path());
+    chmod(locked.c_str(), 0700);
+    if (run.exitStatus == 127 || run.err.find("error while loading shared libraries") != std::string::npos)
+        GTEST_SKIP() << "cannot run the tool as an unprivileged user here: " << run.err;
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(sortedLines(run.out),
+              (std::vector<std::string>{sizeLine("tree/sub/deeper/mixed.Tif", 3), sizeLine("tree/sub/lower.tiff", 2)}));
+    std::vector<std::string> err = lines(run.err);
+    EXPECT_EQ(err, (std::vector<std::string>{"taglens: tree/sub/locked: cannot read the directory: Permission denied",
+                                             "taglens: 3 files: 2 done, 1 failed"}));
+}
+
+// Good and bad files mixed, some named twice: every command and output
+// gives the same bytes and exit status in worker processes as in one.
+TEST(BatchJobs, WorkersPrintWhatOneProcessPrints) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) {
+        std::string name = "f" + std::to_string(i);
+        switch (i % 5) {
+            case 0: writeFile(dir / (name + ".tif"), imageOfWidth(static_cast<std::uint16_t>(i))); break;
+            case 1: writeFile(dir / (name + ".tif"), {'I', 'I', 42, 0}); break;  // cut off
+            case 2: break;                                                         // missing
+            case 3: writeFile(dir / (name + ".tif"), {'M', 'M', 0, 42, 0, 0, 0, 8}); break;
+            case 4:
+                writeFile(dir / (name + ".tif"), TiffBuilder()
+                                                     .ifd()
+                                                     .longValue(tifftest::kStripOffsets, 8)
+                                                     .longValue(tifftest::kStripByteCounts, 5000)
+                                                     .build());
+                break;
+        }
+        files.push_back(name + ".tif");
+    }
+    for (const std::string& sample : tooltest::sampleFiles()) files.push_back(tooltest::sourceDir() + "/" + sample);
+    files.push_back("f0.tif");
+    files.push_back(".");
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"size", "--ifds", "3"},
+        {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        std::vector<std::string> args = command;
+        args.insert(args.end(), files.begin(), files.end());
+        auto single = runTool(args, scratch.path());
+        EXPECT_EQ(single.exitStatus, 1);
+        for (const char* jobs : {"4", "0"}) {
+            SCOPED_TRACE(std::string("--jobs ") + jobs);
+            std::vector<std::string> parallelArgs = args;
+            parallelArgs.insert(parallelArgs.begin() + 1, {"--jobs", jobs});
+            auto parallel = runTool(parallelArgs, scratch.path());
+            EXPECT_EQ(parallel.exitStatus, single.exitStatus);
+            EXPECT_EQ(parallel.out, single.out);
+            EXPECT_EQ(parallel.err, single.err);
+        }
+    }
+}
+
+// A slow file ahead of hundreds of quick ones fills the window of results
+// waiting to be printed; the batch must still go on to the end. (The slow
+// file: a listing of 65,535 entries, declared in a 10-byte file and read
+// as zeros.)
+TEST(BatchJobs, ASlowFileHoldsUpThePrintingButNotTheBatch) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "slow.tif", tifftest::cat({tifftest::header(8), tifftest::le16(0xFFFF)}));
+    std::string list = "slow.tif\n";
+    for (int i = 0; i < 600; ++i) {
+        std::string name = "quick" + std::to_string(i) + ".tif";
+        writeFile(dir / name, imageOfWidth(1));
+        list += name + "\n";
+    }
+    std::ofstream(dir / "list.txt") << list;
+    auto run = tooltest::runCommand({"timeout", "60", TAGLENS_TOOL, "list", "-j", "2", "--files-from", "list.txt"},
+                                    scratch.path());
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, runTool({"list", "--files-from", "list.txt"}, scratch.path()).out);
+    EXPECT_EQ(run.err, "taglens: 601 files: 601 done, 0 failed\n");
+}
+
+// The real repair in workers: the same report and the same bytes written.
+TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    const Bytes pastEnd =
+        TiffBuilder().ifd().longValue(tifftest::kStripOffsets, 8).longValue(tifftest::kStripByteCounts, 5000).build();
+    for (const char* copy : {"one", "four"})
+        for (int i = 0; i < 12; ++i)
+            writeFile(dir / copy / ("f" + std::to_string(i) + ".tif"), i % 3 ? pastEnd : imageOfWidth(7));
+    auto tree = [](const fs::path& root) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.emplace_back(entry.path().filename().string(),
+                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+
+    auto single = runTool({"fix", "--json-lines", "-r", "."}, (dir / "one").string());
+    auto parallel = runTool({"fix", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
+    EXPECT_EQ(parallel.exitStatus, single.exitStatus);
+    EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
+    EXPECT_EQ(lines(single.err).back(), "taglens: 12 files: 8 repaired, 4 nothing to repair, 0 skipped, 0 failed");
+    EXPECT_EQ(lines(parallel.err).back(), lines(single.err).back());
+    EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));
+}
+
+// --json-lines: one compact object a line, the very objects of --json.
+TEST(BatchOutput, JsonLinesHoldTheObjectsOfTheJsonArray) {
+    const std::string missing = "samples/no-such-file.tif";
+    for (const char* command : {"list", "size", "fix"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command};
+        if (std::string(command) == "fix") args.push_back("--dry-run");
+        args.insert(args.end(), tooltest::sampleFiles().begin(), tooltest::sampleFiles().end());
+        args.push_back(missing);
+
+        std::vector<std::string> jsonArgs = args, linesArgs = args;
+        jsonArgs.push_back("--json");
+        linesArgs.push_back("--json-lines");
+        auto document = runTool(jsonArgs);
+        auto jsonLines = runTool(linesArgs);
+        EXPECT_EQ(jsonLines.exitStatus, 1);
+        EXPECT_EQ(jsonLines.err, document.err);
+
+        json array = json::parse(document.out);
+        std::vector<std::string> objects = lines(jsonLines.out);
+        ASSERT_EQ(objects.size(), array.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(objects[i].find('\n'), std::string::npos);
+            EXPECT_EQ(json::parse(objects[i]), array[i]);
+        }
+        EXPECT_EQ(array.back()["file"], missing);
+    }
+}
+
+}  // namespace

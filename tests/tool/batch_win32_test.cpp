@@ -1,0 +1,187 @@
+// Batches on Windows: --jobs in worker processes (CreateProcessW and pipes)
+// giving what one process gives byte for byte, the real repair in workers,
+// the walk naming files with backslashes, and --files-from lists as Windows
+// programs write them (CRLF line ends, a UTF-8 byte order mark, a name in
+// the ANSI code page, NUL-separated, on stdin).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "golden.h"
+#include "run_tool.h"
+#include "scratch_dir.h"
+#include "tiff_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tifftest::Bytes;
+using tifftest::TiffBuilder;
+using tooltest::runTool;
+using tooltest::runToolWithInput;
+using tooltest::ScratchDir;
+
+Bytes imageOfWidth(std::uint16_t width) {
+    return TiffBuilder().ifd().shortValue(tifftest::kImageWidth, width).build();
+}
+
+std::string sizeLine(const std::string& path, int width) {
+    return path + ": width " + std::to_string(width) + ", height 0, x resolution 0, y resolution 0";
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> sortedLines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+const Bytes kPastEnd =
+    TiffBuilder().ifd().longValue(tifftest::kStripOffsets, 8).longValue(tifftest::kStripByteCounts, 5000).build();
+
+TEST(BatchWindows, WorkersPrintWhatOneProcessPrints) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i) {
+        std::string name = "f" + std::to_string(i) + ".tif";
+        switch (i % 4) {
+            case 0: writeFile(dir / name, imageOfWidth(static_cast<std::uint16_t>(i))); break;
+            case 1: writeFile(dir / name, {'I', 'I', 42, 0}); break;  // cut off
+            case 2: break;                                              // missing
+            case 3: writeFile(dir / name, kPastEnd); break;
+        }
+        files.push_back(name);
+    }
+    for (const std::string& sample : tooltest::sampleFiles()) files.push_back(tooltest::sourceDir() + "/" + sample);
+    files.push_back(".");
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        std::vector<std::string> args = command;
+        args.insert(args.end(), files.begin(), files.end());
+        auto single = runTool(args, scratch.path());
+        EXPECT_EQ(single.exitStatus, 1);
+        for (const char* jobs : {"3", "0"}) {
+            SCOPED_TRACE(std::string("--jobs ") + jobs);
+            std::vector<std::string> parallelArgs = args;
+            parallelArgs.insert(parallelArgs.begin() + 1, {"--jobs", jobs});
+            auto parallel = runTool(parallelArgs, scratch.path());
+            EXPECT_EQ(parallel.exitStatus, single.exitStatus);
+            EXPECT_EQ(parallel.rawOut, single.rawOut);
+            EXPECT_EQ(parallel.rawErr, single.rawErr);
+        }
+    }
+}
+
+TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    for (const char* copy : {"one", "four"})
+        for (int i = 0; i < 8; ++i)
+            writeFile(dir / copy / ("f" + std::to_string(i) + ".tif"), i % 3 ? kPastEnd : imageOfWidth(7));
+    auto tree = [](const fs::path& root) {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files.push_back(entry.path().filename().string() + ":" +
+                            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    auto single = runTool({"fix", "--json-lines", "-r", "."}, (dir / "one").string());
+    auto parallel = runTool({"fix", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
+    EXPECT_EQ(parallel.exitStatus, 0) << parallel.err;
+    EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
+    EXPECT_EQ(parallel.err, "taglens: 8 files: 5 repaired, 3 nothing to repair, 0 skipped, 0 failed\n");
+    EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));
+}
+
+// tree\upper.TIF (1), tree\sub\lower.tiff (2), tree\sub\deeper\mixed.Tif (3),
+// tree\sub\image.tif.bak (4), tree\sub\notes.txt
+class BatchWindowsInputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path tree = fs::path(scratch.path()) / "tree";
+        writeFile(tree / "upper.TIF", imageOfWidth(1));
+        writeFile(tree / "sub" / "lower.tiff", imageOfWidth(2));
+        writeFile(tree / "sub" / "deeper" / "mixed.Tif", imageOfWidth(3));
+        writeFile(tree / "sub" / "image.tif.bak", imageOfWidth(4));
+        writeFile(tree / "sub" / "notes.txt", {'h', 'i', '\n'});
+        writeFile(tree / L"caf\u00e9.tif", imageOfWidth(5));
+    }
+    ScratchDir scratch;
+};
+
+TEST_F(BatchWindowsInputs, RecursiveWalkNamesFilesWithBackslashes) {
+    const std::vector<std::string> tiffs = {sizeLine("tree\\caf\xC3\xA9.tif", 5), sizeLine("tree\\sub\\deeper\\mixed.Tif", 3),
+                                            sizeLine("tree\\sub\\lower.tiff", 2), sizeLine("tree\\upper.TIF", 1)};
+    for (const char* root : {"tree", "tree/", "tree\\"}) {
+        SCOPED_TRACE(root);
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string("--jobs ") + jobs);
+            auto run = runTool({"size", "-r", "--jobs", jobs, root}, scratch.path());
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            EXPECT_EQ(sortedLines(run.out), tiffs);
+            EXPECT_EQ(run.err, "taglens: 4 files: 4 done, 0 failed\n");
+        }
+    }
+    auto run = runTool({"size", "-r", "--all-files", "tree"}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.out.find(sizeLine("tree\\sub\\image.tif.bak", 4)), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("taglens: tree\\sub\\notes.txt: not a TIFF file\n"), std::string::npos) << run.err;
+}
+
+TEST_F(BatchWindowsInputs, FilesFromListsAsWindowsProgramsWriteThem) {
+    const std::string upper = sizeLine("tree\\upper.TIF", 1) + "\n";
+    const std::string lower = sizeLine("tree/sub/lower.tiff", 2) + "\n";
+    const std::string cafe = sizeLine("tree\\caf\xC3\xA9.tif", 5) + "\n";
+    const std::string summary2 = "taglens: 2 files: 2 done, 0 failed\n";
+    const std::string summary3 = "taglens: 3 files: 3 done, 0 failed\n";
+    struct Case {
+        const char* label;
+        std::string list;
+        std::vector<std::string> options;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"CRLF line ends", "tree\\upper.TIF\r\ntree/sub/lower.tiff\r\n", {}, upper + lower, summary2},
+        {"a UTF-8 byte order mark, UTF-8 names", "\xEF\xBB\xBFtree\\caf\xC3\xA9.tif\r\ntree\\upper.TIF\r\n", {},
+         cafe + upper, summary2},
+        {"a name in the ANSI code page", "tree\\caf\xE9.tif\ntree\\upper.TIF\ntree/sub/lower.tiff", {},
+         cafe + upper + lower, summary3},
+        {"NUL-separated", std::string("tree\\upper.TIF\0tree/sub/lower.tiff\0", 35), {"-0"}, upper + lower, summary2},
+        {"in worker processes", "tree\\upper.TIF\r\ntree\\caf\xC3\xA9.tif\r\ntree/sub/lower.tiff\r\n", {"-j", "2"},
+         upper + cafe + lower, summary3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(fs::path(scratch.path()) / "list.txt", std::ios::binary) << c.list;
+        std::vector<std::string> fromFile = {"size", "--files-from", "list.txt"};
+        std::vector<std::string> fromStdin = {"size", "--files-from", "-"};
+        fromFile.insert(fromFile.end(), c.options.begin(), c.options.end());
+        fromStdin.insert(fromStdin.end(), c.options.begin(), c.options.end());
+        for (const auto& run : {runTool(fromFile, scratch.path()), runToolWithInput(fromStdin, c.list, scratch.path())}) {
+            EXPECT_EQ(run.exitStatus, 0);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err);
+        }
+    }
+}
+
+}  // namespace

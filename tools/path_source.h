@@ -1,0 +1,65 @@
+// The paths a batch goes through, one at a time, as they are found: the
+// FILE arguments, directories walked with --recursive, and the lines of a
+// --files-from list. Nothing is collected ahead, so a list or a tree of
+// millions of files starts at once and takes no memory for what is to come.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+struct InputOptions {
+    std::vector<std::string> files;  // FILE arguments
+    bool recursive = false;          // walk directories among them
+    bool allFiles = false;           // in walked directories, every regular file, not only .tif/.tiff
+    std::string filesFrom;           // a list of paths, "-" for stdin; empty for none
+    bool nulSeparated = false;       // the list is separated by NUL bytes, not newlines
+};
+
+// One path to work on, or why part of the input could not be read (a
+// directory of the walk, or the list itself); such an input counts as a
+// failed file.
+struct InputItem {
+    std::string path;
+    std::string error;
+};
+
+class PathSource {
+public:
+    explicit PathSource(const InputOptions& options);
+    PathSource(const PathSource&) = delete;
+    PathSource& operator=(const PathSource&) = delete;
+
+    // The next path, in order: each FILE argument (a directory's files in
+    // the order the directory gives them), then the list's lines.
+    std::optional<InputItem> next();
+
+    // How many paths there will be, when that is known without reading
+    // ahead: FILE arguments only, none of them a directory to walk.
+    std::optional<std::size_t> knownTotal() const { return knownTotal_; }
+
+private:
+    std::optional<InputItem> nextFromWalk();
+    std::optional<InputItem> nextFromList();
+    std::optional<InputItem> listFailure(const std::string& why);
+    std::optional<InputItem> enterDirectory(const std::filesystem::path& directory);
+    bool wanted(const std::filesystem::directory_entry& entry) const;
+
+    const InputOptions& options_;
+    std::size_t nextArgument_ = 0;
+    std::vector<std::filesystem::directory_iterator> walk_;  // the open directories, innermost last
+    std::unique_ptr<std::ifstream> listFile_;
+    std::istream* list_ = nullptr;
+    bool listDone_ = false;
+    std::size_t listLines_ = 0;
+    std::optional<std::size_t> knownTotal_;
+};
+
+}  // namespace tool
