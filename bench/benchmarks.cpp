@@ -1,7 +1,8 @@
 // The library against its peers, side by side in one run: the size query
 // against libtiff and against the floor of the system calls it needs,
-// GetIFDCount against TIFFNumberOfDirectories, a whole listing against
-// libtiff reading and fetching every tag, and the crafted hostile files.
+// GetIFDCount against TIFFNumberOfDirectories, a whole listing against the
+// floor of its system calls and against libtiff reading and fetching every
+// tag, and the crafted hostile files.
 // After Google Benchmark's own report it prints the ratios as Markdown
 // tables; bench.sh adds the whole-command comparison.
 //
@@ -175,6 +176,23 @@ void listingTaglens(State& state, std::string path) {
     std::free(info.text);
 }
 
+// The least a listing through the exports can cost, since every export
+// reads the file afresh: open, then for each export the one pread of each
+// distinct 4 KiB block it must see, then close.
+void listingFloor(State& state, std::string path, std::vector<std::vector<std::uint32_t>> calls) {
+    static char buffer[4096];
+    for (auto _ : state) {
+        int fd = open(path.c_str(), O_RDONLY);
+        for (const std::vector<std::uint32_t>& blocks : calls)
+            for (std::uint32_t block : blocks)
+                benchmark::DoNotOptimize(pread(fd, buffer, sizeof buffer, off_t{block} * static_cast<off_t>(sizeof buffer)));
+        close(fd);
+    }
+    std::size_t preads = 0;
+    for (const auto& blocks : calls) preads += blocks.size();
+    state.counters["preads"] = static_cast<double>(preads);
+}
+
 // libtiff reads the whole directory at TIFFOpen; then every tag of the file
 // is fetched. Four pointers to spare slots suit every tag's arguments.
 void listingLibtiff(State& state, std::string path, std::vector<std::uint32_t> tags) {
@@ -252,8 +270,10 @@ void printTables() {
                "TIFFNumberOfDirectories", ">= 3x faster");
     printRatio("GetIFDCount, 100,000 pages", "ifd_count/taglens/100000", "ifd_count/libtiff/100000",
                "TIFFNumberOfDirectories", ">= 3x faster");
+    printRatio("Listing every entry of a 25-entry file against the floor (open, pread per 4 KiB block each call needs, close)",
+               "listing/taglens", "listing/floor", "floor", "<= 1.3x the floor's time", true);
     printRatio("Listing every entry of a 25-entry file", "listing/taglens", "listing/libtiff",
-               "libtiff (TIFFOpen, TIFFGetField per tag)", ">= 3x faster");
+               "libtiff (TIFFOpen, TIFFGetField per tag)", "none (the floor above is the target)");
 
     std::printf("\n### Counts and heap use per call\n\n| Call | IFDs | Allocations | Heap bytes |\n|---|---|---|---|\n");
     for (const char* name : {"size_query/taglens", "size_query/libtiff", "ifd_count/taglens/1000",
@@ -311,6 +331,8 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
     }
     RegisterBenchmark("listing/taglens", listingTaglens, w.typicalFile)->Unit(benchmark::kMicrosecond);
+    RegisterBenchmark("listing/floor", listingFloor, w.typicalFile, bench::blocksForListing(w.typicalFile))
+        ->Unit(benchmark::kMicrosecond);
     RegisterBenchmark("listing/libtiff", listingLibtiff, w.typicalFile, tagsOf(w.typicalFile))
         ->Unit(benchmark::kMicrosecond);
     for (const auto& [name, path] : w.craftedFiles) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <iterator>
 #include <set>
 
@@ -150,9 +151,11 @@ Workloads makeWorkloads(const std::string& folder) {
         w.smallFiles.push_back(path);
     }
     w.pages1000 = (fs::path(folder) / "pages-1000.tif").string();
+    w.pages10000 = (fs::path(folder) / "pages-10000.tif").string();
     w.pages100000 = (fs::path(folder) / "pages-100000.tif").string();
     w.typicalFile = (fs::path(folder) / "typical-25-entries.tif").string();
     if (!fs::exists(w.pages1000)) writePages(w.pages1000, 1000);
+    if (!fs::exists(w.pages10000)) writePages(w.pages10000, 10000);
     if (!fs::exists(w.pages100000)) writePages(w.pages100000, 100000);
     if (!fs::exists(w.typicalFile)) writeTypicalFile(w.typicalFile);
 
@@ -172,25 +175,85 @@ Workloads makeWorkloads(const std::string& folder) {
 
 void warmPageCache(const Workloads& w) {
     std::vector<std::string> all = w.smallFiles;
-    all.insert(all.end(), {w.pages1000, w.pages100000, w.typicalFile});
+    all.insert(all.end(), {w.pages1000, w.pages10000, w.pages100000, w.typicalFile});
     for (const auto& crafted : w.craftedFiles) all.push_back(crafted.second);
     volatile std::uint8_t sink = 0;
     for (const std::string& path : all)
         for (std::uint8_t b : readBytes(path)) sink = sink + b;
 }
 
-std::vector<std::uint32_t> blocksForSizeQuery(const std::string& path) {
-    const Bytes b = readBytes(path);
-    auto le = [&b](std::uint64_t at, int width) {
+namespace {
+
+// Little-endian fields of a file's bytes; bytes past the end read as 0.
+struct FileBytes {
+    Bytes b;
+    std::uint32_t le(std::uint64_t at, int width) const {
         std::uint32_t v = 0;
         for (int i = width - 1; i >= 0; --i) v = v << 8 | (at + i < b.size() ? b[at + i] : 0);
         return v;
+    }
+};
+
+// Adds the blocks that hold `length` bytes from `from`.
+void cover(std::set<std::uint32_t>& blocks, std::uint64_t from, std::uint64_t length) {
+    for (std::uint64_t block = from / kBlockSize; block <= (from + length - 1) / kBlockSize; ++block)
+        blocks.insert(static_cast<std::uint32_t>(block));
+}
+
+// The bytes an entry's value text is read from, when they lie outside it.
+void coverValues(std::set<std::uint32_t>& blocks, const FileBytes& f, std::uint64_t entry) {
+    constexpr std::uint32_t kTextCapacity = 2047;
+    const std::uint32_t type = f.le(entry + 2, 2), count = f.le(entry + 4, 4), value = f.le(entry + 8, 4);
+    std::uint64_t length = 0;
+    switch (type) {
+        case tifftest::kByte: length = count > 4 ? count : 0; break;
+        case tifftest::kAscii: length = count > 4 ? std::min(count, kTextCapacity) : 0; break;
+        case tifftest::kShort: length = count > 2 ? 2 * std::uint64_t{count} : 0; break;
+        case tifftest::kLong: length = count > 1 ? 4 * std::uint64_t{count} : 0; break;
+        case tifftest::kRational: length = 8; break;
+        default: break;
+    }
+    if (length != 0) cover(blocks, value, std::min<std::uint64_t>(length, kTextCapacity * 4));
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint32_t>> blocksForListing(const std::string& path) {
+    const FileBytes f{readBytes(path)};
+    auto list = [](const std::set<std::uint32_t>& blocks) {
+        return std::vector<std::uint32_t>(blocks.begin(), blocks.end());
     };
+    std::vector<std::vector<std::uint32_t>> calls;
+    std::vector<std::uint32_t> ifds;
+    for (std::uint32_t ifd = f.le(4, 4); ifd != 0 && ifds.size() < 100000; ifd = f.le(ifd + 2 + 12 * std::uint64_t{f.le(ifd, 2)}, 4))
+        ifds.push_back(ifd);
+    std::set<std::uint32_t> header;
+    cover(header, 0, 8);
+    if (!ifds.empty()) cover(header, ifds[0], 2);
+    calls.push_back(list(header));
+    std::set<std::uint32_t> chain;
+    for (std::uint32_t ifd : ifds) {
+        cover(chain, ifd, 2);
+        cover(chain, ifd + 2 + 12 * std::uint64_t{f.le(ifd, 2)}, 4);
+    }
+    calls.push_back(list(chain));
+    for (std::uint32_t ifd : ifds) {
+        for (std::uint32_t e = 0; e < f.le(ifd, 2); ++e) {
+            const std::uint64_t entry = ifd + 2 + 12 * std::uint64_t{e};
+            std::set<std::uint32_t> blocks;
+            cover(blocks, entry, 12);
+            coverValues(blocks, f, entry);
+            calls.push_back(list(blocks));
+        }
+    }
+    return calls;
+}
+
+std::vector<std::uint32_t> blocksForSizeQuery(const std::string& path) {
+    const FileBytes f{readBytes(path)};
+    auto le = [&f](std::uint64_t at, int width) { return f.le(at, width); };
     std::set<std::uint32_t> blocks;
-    auto cover = [&blocks](std::uint64_t from, std::uint64_t length) {
-        for (std::uint64_t block = from / kBlockSize; block <= (from + length - 1) / kBlockSize; ++block)
-            blocks.insert(static_cast<std::uint32_t>(block));
-    };
+    auto cover = [&blocks](std::uint64_t from, std::uint64_t length) { bench::cover(blocks, from, length); };
     cover(0, 8);
     const std::uint32_t ifd = le(4, 4);
     const std::uint32_t entries = le(ifd, 2);

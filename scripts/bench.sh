@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
 ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" \
-    libbenchmark-dev libtiff-dev libtiff-tools imagemagick hyperfine libimage-exiftool-perl
+    libbenchmark-dev libtiff-dev libtiff-tools imagemagick hyperfine libimage-exiftool-perl jq
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)"
@@ -49,3 +49,32 @@ for file in "$typical" "$pages"; do
     cat "$table"
     rm -f "$table"
 done
+
+# taglens list of many pages against tiffdump on the same file, side by side
+# in one hyperfine run per file; the ratios are mean times over tiffdump's
+# (target for taglens list: at most 1.00). bench/list_pages.c, the README's
+# linear pattern printing with printf, shows what the exports cost apart
+# from the tool's output.
+if [ -x "$build/taglens" ]; then
+    echo
+    echo "### taglens list of many pages against tiffdump"
+    echo
+    echo "| Pages | taglens list | taglens list --json | C caller (bench/list_pages.c) | tiffdump | list / tiffdump | --json / tiffdump | C caller / tiffdump | Target (list) |"
+    echo "|---|---|---|---|---|---|---|---|---|"
+    for pages in 1000 10000 100000; do
+        file="$workloads/pages-$pages.tif"
+        runs=10
+        [ "$pages" -ge 100000 ] && runs=3
+        result="$(mktemp)"
+        hyperfine --style none --warmup 1 --runs "$runs" -N \
+            --export-json "$result" \
+            "$build/taglens list $file" "$build/taglens list --json $file" \
+            "$build/bench/list_pages $file" "tiffdump $file" >/dev/null 2>&1
+        jq -r --arg pages "$pages" '
+            [.results[].mean] as [$text, $json, $caller, $dump]
+            | def shown: if . >= 1 then "\(. * 100 | round / 100) s" else "\(. * 1000 | round) ms" end;
+            def ratio: "\(. / $dump * 100 | round / 100)x";
+            "| \($pages) | \($text | shown) | \($json | shown) | \($caller | shown) | \($dump | shown) | \($text | ratio) | \($json | ratio) | \($caller | ratio) | <= 1.00x |"' "$result"
+        rm -f "$result"
+    done
+fi

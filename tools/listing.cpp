@@ -1,6 +1,7 @@
-// Reading a whole file through the seven exports, in the calling order the
-// library documents. The library holds one open file for the process, so
-// the file is always closed again before readListing returns.
+// Reading a whole file through the seven exports, in linear time: each IFD
+// is reached from the one before it, not walked to from the first. The
+// library holds one open file for the process, so the file is always closed
+// again before readListing returns.
 #include "listing.h"
 
 #include <fmt/core.h>
@@ -65,19 +66,37 @@ ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
         return result;
     }
 
+    // GetTag walks from the IFD its header record names. A record naming
+    // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
+    // one link, so the listing costs one step per IFD instead of a walk from
+    // the first. IFDs 1 to ifdCount are distinct, so that step never runs
+    // into a loop. An IFD without entries reports no offset to step from:
+    // the IFD after it is reached by a walk from the real header.
+    TiffHeaderInfo here = header;
+    bool hereNamesPrevious = true;
     TagRecord tag;
     for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
         Ifd ifd;
         ifd.number = number;
-        if (number == 1) ifd.offset = header.firstIfdOffset;
-        // An IFD without entries has no entry 1 to ask for.
-        if (GetTag(kReserved, number, 1, &tag, &header) == ResultOk) {
+        std::int32_t status;
+        if (number == 1) {
+            ifd.offset = header.firstIfdOffset;
+            status = GetTag(kReserved, 1, 1, &tag, &header);
+        } else if (hereNamesPrevious) {
+            status = GetTag(kReserved, 2, 1, &tag, &here);
+        } else {
+            status = GetTag(kReserved, number, 1, &tag, &header);
+        }
+        hereNamesPrevious = status == ResultOk;
+        if (status == ResultOk) {
             ifd.offset = tag.ifdOffset;
+            here.firstIfdOffset = tag.ifdOffset;
+            here.firstIfdEntryCount = tag.ifdEntryCount;
             std::int32_t entryCount = tag.ifdEntryCount;
             ifd.entries.reserve(static_cast<std::size_t>(entryCount));
             ifd.entries.push_back(entryOf(tag));
             for (std::int32_t index = 2; index <= entryCount; ++index) {
-                if (GetTag(kReserved, number, index, &tag, &header) != ResultOk) {
+                if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk) {
                     result.error = fmt::format("cannot read entry {} of IFD {}", index, number);
                     return result;
                 }

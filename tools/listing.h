@@ -44,8 +44,10 @@ struct ListingResult {
     bool ok() const { return error.empty(); }
 };
 
-// Lists `path` as a caller does: OpenTIFF, GetHeader, GetIFDCount, GetTag
-// for every entry of the first `ifdLimit` IFDs, CloseTIFF.
+// Lists the first `ifdLimit` IFDs of `path` through the exports: OpenTIFF,
+// GetHeader, GetIFDCount, GetTag for every entry, CloseTIFF. GetTag is
+// given a header record naming the IFD it stands at, so a file of N IFDs
+// costs on the order of N link reads, not N^2.
 ListingResult readListing(const std::string& path,
                           std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
 

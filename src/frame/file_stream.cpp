@@ -19,7 +19,7 @@ bool FileStream::close() {
 }
 
 void FileStream::beginCall() {
-    for (Block& block : blocks_) block.valid = false;
+    for (Block& block : blocks_) forget(block);
     recent_ = &blocks_[0];
     readFailed_ = false;
     missingBytes_ = 0;
@@ -32,7 +32,7 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
         if (victim == nullptr || (victim->valid && (!block.valid || block.lastUse < victim->lastUse)))
             victim = &block;
     }
-    victim->valid = false;
+    forget(*victim);
     if (!platformSeek(file_, start)) {
         readFailed_ = true;
         return nullptr;
@@ -49,6 +49,12 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
 }
 
 std::uint8_t FileStream::readByteSlow() {
+    // Past the end of a block read short in this call: the file ends there,
+    // and reading the block again would find the same end.
+    if (recent_->valid && position_ - recent_->start < kBlockSize) {
+        ++missingBytes_;
+        return 0;
+    }
     Block* block = nullptr;
     if (open_ && !readFailed_) block = load(position_ & ~(kBlockSize - 1));
     if (block == nullptr) {
@@ -73,7 +79,7 @@ bool FileStream::write(const std::uint8_t* bytes, std::uint32_t length) {
     std::uint64_t end = static_cast<std::uint64_t>(position_) + length;
     for (Block& block : blocks_) {
         std::uint64_t blockEnd = static_cast<std::uint64_t>(block.start) + kBlockSize;
-        if (block.valid && block.start < end && position_ < blockEnd) block.valid = false;
+        if (block.valid && block.start < end && position_ < blockEnd) forget(block);
     }
     if (written) position_ += length;
     return written;

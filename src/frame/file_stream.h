@@ -35,8 +35,9 @@ public:
     // the file, or after a failed read) reads as 0 and leaves the position
     // where it is, as a read at the end of a file moves nothing.
     std::uint8_t readByte() {
+        // A block not read in this call has length 0, so one test covers both.
         std::uint32_t inBlock = position_ - recent_->start;
-        if (recent_->valid && inBlock < recent_->length) {
+        if (inBlock < recent_->length) {
             ++position_;
             return recent_->bytes[inBlock];
         }
@@ -63,6 +64,11 @@ private:
 
     std::uint8_t readByteSlow();
     Block* load(std::uint32_t start);
+    // Marks a block as not read in this call: not valid, and no bytes.
+    static void forget(Block& block) {
+        block.valid = false;
+        block.length = 0;
+    }
 
     bool open_ = false;
     PlatformFile file_;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,8 +71,14 @@ bool platformClose(PlatformFile file) { return ::close(fdOf(file)) == 0; }
 
 bool platformSetText(TaglensText* text, const char* chars) {
     std::size_t length = std::strlen(chars);
-    auto* replaced = static_cast<char*>(std::realloc(*text, length + 1));
-    if (replaced == nullptr) return false;
+    // A block that has room already is kept, as realloc may keep it: in a
+    // listing most texts fit in the block of the one before, and a realloc
+    // per entry was the largest part of the library's own time.
+    char* replaced = *text;
+    if (replaced == nullptr || malloc_usable_size(replaced) < length + 1) {
+        replaced = static_cast<char*>(std::realloc(*text, length + 1));
+        if (replaced == nullptr) return false;
+    }
     std::memcpy(replaced, chars, length + 1);
     *text = replaced;
     return true;

@@ -6,13 +6,10 @@
 namespace taglens {
 
 std::size_t formatUnsigned(std::uint32_t v, char* digits) {
-    char reversed[10];
-    std::size_t n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (std::size_t i = 0; i < n; ++i) digits[i] = reversed[n - 1 - i];
+    // The length first, then the digits from the last one back: no reversal.
+    std::size_t n = 1;
+    for (std::uint32_t rest = v / 10; rest != 0; rest /= 10) ++n;
+    for (std::size_t i = n; i-- > 0; v /= 10) digits[i] = static_cast<char>('0' + v % 10);
     return n;
 }
 

@@ -25,7 +25,14 @@ public:
 
     // Appends when it fits; returns whether it did.
     bool append(const char* chars, std::size_t count);
-    bool append(char c) { return append(&c, 1); }
+    // One character, the hot path of ASCII values: the three NULs after
+    // the old end are already there, so only the fourth is new.
+    bool append(char c) {
+        if (!fits(1)) return false;
+        text_[length_++] = c;
+        text_[length_ + (kTextBufferSize - kTextCapacity - 1)] = '\0';
+        return true;
+    }
 
 private:
     void finish() {

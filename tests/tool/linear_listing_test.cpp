@@ -1,0 +1,201 @@
+// The tool's listing, which reaches each IFD from the one before it, against
+// the plain calling order, which walks from IFD 1 for every entry: the same
+// header, IFDs, offsets, entries and errors for every file. The files are the
+// differential corpus (made at test time), the shared samples, the project's
+// samples, the hostile files and small chains with IFDs that have no entries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/hostile_files.h"
+#include "listing.h"
+#include "library_calls.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tifftest::Bytes;
+using tifftest::TempFile;
+
+// The reference: the calling order the header documents, GetTag(ifd, entry)
+// from the real header for every entry, so each call walks from IFD 1. What
+// it reports, and when it gives up, is what the tool printed before it
+// listed in linear time.
+tool::ListingResult walkFromFirstIfd(const std::string& path, std::int32_t ifdLimit) {
+    tool::ListingResult result;
+    if (OpenTIFF(0, path.c_str()) != ResultOk) {
+        result.error = "cannot open";
+        return result;
+    }
+    struct CloseOnExit {
+        ~CloseOnExit() { CloseTIFF(0); }
+    } closeFile;
+    TiffHeaderInfo header{};
+    if (GetHeader(0, &header) != ResultOk) {
+        result.error = "header refused";
+        return result;
+    }
+    result.listing.header = {std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
+                             static_cast<std::uint32_t>(header.firstIfdEntryCount)};
+    std::int32_t ifdCount = GetIFDCount(0);
+    if (ifdCount == 0 && header.firstIfdOffset != 0) {
+        result.error = "cannot read the IFD chain";
+        return result;
+    }
+    tool::TagRecord tag;
+    for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
+        tool::Ifd ifd;
+        ifd.number = number;
+        if (number == 1) ifd.offset = header.firstIfdOffset;
+        // An IFD whose first entry cannot be had lists as one without
+        // entries; a later entry that cannot be had ends the listing.
+        for (std::int32_t index = 1;; ++index) {
+            if (GetTag(0, number, index, &tag, &header) != ResultOk) {
+                if (index > 1) {
+                    result.error = "cannot read an entry";
+                    return result;
+                }
+                break;
+            }
+            ifd.offset = tag.ifdOffset;
+            ifd.entries.push_back({static_cast<std::uint32_t>(tag.tag), static_cast<std::uint32_t>(tag.type),
+                                   static_cast<std::uint32_t>(tag.count), tag.dataOffset, tag.text});
+            if (index == tag.ifdEntryCount) break;
+        }
+        result.listing.ifds.push_back(std::move(ifd));
+    }
+    return result;
+}
+
+// Everything a listing holds, one line per IFD and entry, so that a
+// difference shows as a line.
+std::string describe(const tool::ListingResult& result) {
+    std::ostringstream out;
+    if (!result.ok()) {
+        // The reference words errors its own way; only the fact counts.
+        out << "error\n";
+        return out.str();
+    }
+    const tool::Header& h = result.listing.header;
+    out << "header " << h.byteOrder << " " << h.version << " " << h.firstIfdOffset << " " << h.firstIfdEntryCount
+        << "\n";
+    for (const tool::Ifd& ifd : result.listing.ifds) {
+        out << "IFD " << ifd.number << " at " << (ifd.offset ? std::to_string(*ifd.offset) : "-") << ", "
+            << ifd.entries.size() << " entries\n";
+        for (const tool::Entry& e : ifd.entries)
+            out << "  " << e.tag << " " << e.type << " " << e.count << " " << e.dataOffset << " [" << e.text << "]\n";
+    }
+    return out.str();
+}
+
+constexpr std::int32_t kEveryIfd = std::numeric_limits<std::int32_t>::max();
+
+// Every IFD; the first alone, as `taglens fix` reads it; the first two, a
+// limit that cuts a longer chain.
+void expectSameListing(const std::string& path, std::initializer_list<std::int32_t> limits = {kEveryIfd, 1, 2}) {
+    for (std::int32_t limit : limits) {
+        SCOPED_TRACE("at most " + std::to_string(limit) + " IFDs");
+        tool::ListingResult linear = tool::readListing(path, limit);
+        tool::ListingResult reference = walkFromFirstIfd(path, limit);
+        // The tool's messages for files that do not open or are refused.
+        if (reference.error == "cannot open" || reference.error == "header refused") {
+            EXPECT_FALSE(linear.ok());
+            continue;
+        }
+        EXPECT_EQ(describe(linear), describe(reference));
+    }
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(folder, error))
+        if (item.is_regular_file() && item.path().extension() != ".md") files.push_back(item.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Folders of real files; one that is absent (no libtiff tools, no shared
+// samples on this machine) is named and passed over.
+TEST(LinearListing, EqualsTheWalkFromIfd1OverRealFiles) {
+    const std::string folders[] = {TAGLENS_DIFFERENTIAL_CORPUS, TAGLENS_SHARED_SAMPLES, TAGLENS_SOURCE_DIR "/samples"};
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files = filesIn(folder);
+        if (files.empty()) {
+            std::cout << "no files in " << folder << ": skipped\n";
+            continue;
+        }
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            expectSameListing(path);
+        }
+    }
+}
+
+TEST(LinearListing, EqualsTheWalkFromIfd1OverHostileFiles) {
+    for (const tifftest::HostileFile& hostile : tifftest::hostileFiles()) {
+        SCOPED_TRACE(hostile.failureClass + "/" + hostile.name);
+        TempFile file(hostile.bytes);
+        // Some claim 65,535 entries per IFD: one whole listing each is enough.
+        expectSameListing(file.path(), {kEveryIfd});
+    }
+}
+
+// A chain laid out by hand: IFD i holds entryCounts[i] ImageWidth entries
+// and links to the next; the last links to IFD `lastLinkTo` (an index from
+// 0) or, when it is absent, to 0.
+Bytes chain(const std::vector<std::uint16_t>& entryCounts, std::optional<std::size_t> lastLinkTo = {}) {
+    std::vector<std::uint32_t> offsets;
+    std::uint32_t at = 8;
+    for (std::uint16_t count : entryCounts) {
+        offsets.push_back(at);
+        at += 2 + 12 * std::uint32_t{count} + 4;
+    }
+    Bytes out = tifftest::header(offsets.front());
+    for (std::size_t i = 0; i < entryCounts.size(); ++i) {
+        out = tifftest::cat({out, tifftest::le16(entryCounts[i])});
+        for (std::uint16_t e = 0; e < entryCounts[i]; ++e)
+            out = tifftest::cat({out, tifftest::entryBytes(tifftest::kImageWidth, tifftest::kShort, 1,
+                                                           static_cast<std::uint32_t>(100 * i + e))});
+        std::uint32_t link = i + 1 < entryCounts.size() ? offsets[i + 1] : lastLinkTo ? offsets[*lastLinkTo] : 0;
+        out = tifftest::cat({out, tifftest::le32(link)});
+    }
+    return out;
+}
+
+struct ChainCase {
+    const char* label;
+    Bytes file;
+};
+
+TEST(LinearListing, EqualsTheWalkFromIfd1OverChainsWithEmptyIfds) {
+    const ChainCase cases[] = {
+        {"an empty IFD in the middle", chain({2, 0, 3})},
+        {"empty IFDs one after another in the middle", chain({1, 0, 0, 0, 2, 1})},
+        {"an empty IFD at the end", chain({2, 3, 0})},
+        {"empty IFDs at the end", chain({1, 0, 0})},
+        {"an empty first IFD", chain({0, 2, 1})},
+        {"only empty IFDs", chain({0, 0, 0, 0})},
+        {"an empty IFD that links to itself", chain({2, 0}, 1)},
+        {"a loop back to the first IFD over an empty one", chain({1, 0, 2}, 0)},
+        {"a loop back to an empty IFD", chain({1, 0, 2, 1}, 1)},
+        {"a loop from an empty IFD to a later one", chain({1, 2, 1, 0}, 2)},
+        {"a long chain with every third IFD empty", chain({3, 1, 0, 3, 1, 0, 3, 1, 0, 3, 1, 0, 2})},
+    };
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        expectSameListing(file.path());
+    }
+}
+
+}  // namespace
