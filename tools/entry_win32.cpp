@@ -4,6 +4,10 @@
 // the ANSI code page (file_system_win32.cpp decides there whether it can).
 // Standard input is read in binary mode: a --files-from list may hold NULs
 // and Ctrl-Z bytes, and line ends are the list reader's business.
+//
+// cmd.exe passes wildcards on as they are; as with Windows' own console
+// tools, the program expands them itself (`taglens size scans\*.tif`):
+// _dowildcard asks the C run time to, before wmain.
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
@@ -13,6 +17,10 @@
 
 #include "commands.h"
 #include "windows_text.h"
+
+extern "C" {
+int _dowildcard = -1;
+}
 
 int wmain(int argc, wchar_t** argv) {
     _setmode(_fileno(stdin), _O_BINARY);

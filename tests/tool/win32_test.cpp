@@ -79,8 +79,10 @@ TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, name + kScanSize);
     }
-    auto run = runTool({"size", "..\\scan.tif"}, tooltest::sourceDir() + "/samples/multipage.tif");
-    EXPECT_EQ(run.exitStatus, 127) << "a file is no working folder";
+    // cmd.exe leaves wildcards to the program.
+    auto run = runTool({"size", "samples\\sc*.t?f"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "samples\\scan.tif" + kScanSize);
 }
 
 // U+00E9 is in code page 1252, Wine's default: the library opens the file
