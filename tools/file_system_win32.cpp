@@ -21,8 +21,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // learn who the caller is but not act as the caller.
 constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
-// Opens `path` with `access` and shares what the library's own opens need,
-// so that the answer is the one CreateFileA gives the library.
+// Opens `path` with the access and share mode of one of the library's own
+// opens, so that the answer is the one CreateFileA gives the library.
 std::string whyNotOpenedWith(const std::string& path, DWORD access, DWORD share, const char* what) {
     HANDLE handle = CreateFileW(utf16(path).c_str(), access, share, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::string(what) + ": " + errorReason(GetLastError());

@@ -25,7 +25,6 @@ target_compile_definitions(taglens_tool_tests PRIVATE
 add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
 taglens_win32_test_program(taglens_tool_tests)
 taglens_wine_test(taglens_tool_tests)
-set_tests_properties(taglens_tool_tests PROPERTIES RESOURCE_LOCK taglens_samples)
 
 # The Linux build of the tool, from the native preset.
 set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH
