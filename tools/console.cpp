@@ -29,7 +29,8 @@ std::string duration(double seconds) {
 }  // namespace
 
 Console::Console(std::optional<std::size_t> fileCount)
-    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)), start_(Clock::now()) {}
+    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)),
+      outIsTerminal_(isTerminal(Stream::kOut)), start_(Clock::now()) {}
 
 Console::~Console() {
     flush();
@@ -43,7 +44,8 @@ void Console::out(std::string_view text) {
 
 void Console::flush() {
     if (pending_.empty()) return;
-    clearProgress();
+    // The bar shares the line only when stdout is the same terminal.
+    if (outIsTerminal_) clearProgress();
     writeText(Stream::kOut, pending_);
     pending_.clear();
 }
@@ -62,7 +64,9 @@ void Console::fileDone() {
     ++filesDone_;
     if (!showsProgress_ || filesDone_ == fileCount_) return;
     auto now = Clock::now();
-    if (now - start_ < kProgressDelay || (progressShown_ && now - lastDrawn_ < kRedrawInterval)) return;
+    // Also after text wiped the bar: drawn again at most every interval.
+    bool drawnBefore = lastDrawn_ != Clock::time_point();
+    if (now - start_ < kProgressDelay || (drawnBefore && now - lastDrawn_ < kRedrawInterval)) return;
     drawProgress(now);
 }
 
@@ -85,7 +89,10 @@ void Console::drawProgress(Clock::time_point now) {
     writeText(Stream::kErr, line);
     progressWidth_ = line.size();
     progressShown_ = true;
-    lastDrawn_ = now;
+    // From the end of the drawing: on a slow terminal (Wine's console takes
+    // tens of milliseconds a write) the bar then costs at most a share of
+    // the run, however long each drawing takes.
+    lastDrawn_ = Clock::now();
 }
 
 void Console::clearProgress() {

@@ -41,6 +41,7 @@ private:
     std::size_t filesDone_ = 0;
     std::string pending_;
     bool showsProgress_;
+    bool outIsTerminal_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;  // characters of the progress line shown
     std::chrono::steady_clock::time_point start_;
