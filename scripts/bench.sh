@@ -78,3 +78,61 @@ if [ -x "$build/taglens" ]; then
         rm -f "$result"
     done
 fi
+
+# Batches: the tool over many small files. 200,000 files of about 250 bytes
+# (every 50th with a StripByteCounts past the end), a thousand to a folder:
+# folders 000-099 are the 100,000-file batch, 000 the 1,000-file one.
+ensure_packages time
+batch="$workloads/batch"
+"$build/bench/taglens_batch_files" "$batch" 200000
+find "$batch" -type f -exec cat {} + >/dev/null
+batch100k=("$batch"/0*)
+echo
+echo "### Batches: worker processes (taglens size over 100,000 files)"
+echo
+echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the workers)"
+echo
+if [ "$(nproc)" -lt 8 ]; then
+    echo "(only $(nproc) cores: --jobs 8 against --jobs 1 needs 8 or more, skipped)"
+else
+    table="$(mktemp)"
+    csv="$(mktemp)"
+    hyperfine --style none --warmup 1 --runs 5 -N --export-markdown "$table" --export-csv "$csv" \
+        -n "taglens size --jobs 1" "$build/taglens size -r --jobs 1 ${batch100k[*]}" \
+        -n "taglens size --jobs 8" "$build/taglens size -r --jobs 8 ${batch100k[*]}" >/dev/null 2>&1
+    cat "$table"
+    awk -F, 'NR == 2 {one = $2} NR == 3 {eight = $2}
+        END {printf "\n--jobs 8: %.2fx faster than --jobs 1 (target >= 5x)\n", one / eight}' "$csv"
+    rm -f "$table" "$csv"
+fi
+
+# Maximum resident set size of the whole run (the tool, and its largest
+# worker), in KiB.
+max_rss() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+echo
+echo "### Batches: memory (taglens size, maximum resident set)"
+echo
+echo "| files | --jobs 1 | --jobs 8 |"
+echo "|---|---|---|"
+small_1=$(max_rss "$build/taglens" size -r --jobs 1 "$batch/000")
+small_8=$(max_rss "$build/taglens" size -r --jobs 8 "$batch/000")
+large_1=$(max_rss "$build/taglens" size -r --jobs 1 "${batch100k[@]}")
+large_8=$(max_rss "$build/taglens" size -r --jobs 8 "${batch100k[@]}")
+echo "| 1,000 | $small_1 KiB | $small_8 KiB |"
+echo "| 100,000 | $large_1 KiB | $large_8 KiB |"
+awk -v a="$small_1" -v b="$large_1" -v c="$small_8" -v d="$large_8" 'BEGIN {
+    printf "\n100,000 files against 1,000: %.2fx (--jobs 1), %.2fx (--jobs 8) (target <= 2x)\n", b / a, d / c }'
+
+echo
+echo "### Batches: 200,000 files end to end (--recursive over the tree)"
+echo
+echo "| command | --jobs | time | max resident |"
+echo "|---|---|---|---|"
+for command in "size" "fix --dry-run"; do
+    for jobs in 1 8; do
+        # shellcheck disable=SC2086
+        result=$(/usr/bin/time -f "%e s|%M KiB" "$build/taglens" $command -r --jobs "$jobs" "$batch" 2>&1 >/dev/null |
+            tail -1)
+        echo "| taglens $command | $jobs | ${result%%|*} | ${result##*|} |"
+    done
+done

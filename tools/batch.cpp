@@ -1,5 +1,5 @@
-// The batch loop. With --jobs N the paths go out to N workers, a few at a
-// time to each (whichever has least to do), and the results are printed in
+// The batch loop. With --jobs N the paths go out to N workers, each next
+// path to whichever has fewest queued, and the results are printed in
 // input order: a result that arrives early waits for the earlier ones, and
 // no more than a window of files is out or waiting at once, so memory stays
 // flat while a slow file holds the others up. A worker that dies fails the
@@ -22,10 +22,15 @@
 namespace tool {
 namespace {
 
-// Paths queued at one worker: enough to hide the round trip.
-constexpr std::size_t kPathsPerWorker = 8;
-// Files sent or waiting to be printed, per worker.
-constexpr std::size_t kWindowPerWorker = 64;
+// Paths queued at one worker: enough that it never waits for the next
+// while the tool reads its answers and tops its queue up.
+constexpr std::size_t kPathsPerWorker = 256;
+// A worker sends its answers this many at a time (or when its queue is
+// empty), so the tool tops its queue up while it is still busy.
+constexpr std::size_t kAnswersPerWrite = 64;
+// Files sent or waiting to be printed, per worker: room for the others to
+// go on while one worker is on a slow file.
+constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
 
 FileResult inputFailure(const InputItem& item) { return {Outcome::kFailed, "", item.error}; }
 
@@ -43,7 +48,14 @@ int serveAsWorker(const BatchCommand& command) {
     while (readFromParent(arrived)) {
         requests.add(arrived);
         arrived.clear();
-        while (std::optional<std::string> path = requests.next()) appendResultMessage(answers, command.work(*path));
+        std::size_t unsent = 0;
+        while (std::optional<std::string> path = requests.next()) {
+            appendResultMessage(answers, command.work(*path));
+            if (++unsent < kAnswersPerWrite) continue;
+            if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
+            answers.clear();
+            unsent = 0;
+        }
         if (!writeToParent(answers)) break;
         answers.clear();
     }

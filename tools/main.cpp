@@ -26,6 +26,9 @@ constexpr const char* kBatchFooter =
     "--json-lines one object a line. A run over more than one file ends with a\n"
     "summary line on stderr. See taglens COMMAND --help.";
 
+// More worker processes than this is a mistake, not a machine.
+constexpr unsigned kMostJobs = 1024;
+
 // The inputs, --jobs and the output options every command shares.
 void addBatchOptions(CLI::App& command, tool::BatchOptions& batch) {
     tool::InputOptions& inputs = batch.inputs;
@@ -38,6 +41,7 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch) {
     command.add_flag("-0,--null", inputs.nulSeparated, "The --files-from list is separated by NULs (find -print0)");
     command.add_option("-j,--jobs", batch.jobs, "Work in N processes, output in the same order; 0: one per core")
         ->type_name("N")
+        ->check(CLI::Range(0u, kMostJobs))
         ->capture_default_str();
     CLI::Option* json = command.add_flag("--json", batch.json, "Print one JSON document (an array) instead of text");
     command.add_flag("--json-lines", batch.jsonLines, "Print one JSON object a line instead of text")->excludes(json);

@@ -260,6 +260,43 @@ TEST(BatchJobs, ASlowFileHoldsUpThePrintingButNotTheBatch) {
     EXPECT_EQ(run.err, "taglens: 601 files: 601 done, 0 failed\n");
 }
 
+// Workers killed while the first (slow) file is out: that file fails with
+// the reason, every other file is still done (here, once no worker is
+// left) and the run ends with status 1.
+TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "slow.tif", tifftest::cat({tifftest::header(8), tifftest::le16(0xFFFF)}));
+    std::string list = "slow.tif\n";
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "quick" + std::to_string(i) + ".tif";
+        writeFile(dir / name, imageOfWidth(1));
+        list += name + "\n";
+    }
+    std::ofstream(dir / "list.txt") << list;
+    const std::string script = std::string(TAGLENS_TOOL) +
+                               " list -j 2 --files-from list.txt > out.txt 2> err.txt & tool=$!\n"
+                               "workers=/proc/$tool/task/$tool/children\n"
+                               "while [ \"$(wc -w < $workers)\" -lt 2 ]; do sleep 0.001; done\n"
+                               "kill -KILL $(cat $workers)\n"
+                               "wait $tool\n";
+    auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
+    auto contents = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(run.exitStatus, 1) << run.err;
+    std::vector<std::string> err = lines(contents("err.txt"));
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.front(), "taglens: slow.tif: the worker process ended while on this file");
+    const std::string out = contents("out.txt");
+    std::size_t listed = 0;
+    for (std::size_t at = out.find("\n  header"); at != std::string::npos; at = out.find("\n  header", at + 1)) ++listed;
+    const std::size_t failed = err.size() - 1;  // all but the summary
+    EXPECT_EQ(listed + failed, 301u);
+    EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
+}
+
 // The real repair in workers: the same report and the same bytes written.
 TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     ScratchDir scratch;

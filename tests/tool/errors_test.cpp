@@ -112,6 +112,9 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
         {"size", "--ifds", "4294967296", "samples/scan.tif"},
         {"size", "--ifds", "two", "samples/scan.tif"},
         {"size", "--ifds"},
+        {"size", "--jobs", "-1", "samples/scan.tif"},
+        {"size", "--jobs", "1025", "samples/scan.tif"},
+        {"size", "--recursive"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
