@@ -134,7 +134,8 @@ struct WorkerProcesses::Impl {
     std::string start(const std::wstring& program, std::wstring commandLine) {
         SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE childInput = nullptr, toChild = nullptr, fromChild = nullptr, childOutput = nullptr;
-        if (!CreatePipe(&childInput, &toChild, &inheritable, 0)) return "cannot start a worker process: " + errorReason(GetLastError());
+        if (!CreatePipe(&childInput, &toChild, &inheritable, 0))
+            return "cannot start a worker process: " + errorReason(GetLastError());
         if (!CreatePipe(&fromChild, &childOutput, &inheritable, 0)) {
             std::string why = errorReason(GetLastError());
             closeHandle(childInput);

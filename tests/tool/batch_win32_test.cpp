@@ -129,8 +129,9 @@ protected:
 };
 
 TEST_F(BatchWindowsInputs, RecursiveWalkNamesFilesWithBackslashes) {
-    const std::vector<std::string> tiffs = {sizeLine("tree\\caf\xC3\xA9.tif", 5), sizeLine("tree\\sub\\deeper\\mixed.Tif", 3),
-                                            sizeLine("tree\\sub\\lower.tiff", 2), sizeLine("tree\\upper.TIF", 1)};
+    const std::vector<std::string> tiffs = {
+        sizeLine("tree\\caf\xC3\xA9.tif", 5), sizeLine("tree\\sub\\deeper\\mixed.Tif", 3),
+        sizeLine("tree\\sub\\lower.tiff", 2), sizeLine("tree\\upper.TIF", 1)};
     for (const char* root : {"tree", "tree/", "tree\\"}) {
         SCOPED_TRACE(root);
         for (const char* jobs : {"1", "2"}) {
@@ -176,7 +177,8 @@ TEST_F(BatchWindowsInputs, FilesFromListsAsWindowsProgramsWriteThem) {
         std::vector<std::string> fromStdin = {"size", "--files-from", "-"};
         fromFile.insert(fromFile.end(), c.options.begin(), c.options.end());
         fromStdin.insert(fromStdin.end(), c.options.begin(), c.options.end());
-        for (const auto& run : {runTool(fromFile, scratch.path()), runToolWithInput(fromStdin, c.list, scratch.path())}) {
+        for (const auto& run :
+             {runTool(fromFile, scratch.path()), runToolWithInput(fromStdin, c.list, scratch.path())}) {
             EXPECT_EQ(run.exitStatus, 0);
             EXPECT_EQ(run.out, c.out);
             EXPECT_EQ(run.err, c.err);
