@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -195,6 +196,21 @@ TEST(Windows, FileHeldByAnotherProgram) {
                                inUse + "\n");
     }
     EXPECT_EQ(file.read(), bytes);
+}
+
+// The progress bar is for a console window only: with stderr on a pipe a
+// run past the bar's one-second delay writes just the summary line.
+TEST(Windows, NoProgressBarWhenStderrIsRedirected) {
+    TempFile list(Bytes(), ".txt");
+    std::string paths;
+    for (int i = 0; i < 1500; ++i) paths += "samples\\scan.tif\r\n";
+    list.write(Bytes(paths.begin(), paths.end()));
+    auto started = std::chrono::steady_clock::now();
+    auto run = runTool({"size", "--files-from", list.path()});
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.rawErr, "taglens: 1500 files: 1500 done, 0 failed\r\n");
+    if (took < std::chrono::milliseconds(1500)) GTEST_SKIP() << "the run was too quick to show a progress bar";
 }
 
 // The tool, run with TMP set to `folder`, finds its temporary folder there.
