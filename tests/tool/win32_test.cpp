@@ -80,6 +80,12 @@ TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, name + kScanSize);
     }
+    TempDir spaced("with space");
+    const std::string withSpaces = (fs::path(spaced.path()) / "a scan.tif").string();
+    writeFile(withSpaces, sampleBytes("scan.tif"));
+    auto spacedRun = runTool({"size", withSpaces});
+    EXPECT_EQ(spacedRun.out, withSpaces + kScanSize) << spacedRun.err;
+
     // cmd.exe leaves wildcards to the program.
     auto run = runTool({"size", "samples\\sc*.t?f"});
     EXPECT_EQ(run.exitStatus, 0) << run.err;
