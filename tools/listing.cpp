@@ -78,17 +78,17 @@ ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
     for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
         Ifd ifd;
         ifd.number = number;
-        std::int32_t status;
+        std::int32_t firstEntry;
         if (number == 1) {
             ifd.offset = header.firstIfdOffset;
-            status = GetTag(kReserved, 1, 1, &tag, &header);
+            firstEntry = GetTag(kReserved, 1, 1, &tag, &header);
         } else if (hereNamesPrevious) {
-            status = GetTag(kReserved, 2, 1, &tag, &here);
+            firstEntry = GetTag(kReserved, 2, 1, &tag, &here);
         } else {
-            status = GetTag(kReserved, number, 1, &tag, &header);
+            firstEntry = GetTag(kReserved, number, 1, &tag, &header);
         }
-        hereNamesPrevious = status == ResultOk;
-        if (status == ResultOk) {
+        hereNamesPrevious = firstEntry == ResultOk;
+        if (firstEntry == ResultOk) {
             ifd.offset = tag.ifdOffset;
             here.firstIfdOffset = tag.ifdOffset;
             here.firstIfdEntryCount = tag.ifdEntryCount;
