@@ -54,6 +54,9 @@ bool hasInputs(const tool::BatchOptions& batch) {
 
 int run(int argc, char** argv) {
     CLI::App app(kDescription, "taglens");
+    // On Windows CLI11 would read "/scans/a.tif" as an option "/scans...":
+    // a path with a leading slash is a file there too.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("taglens ") + TAGLENS_VERSION);
     app.require_subcommand(1);
     app.footer(kBatchFooter);

@@ -1,15 +1,21 @@
 // Batches on Windows: --jobs in worker processes (CreateProcessW and pipes)
 // giving what one process gives byte for byte, the real repair in workers,
-// the walk naming files with backslashes, and --files-from lists as Windows
-// programs write them (CRLF line ends, a UTF-8 byte order mark, a name in
-// the ANSI code page, NUL-separated, on stdin).
+// workers that are killed, the walk naming files with backslashes, and
+// --files-from lists as Windows programs write them (CRLF line ends, a
+// UTF-8 byte order mark, a name in the ANSI code page, NUL-separated, on
+// stdin).
+#include <windows.h>
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 #include "golden.h"
 #include "run_tool.h"
@@ -110,6 +116,92 @@ TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
     EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
     EXPECT_EQ(parallel.err, "taglens: 8 files: 5 repaired, 3 nothing to repair, 0 skipped, 0 failed\n");
     EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));
+}
+
+// The processes whose parent is `parent`.
+std::vector<DWORD> childrenOf(DWORD parent) {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return children;
+}
+
+std::string contentsOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Workers killed while the first (slow) file is out: that file fails with
+// the reason, every other file is still done (once no worker is left, in
+// the tool itself) and the run ends with status 1.
+TEST(BatchWindows, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    // 65,535 entries declared in a 10-byte file, read as zeros: slow.
+    writeFile(dir / "slow.tif", tifftest::cat({tifftest::header(8), tifftest::le16(0xFFFF)}));
+    std::string list = "slow.tif\n";
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "quick" + std::to_string(i) + ".tif";
+        writeFile(dir / name, imageOfWidth(1));
+        list += name + "\n";
+    }
+    std::ofstream(dir / "list.txt") << list;
+
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out = CreateFileW((dir / "out.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                             0, nullptr);
+    HANDLE err = CreateFileW((dir / "err.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                             0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION tool{};
+    std::wstring commandLine = L"\"" + fs::path(TAGLENS_TOOL).wstring() + L"\" list -j 2 --files-from list.txt";
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &startup,
+                               &tool));
+    CloseHandle(out);
+    CloseHandle(err);
+
+    std::vector<DWORD> workers;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((workers = childrenOf(tool.dwProcessId)).size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(workers.size(), 2u);
+    // Let CreateProcessW return in the tool first: a worker killed while it
+    // starts is one that did not start (the tool says so and goes on).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (DWORD worker : workers) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, worker);
+        TerminateProcess(process, 9);
+        CloseHandle(process);
+    }
+    WaitForSingleObject(tool.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(tool.hProcess, &exitCode);
+    CloseHandle(tool.hThread);
+    CloseHandle(tool.hProcess);
+
+    EXPECT_EQ(exitCode, 1u);
+    std::vector<std::string> errLines;
+    std::istringstream errText(contentsOf(dir / "err.txt"));
+    for (std::string line; std::getline(errText, line);) errLines.push_back(line);
+    ASSERT_FALSE(errLines.empty());
+    EXPECT_NE(std::find(errLines.begin(), errLines.end(),
+                        "taglens: slow.tif: the worker process ended while on this file\r"),
+              errLines.end());
+    const std::string listing = contentsOf(dir / "out.txt");
+    std::size_t listed = 0;
+    for (std::size_t at = listing.find("\n  header"); at != std::string::npos; at = listing.find("\n  header", at + 1))
+        ++listed;
+    EXPECT_EQ(errLines.back(), "taglens: 101 files: " + std::to_string(listed) + " done, " +
+                                   std::to_string(101 - listed) + " failed\r");
+    EXPECT_GE(listed, 90u) << "the files after the slow one are done, in the tool once no worker is left";
 }
 
 // tree\upper.TIF (1), tree\sub\lower.tiff (2), tree\sub\deeper\mixed.Tif (3),

@@ -25,6 +25,8 @@ target_compile_definitions(taglens_tool_tests PRIVATE
 add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
 taglens_win32_test_program(taglens_tool_tests)
 taglens_wine_test(taglens_tool_tests)
+# A hang (a batch that never ends) fails in minutes, not at ctest's default.
+set_tests_properties(taglens_tool_tests PROPERTIES TIMEOUT 600)
 
 # The Linux build of the tool, from the native preset.
 set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH

@@ -73,6 +73,7 @@ TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
         ".\\samples\\..\\samples\\scan.tif",
         windowsTree + "\\samples\\scan.tif",
         tooltest::sourceDir() + "/samples/scan.tif",
+        tooltest::sourceDir().substr(2) + "/samples/scan.tif",  // from the root of the current drive
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
