@@ -1,8 +1,8 @@
 # Fails unless taglens.exe (under Wine) prints what the Linux build prints
-# for `list --json` and `size --json` over every file of SAMPLES, apart from
-# Windows' CRLF line ends: the same JSON, the same messages on stderr and
-# the same exit status. Both run in SAMPLES on the bare file names, so the
-# names in the output are the same too.
+# for `list --json`, `size --json` and `fix --dry-run --json` over every
+# file of SAMPLES, apart from Windows' CRLF line ends: the same JSON, the
+# same messages on stderr and the same exit status. Both run in SAMPLES on
+# the bare file names, so the names in the output are the same too.
 # Run with -DLINUX_TOOL=<taglens> -DWINDOWS_TOOL=<taglens.exe> -DSAMPLES=<folder>.
 if(NOT EXISTS "${LINUX_TOOL}")
     message("no Linux build of the tool at ${LINUX_TOOL}: build the native preset first")
@@ -16,7 +16,7 @@ if(count EQUAL 0)
 endif()
 
 set(failures "")
-foreach(command "list;--json" "size;--json;--ifds;4294967295")
+foreach(command "list;--json" "size;--json;--ifds;4294967295" "fix;--dry-run;--json")
     execute_process(COMMAND ${LINUX_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"
                     OUTPUT_VARIABLE linux_out ERROR_VARIABLE linux_err RESULT_VARIABLE linux_status)
     execute_process(COMMAND wine ${WINDOWS_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"

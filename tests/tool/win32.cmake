@@ -5,7 +5,8 @@
 #                        files: OpenTIFF's share mode keeps others from
 #                        reading a file it holds)
 #   tool_json_as_on_linux  every file of ../shared/tiff-samples gives the
-#                        same JSON from taglens.exe as from the Linux build
+#                        same JSON (list, size, fix --dry-run) from
+#                        taglens.exe as from the Linux build
 #   tool_pe_imports      taglens.exe needs TAGLENS.dll (the seven exports
 #                        only) and Windows' own DLLs, no run-time DLL
 # The helpers taglens_win32_test_program and taglens_wine_test, the
