@@ -13,7 +13,8 @@
 namespace tool {
 namespace {
 
-// WriteConsoleW and WriteFile take at most this much per call.
+// Text goes out in pieces of at most this much: older consoles refuse a
+// much larger WriteConsoleW.
 constexpr std::size_t kLargestWrite = 1 << 16;
 
 struct StreamHandle {
