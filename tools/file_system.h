@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace tool {
@@ -35,6 +36,11 @@ struct LibraryPath {
     std::string problem;
 };
 LibraryPath libraryPath(const std::string& path);
+
+// Whether the directory `path` is reached through a link that
+// std::filesystem does not report: on Windows a symbolic link or junction
+// (libstdc++ sees neither there); on POSIX never (is_symlink tells).
+bool isUnreportedLink(const std::filesystem::path& path);
 
 // A line of a --files-from list as a path. POSIX: the line as it is.
 // Windows: without a CR before the line end, or a UTF-8 byte order mark

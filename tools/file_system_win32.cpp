@@ -78,6 +78,12 @@ LibraryPath libraryPath(const std::string& path) {
     return {bytes, ""};
 }
 
+// A reparse point: a symbolic link, a junction or a mount point.
+bool isUnreportedLink(const std::filesystem::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 // Lists made on Windows end their lines with CRLF, and some editors start
 // UTF-8 text with a byte order mark; neither can be part of a file name.
 std::string pathFromList(std::string line, bool firstLine) {

@@ -95,7 +95,7 @@ std::optional<InputItem> PathSource::nextFromWalk() {
             return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
         }
         std::error_code ignored;
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) && !isUnreportedLink(entry.path())) {
             // `entries` dies when walk_ grows.
             if (auto failure = enterDirectory(entry.path())) return failure;
             return std::nullopt;

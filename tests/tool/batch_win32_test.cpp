@@ -240,6 +240,25 @@ TEST_F(BatchWindowsInputs, RecursiveWalkNamesFilesWithBackslashes) {
     EXPECT_NE(run.err.find("taglens: tree\\sub\\notes.txt: not a TIFF file\n"), std::string::npos) << run.err;
 }
 
+// A linked directory (symbolic link or junction) is not followed: a link
+// back up the tree would be walked again and again. Windows makes the link
+// with CreateSymbolicLinkW (flag 2: without privileges in developer mode);
+// under Wine only a Unix symlink reads as a link to a directory, and Wine
+// runs Unix programs, so ln makes it there.
+TEST_F(BatchWindowsInputs, RecursiveWalkDoesNotFollowLinkedDirectories) {
+    const fs::path sub = fs::path(scratch.path()) / "tree" / "sub";
+    std::error_code error;
+    if (!CreateSymbolicLinkW((sub / "up").c_str(), L"..", SYMBOLIC_LINK_FLAG_DIRECTORY | 2) ||
+        !fs::is_directory(sub / "up" / "sub", error)) {
+        fs::remove(sub / "up", error);
+        tooltest::runCommand({"Z:/bin/ln", "-s", "..", "up"}, sub.string());
+    }
+    if (!fs::is_directory(sub / "up" / "sub", error)) GTEST_SKIP() << "cannot make a directory link here";
+    auto run = runTool({"size", "-r", "tree"}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "taglens: 4 files: 4 done, 0 failed\n");
+}
+
 TEST_F(BatchWindowsInputs, FilesFromListsAsWindowsProgramsWriteThem) {
     const std::string upper = sizeLine("tree\\upper.TIF", 1) + "\n";
     const std::string lower = sizeLine("tree/sub/lower.tiff", 2) + "\n";
