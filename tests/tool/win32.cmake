@@ -28,6 +28,9 @@ taglens_win32_test_program(taglens_tool_tests)
 taglens_wine_test(taglens_tool_tests)
 # A hang (a batch that never ends) fails in minutes, not at ctest's default.
 set_tests_properties(taglens_tool_tests PROPERTIES TIMEOUT 600)
+# Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
+# the tests of names outside ASCII expect, whatever the machine's locale.
+set_property(TEST taglens_tool_tests APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
 
 # The Linux build of the tool, from the native preset.
 set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH
