@@ -37,9 +37,9 @@ struct LibraryPath {
 };
 LibraryPath libraryPath(const std::string& path);
 
-// Whether the directory `path` is reached through a link that
-// std::filesystem does not report: on Windows a symbolic link or junction
-// (libstdc++ sees neither there); on POSIX never (is_symlink tells).
+// Whether `path` is a link that std::filesystem does not report: on
+// Windows a symbolic link or junction (libstdc++ sees neither there); on
+// POSIX never (is_symlink tells).
 bool isUnreportedLink(const std::filesystem::path& path);
 
 // A line of a --files-from list as a path. POSIX: the line as it is.
