@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Cross-builds TAGLENS.dll for 32-bit Windows with mingw-w64 and runs its
-# tests under Wine: the behaviour suite, the loader test, the check of
-# the DLL's export and import tables, and the SDK zip tested as its users
-# take it (tests/win32/CMakeLists.txt). Installs what is missing (Debian
-# packages, as root or through sudo). Exits non-zero when the build or any
-# test fails.
+# Cross-builds TAGLENS.dll and taglens.exe for 32-bit Windows with
+# mingw-w64 and runs their tests under Wine: the behaviour suite, the loader
+# test, the check of the DLL's export and import tables, the SDK zip tested
+# as its users take it, the tool's tests against taglens.exe, its JSON
+# against the Linux build's, and its imports (tests/win32, tests/tool).
+# Installs what is missing (Debian packages, as root or through sudo).
+# Exits non-zero when the build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -20,12 +21,15 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
     unset TAGLENS_APT_UPDATED  # the package lists must now include i386
 fi
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" googletest g++-mingw-w64-i686 wine wine32:i386 \
-    "${TAGLENS_PACKAGING_PACKAGES[@]}"
+ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" googletest g++-mingw-w64-i686 \
+    wine wine32:i386 "${TAGLENS_PACKAGING_PACKAGES[@]}"
 
-# The command-line tool is a Linux program; only the library and its tests
-# are built for Windows.
-cmake --preset win32 -DTAGLENS_BUILD_TOOLS=OFF
+# The tool's Linux build, whose output taglens.exe must match.
+cmake --preset native --log-level=WARNING
+cmake --build --preset native -j "$(nproc)" --target taglens_tool
+
+# TAGLENS_BUILD_TOOLS=ON also for a build folder configured without the tool.
+cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
 cmake --build --preset win32 -j "$(nproc)"
 
 # The Wine prefix lives in the build folder; ctest passes the same settings

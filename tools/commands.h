@@ -29,6 +29,10 @@ struct FixOptions {
     bool dryRun = false;
 };
 
+// The whole program: parses the command line (UTF-8 arguments, argv[0]
+// the program) and runs the command. Returns the exit status.
+int commandLineMain(int argc, char** argv);
+
 int runList(const ListOptions& options);
 int runSize(const SizeOptions& options);
 int runFix(const FixOptions& options);

@@ -4,9 +4,8 @@
 #include "console.h"
 
 #include <fmt/core.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include "terminal.h"
 
 namespace tool {
 namespace {
@@ -21,9 +20,6 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 constexpr std::size_t kOutChunk = 64 * 1024;
 constexpr int kBarWidth = 24;
 
-// Back to the start of the line and erase it.
-constexpr std::string_view kClearLine = "\r\x1b[K";
-
 std::string duration(double seconds) {
     auto whole = static_cast<long long>(seconds + 0.5);
     if (whole >= 3600) return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
@@ -33,7 +29,8 @@ std::string duration(double seconds) {
 }  // namespace
 
 Console::Console(std::optional<std::size_t> fileCount)
-    : fileCount_(fileCount), showsProgress_(isatty(STDERR_FILENO) == 1), start_(Clock::now()) {}
+    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)),
+      outIsTerminal_(isTerminal(Stream::kOut)), start_(Clock::now()) {}
 
 Console::~Console() {
     flush();
@@ -47,8 +44,9 @@ void Console::out(std::string_view text) {
 
 void Console::flush() {
     if (pending_.empty()) return;
-    clearProgress();
-    write(STDOUT_FILENO, pending_);
+    // The bar shares the line only when stdout is the same terminal.
+    if (outIsTerminal_) clearProgress();
+    writeText(Stream::kOut, pending_);
     pending_.clear();
 }
 
@@ -59,14 +57,16 @@ void Console::error(const std::string& path, const std::string& message) {
 void Console::note(const std::string& text) {
     flush();
     clearProgress();
-    write(STDERR_FILENO, fmt::format("taglens: {}\n", text));
+    writeText(Stream::kErr, fmt::format("taglens: {}\n", text));
 }
 
 void Console::fileDone() {
     ++filesDone_;
     if (!showsProgress_ || filesDone_ == fileCount_) return;
     auto now = Clock::now();
-    if (now - start_ < kProgressDelay || (progressShown_ && now - lastDrawn_ < kRedrawInterval)) return;
+    // Also after text wiped the bar: drawn again at most every interval.
+    bool drawnBefore = lastDrawn_ != Clock::time_point();
+    if (now - start_ < kProgressDelay || (drawnBefore && now - lastDrawn_ < kRedrawInterval)) return;
     drawProgress(now);
 }
 
@@ -84,26 +84,21 @@ void Console::drawProgress(Clock::time_point now) {
     } else {
         line = fmt::format("{} files, {:.0f} files/s, {} so far", filesDone_, rate, duration(seconds));
     }
-    write(STDERR_FILENO, fmt::format("{}taglens: {}", kClearLine, line));
+    clearProgress();
+    line = "taglens: " + line;
+    writeText(Stream::kErr, line);
+    progressWidth_ = line.size();
     progressShown_ = true;
-    lastDrawn_ = now;
+    // From the end of the drawing: on a slow terminal (Wine's console takes
+    // tens of milliseconds a write) the bar then costs at most a share of
+    // the run, however long each drawing takes.
+    lastDrawn_ = Clock::now();
 }
 
 void Console::clearProgress() {
     if (!progressShown_) return;
-    write(STDERR_FILENO, kClearLine);
+    eraseLine(Stream::kErr, progressWidth_);
     progressShown_ = false;
-}
-
-// Unbuffered, so that stdout and stderr reach a shared terminal in the
-// order they were written.
-void Console::write(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a closed pipe: nothing more to say
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
 }
 
 }  // namespace tool

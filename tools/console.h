@@ -36,13 +36,14 @@ public:
 private:
     void clearProgress();
     void drawProgress(std::chrono::steady_clock::time_point now);
-    void write(int fd, std::string_view text);
 
     std::optional<std::size_t> fileCount_;
     std::size_t filesDone_ = 0;
     std::string pending_;
     bool showsProgress_;
+    bool outIsTerminal_;
     bool progressShown_ = false;
+    std::size_t progressWidth_ = 0;  // characters of the progress line shown
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point lastDrawn_;
 };

@@ -3,12 +3,7 @@
 // record GetHeader fills even when it refuses the file.
 #include "file_problems.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include "file_system.h"
 
 namespace tool {
 namespace {
@@ -16,29 +11,19 @@ namespace {
 // The version word of a BigTIFF file; its low byte is what GetHeader reports.
 constexpr std::int32_t kBigTiffVersion = 43;
 
-std::string cannotOpen(int error) { return std::string("cannot open: ") + std::strerror(error); }
-
 bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
     return header.byteOrder[0] == mark && header.byteOrder[1] == mark;
 }
 
 }  // namespace
 
-RegularFile checkRegularFile(const std::string& path) {
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {cannotOpen(errno), 0};
-    if (S_ISDIR(status.st_mode)) return {"is a directory", 0};
-    if (!S_ISREG(status.st_mode)) return {"is not a regular file", 0};
-    return {"", static_cast<std::uint64_t>(status.st_size)};
-}
-
 std::string whyNotOpened(const std::string& path) {
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty()) return name.problem;
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return file.problem;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return cannotOpen(errno);
-    close(fd);
-    return "cannot open";
+    std::string notReadable = whyNotReadable(path);
+    return notReadable.empty() ? "cannot open" : notReadable;
 }
 
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) {

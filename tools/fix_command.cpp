@@ -5,18 +5,14 @@
 // run would do and the file itself is never opened for writing. With
 // --json or --json-lines each file is an object: outcome, the reason (for
 // any outcome but a repair), StripByteCounts before and after.
-#include <fcntl.h>
 #include <fmt/core.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 #include "commands.h"
-#include "file_problems.h"
+#include "file_system.h"
 #include "json_output.h"
 #include "library_calls.h"
 #include "listing.h"
@@ -55,14 +51,6 @@ StripEntries readStripEntries(const std::string& path, std::string& error) {
     return firstIfd.ok() ? findStripEntries(firstIfd.listing) : StripEntries{};
 }
 
-// Why the library could not write to the file itself, if the system says so.
-std::string whyNotWritable(const std::string& path) {
-    int fd = open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) return std::string("cannot open for update: ") + std::strerror(errno);
-    close(fd);
-    return "";
-}
-
 // The repair on `target`, a file of `length` bytes: the user's file, or
 // the temporary copy of a dry run.
 FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
@@ -73,7 +61,9 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
     std::optional<std::uint32_t> was;
     if (notApplicable.empty() && before.byteCounts) was = stripValue(before.byteCounts->entry);
 
-    std::int32_t status = FixStripByteCounts(kReserved, target.c_str(), static_cast<std::uint32_t>(length));
+    // The listing above opened the same name, so it converts.
+    std::int32_t status =
+        FixStripByteCounts(kReserved, libraryPath(target).bytes.c_str(), static_cast<std::uint32_t>(length));
     if (status != ResultOk) {
         if (!notApplicable.empty()) return {Outcome::kSkipped, notApplicable, {}, {}};
         std::string why = whyRepairRefused(before, length);
@@ -94,6 +84,10 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
 }
 
 FixReport fixFile(const std::string& path, bool dryRun) {
+    // A name the library cannot be given fails the dry run as it fails the
+    // real run, although the copy could be made.
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty()) return failed(name.problem);
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return failed(file.problem);
     if (file.size > kLargestTiffLength)

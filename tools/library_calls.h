@@ -3,8 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
+#include "tag_text.h"
 #include "taglens.h"
 
 namespace tool {
@@ -12,11 +12,11 @@ namespace tool {
 // The first argument of every export, accepted and ignored.
 constexpr std::int32_t kReserved = 0;
 
-// A TiffTagInfo whose text, a malloc'd string the caller owns that GetTag
-// replaces as realloc would, is freed with the record.
+// A TiffTagInfo whose text, which the caller owns and GetTag replaces, is
+// freed with the record.
 struct TagRecord : TiffTagInfo {
     TagRecord() : TiffTagInfo{} {}
-    ~TagRecord() { std::free(text); }
+    ~TagRecord() { freeTagText(*this); }
     TagRecord(const TagRecord&) = delete;
     TagRecord& operator=(const TagRecord&) = delete;
 };

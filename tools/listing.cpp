@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "file_problems.h"
+#include "file_system.h"
 #include "library_calls.h"
 
 namespace tool {
@@ -30,10 +31,7 @@ void copyEntry(const TiffTagInfo& info, Entry& entry) {
     entry.type = static_cast<std::uint32_t>(info.type);
     entry.count = static_cast<std::uint32_t>(info.count);
     entry.dataOffset = info.dataOffset;
-    if (info.text)
-        entry.text.assign(info.text);
-    else
-        entry.text.clear();
+    copyTagText(info, entry.text);
 }
 
 // The next slot of `entries`, which holds `used` filled ones: a slot left
@@ -66,7 +64,8 @@ std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
 }
 
 std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit) {
-    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) return whyNotOpened(path);
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     CloseOnExit closeFile;
 
     TiffHeaderInfo header{};

@@ -1,6 +1,8 @@
 // The taglens command line: parses the arguments with CLI11 and runs one
 // of the commands. Exit status 0 when every file succeeded, 1 when any
-// file failed, 2 for a usage error.
+// file failed, 2 for a usage error. The program's entry point, which hands
+// over the arguments as UTF-8, is per platform (entry_posix.cpp,
+// entry_win32.cpp).
 #include <CLI/CLI.hpp>
 
 #include <exception>
@@ -52,6 +54,9 @@ bool hasInputs(const tool::BatchOptions& batch) {
 
 int run(int argc, char** argv) {
     CLI::App app(kDescription, "taglens");
+    // On Windows CLI11 would read "/scans/a.tif" as an option "/scans...":
+    // a path with a leading slash is a file there too.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("taglens ") + TAGLENS_VERSION);
     app.require_subcommand(1);
     app.footer(kBatchFooter);
@@ -98,7 +103,7 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int tool::commandLineMain(int argc, char** argv) {
     try {
         return run(argc, argv);
     } catch (const std::exception& e) {

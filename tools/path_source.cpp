@@ -6,6 +6,10 @@
 // command line is walked even when it is a symlink. Other kinds of file
 // (FIFOs, sockets, devices) are left out of a walk. A directory that
 // cannot be read is reported and the walk goes on with the rest.
+//
+// Paths are UTF-8 strings in the tool. std::filesystem keeps them natively
+// (bytes on POSIX, UTF-16 on Windows), so every conversion goes through
+// u8path and u8string, which on POSIX pass the bytes through unchanged.
 #include "path_source.h"
 
 #include <algorithm>
@@ -13,12 +17,20 @@
 #include <cstring>
 #include <iostream>
 
+#include "file_system.h"
+
 namespace tool {
 namespace fs = std::filesystem;
 namespace {
 
+fs::path pathOf(const std::string& name) { return fs::u8path(name); }
+
+// A path found by the walk, with the platform's own separator throughout
+// (on Windows "tree\sub\a.tif" also for "tree/"; on POSIX unchanged).
+std::string nameOf(fs::path path) { return path.make_preferred().u8string(); }
+
 bool hasTiffName(const fs::path& path) {
-    std::string name = path.filename().string();
+    std::string name = path.filename().u8string();
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto endsWith = [&](std::string_view suffix) {
@@ -35,7 +47,7 @@ PathSource::PathSource(const InputOptions& options) : options_(options), listDon
     if (options.recursive) {
         std::error_code ignored;
         anyDirectory = std::any_of(options.files.begin(), options.files.end(),
-                                   [&](const std::string& file) { return fs::is_directory(file, ignored); });
+                                   [&](const std::string& file) { return fs::is_directory(pathOf(file), ignored); });
     }
     if (!anyDirectory) knownTotal_ = options.files.size();
 }
@@ -49,8 +61,8 @@ std::optional<InputItem> PathSource::next() {
         if (nextArgument_ < options_.files.size()) {
             const std::string& file = options_.files[nextArgument_++];
             std::error_code ignored;
-            if (options_.recursive && fs::is_directory(file, ignored)) {
-                if (auto failure = enterDirectory(file)) return failure;
+            if (options_.recursive && fs::is_directory(pathOf(file), ignored)) {
+                if (auto failure = enterDirectory(pathOf(file))) return failure;
                 continue;
             }
             return InputItem{file, ""};
@@ -64,7 +76,7 @@ std::optional<InputItem> PathSource::next() {
 std::optional<InputItem> PathSource::enterDirectory(const fs::path& directory) {
     std::error_code error;
     fs::directory_iterator entries(directory, error);
-    if (error) return InputItem{directory.string(), "cannot read the directory: " + error.message()};
+    if (error) return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
     walk_.push_back(std::move(entries));
     return std::nullopt;
 }
@@ -80,15 +92,15 @@ std::optional<InputItem> PathSource::nextFromWalk() {
         if (error) {
             fs::path directory = entry.path().parent_path();
             walk_.pop_back();
-            return InputItem{directory.string(), "cannot read the directory: " + error.message()};
+            return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
         }
         std::error_code ignored;
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) && !isUnreportedLink(entry.path())) {
             // `entries` dies when walk_ grows.
             if (auto failure = enterDirectory(entry.path())) return failure;
             return std::nullopt;
         }
-        if (wanted(entry)) return InputItem{entry.path().string(), ""};
+        if (wanted(entry)) return InputItem{nameOf(entry.path()), ""};
     }
     walk_.pop_back();
     return std::nullopt;
@@ -118,8 +130,8 @@ std::optional<InputItem> PathSource::nextFromList() {
             list_ = &std::cin;
         } else {
             std::error_code error;
-            if (fs::is_directory(options_.filesFrom, error)) return listFailure("is a directory");
-            listFile_ = std::make_unique<std::ifstream>(options_.filesFrom, std::ios::binary);
+            if (fs::is_directory(pathOf(options_.filesFrom), error)) return listFailure("is a directory");
+            listFile_ = std::make_unique<std::ifstream>(pathOf(options_.filesFrom), std::ios::binary);
             if (!*listFile_) return listFailure(std::strerror(errno));
             list_ = listFile_.get();
         }
@@ -127,10 +139,11 @@ std::optional<InputItem> PathSource::nextFromList() {
     const char separator = options_.nulSeparated ? '\0' : '\n';
     std::string line;
     while (std::getline(*list_, line, separator)) {
+        line = pathFromList(std::move(line), listLines_++ == 0);
         if (line.empty()) continue;
         if (options_.recursive) {
             std::error_code ignored;
-            if (fs::is_directory(line, ignored)) return enterDirectory(line);
+            if (fs::is_directory(pathOf(line), ignored)) return enterDirectory(pathOf(line));
         }
         return InputItem{line, ""};
     }

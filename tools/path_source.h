@@ -58,6 +58,7 @@ private:
     std::unique_ptr<std::ifstream> listFile_;
     std::istream* list_ = nullptr;
     bool listDone_ = false;
+    std::size_t listLines_ = 0;
     std::optional<std::size_t> knownTotal_;
 };
 

@@ -3,13 +3,14 @@
 #include "size_reading.h"
 
 #include "file_problems.h"
+#include "file_system.h"
 #include "library_calls.h"
 
 namespace tool {
 namespace {
 
-std::string whySizeFailed(const std::string& path) {
-    if (OpenTIFF(kReserved, path.c_str()) != ResultOk) return whyNotOpened(path);
+std::string whySizeFailed(const std::string& path, const LibraryPath& name) {
+    if (OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
     CloseTIFF(kReserved);
@@ -24,9 +25,14 @@ std::string whySizeFailed(const std::string& path) {
 SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
     std::int32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
     SizeResult result;
-    if (GetTIFFWidth_Height_And_Resolution(kReserved, path.c_str(), ifdLimit, &width, &height, &xResolution,
-                                           &yResolution) != ResultOk) {
-        result.error = whySizeFailed(path);
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty()) {
+        result.error = name.problem;
+        return result;
+    }
+    if (GetTIFFWidth_Height_And_Resolution(kReserved, name.bytes.c_str(), ifdLimit, &width, &height,
+                                           &xResolution, &yResolution) != ResultOk) {
+        result.error = whySizeFailed(path, name);
         return result;
     }
     result.size = ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),

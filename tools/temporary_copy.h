@@ -1,4 +1,5 @@
-// A temporary copy of a file, removed again when it goes out of scope.
+// A temporary copy of a file, removed again when it goes out of scope; one
+// file per platform makes it (temporary_copy_posix.cpp, _win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,8 @@ namespace tool {
 
 class TemporaryCopy {
 public:
-    // Copies `original` into the temporary directory ($TMPDIR or /tmp).
+    // Copies `original` into the temporary directory ($TMPDIR or /tmp; on
+    // Windows the user's temporary folder).
     // On failure error() says why and there is no copy.
     explicit TemporaryCopy(const std::string& original);
     ~TemporaryCopy();

@@ -1,4 +1,5 @@
-// Temporary files for tests: written from bytes, removed when the test ends.
+// Temporary files for tests: written from bytes, removed when the test
+// ends; and temporary folders, removed with everything in them.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +40,35 @@ public:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-private:
+    // The process id that keeps the names of parallel test runs apart.
     static long processId();
+
+private:
+    std::string path_;
+};
+
+// A new, empty folder of the test's own in the temporary folder.
+class TempDir {
+public:
+    explicit TempDir(const std::string& label = "dir") {
+        static int serial = 0;
+        path_ = (std::filesystem::temp_directory_path() /
+                 ("taglens-" + label + "-" + std::to_string(TempFile::processId()) + "-" + std::to_string(serial++)))
+                    .string();
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
     std::string path_;
 };
 

@@ -2,10 +2,7 @@
 // does not stop the others, and the command line's own errors, help and
 // version.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
@@ -32,8 +29,6 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
     };
-    std::string fifo = scratch.path() + "/fifo";
-    mkfifo(fifo.c_str(), 0600);
     const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
@@ -41,7 +36,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
     return {
         {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
         {"directory", scratch.path(), "is a directory"},
-        {"FIFO", fifo, "is not a regular file"},
+        {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
+         "is not a regular file"},
         {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported"},
         {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported"},
         {"BigTIFF", file(bigTiff), "BigTIFF files are not supported"},

@@ -2,8 +2,6 @@
 // --dry-run (which must leave the file byte for byte as it was and report
 // what the real run then reports and does) and then for real.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -198,7 +196,8 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
 TEST(Fix, DryRunOverTheSamples) {
     const std::vector<std::string>& samples = tooltest::sampleFiles();
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("taglens-fix-samples-" + std::to_string(getpid()));
+    tifftest::TempDir copies("fix-samples");
+    const fs::path dir = copies.path();
     fs::create_directories(dir / "samples");
     auto contents = [&](const std::string& name) {
         std::ifstream in(dir / name, std::ios::binary);
@@ -218,13 +217,12 @@ TEST(Fix, DryRunOverTheSamples) {
                            " files: 1 repaired, 4 nothing to repair, 1 skipped, 0 failed (dry run: no file was changed)\n");
     tooltest::expectGoldenText(run.out, "fix_dry_run_samples.txt");
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
-    fs::remove_all(dir);
 }
 
 // The repair takes a 32-bit length; a longer file is refused before it.
 TEST(Fix, FileOver4GiBIsRefused) {
     TempFile file(singleStrip(tifftest::kLong, 900, 100));
-    ASSERT_EQ(truncate(file.path(), off_t{5} << 30), 0);  // sparse: takes no space
+    std::filesystem::resize_file(file.path(), std::uintmax_t{5} << 30);  // sparse: takes no space
     for (const char* dryRun : {"--dry-run", ""}) {
         std::vector<std::string> args = {"fix", file.path()};
         if (*dryRun) args.push_back(dryRun);
@@ -233,25 +231,6 @@ TEST(Fix, FileOver4GiBIsRefused) {
         EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) +
                                ": is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
     }
-}
-
-// The library's open for update fails; the tool asks the system why. Root
-// may write a read-only file, so as root the tool runs as user nobody.
-TEST(Fix, ReadOnlyFileSaysWhy) {
-    const Bytes file = singleStrip(tifftest::kLong, 900, 100);
-    TempFile copy(file);
-    ASSERT_EQ(chmod(copy.path(), 0444), 0);
-    std::vector<std::string> command = {TAGLENS_TOOL, "fix", copy.path()};
-    if (geteuid() == 0)
-        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
-
-    auto run = tooltest::runCommand(command, "/");
-    if (run.exitStatus == 127 || run.err.find("error while loading shared libraries") != std::string::npos)
-        GTEST_SKIP() << "cannot run the tool as an unprivileged user here: " << run.err;
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "taglens: " + std::string(copy.path()) +
-                           ": cannot repair: cannot open for update: Permission denied\n");
-    EXPECT_EQ(copy.read(), file);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The files in samples/ that the project makes are what the generator
 // makes now, so that the golden outputs over them keep describing it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "run_tool.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -17,9 +17,8 @@ std::string contents(const std::filesystem::path& path) {
 }
 
 TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("taglens-samples-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    tifftest::TempDir made("samples");
+    std::filesystem::path dir = made.path();
     auto run = tooltest::runCommand({TAGLENS_MAKE_SAMPLES, dir.string()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
 
@@ -33,7 +32,6 @@ TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
         ++compared;
     }
     EXPECT_GT(compared, 0u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,12 @@ void readAvailable(int fd, std::string& into, bool& open) {
 }  // namespace
 
 std::string sourceDir() { return TAGLENS_SOURCE_DIR; }
+
+std::string nonRegularFile(const std::string& dir) {
+    std::string fifo = dir + "/fifo";
+    mkfifo(fifo.c_str(), 0600);
+    return fifo;
+}
 
 ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDir) {
     std::vector<std::string> argv{TAGLENS_TOOL};
@@ -81,6 +88,8 @@ ToolRun runCommand(const std::vector<std::string>& args, const std::string& work
     int status = 0;
     waitpid(child, &status, 0);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.rawOut = run.out;
+    run.rawErr = run.err;
     return run;
 }
 

@@ -1,0 +1,18 @@
+# The tool's libraries for the Windows cross-build: Debian's CLI11,
+# nlohmann/json and fmt packages, used header-only (fmt through
+# FMT_HEADER_ONLY), so that the same packages serve both builds.
+#
+# Their folders are linked into one include folder of the build: adding
+# /usr/include itself would put the host's C headers before mingw-w64's.
+set(TAGLENS_TOOL_HEADERS ${CMAKE_BINARY_DIR}/tool-headers)
+file(MAKE_DIRECTORY ${TAGLENS_TOOL_HEADERS})
+foreach(folder CLI nlohmann fmt)
+    if(NOT EXISTS /usr/include/${folder})
+        message(FATAL_ERROR "/usr/include/${folder} is missing: install libcli11-dev, nlohmann-json3-dev and libfmt-dev")
+    endif()
+    file(CREATE_LINK /usr/include/${folder} ${TAGLENS_TOOL_HEADERS}/${folder} SYMBOLIC)
+endforeach()
+
+add_library(taglens_tool_libraries INTERFACE)
+target_include_directories(taglens_tool_libraries SYSTEM INTERFACE ${TAGLENS_TOOL_HEADERS})
+target_compile_definitions(taglens_tool_libraries INTERFACE FMT_HEADER_ONLY)

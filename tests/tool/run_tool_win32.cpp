@@ -1,0 +1,140 @@
+// Running the tool on Windows: CreateProcessW with stdout and stderr on
+// pipes, read at the same time (stderr on a thread of its own) so that
+// neither can fill up and stall the child. Arguments are quoted as the C
+// run time's command-line parser reads them back, so the child gets
+// exactly the strings given here; they are UTF-8, as the tool's own.
+#include <windows.h>
+
+#include <stdexcept>
+#include <thread>
+
+#include "run_tool.h"
+#include "temp_file.h"
+
+namespace tooltest {
+namespace {
+
+std::wstring utf16(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
+// One argument as CommandLineToArgvW and the C run time split it again:
+// in quotes, with backslashes doubled where a quote follows them.
+std::wstring quoted(const std::wstring& argument) {
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out.push_back(c);
+    }
+    out.append(2 * backslashes, L'\\');
+    out.push_back(L'"');
+    return out;
+}
+
+std::string readAll(HANDLE pipe) {
+    std::string into;
+    char block[4096];
+    DWORD got = 0;
+    while (ReadFile(pipe, block, sizeof block, &got, nullptr) && got > 0) into.append(block, got);
+    return into;
+}
+
+std::string withoutCarriageReturns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    return out;
+}
+
+struct Pipe {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+};
+
+// The write end is inherited by the child, the read end stays here.
+Pipe childOutputPipe() {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    Pipe pipe;
+    if (!CreatePipe(&pipe.read, &pipe.write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+    SetHandleInformation(pipe.read, HANDLE_FLAG_INHERIT, 0);
+    return pipe;
+}
+
+}  // namespace
+
+std::string sourceDir() { return TAGLENS_SOURCE_DIR; }
+
+std::string nonRegularFile(const std::string&) { return "NUL"; }
+
+ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDir) {
+    std::vector<std::string> argv{TAGLENS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, workingDir);
+}
+
+ToolRun runToolWithInput(const std::vector<std::string>& args, const std::string& input,
+                         const std::string& workingDir) {
+    tifftest::TempFile stdinFile(std::vector<std::uint8_t>(input.begin(), input.end()), ".input");
+    std::vector<std::string> argv{TAGLENS_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runCommand(argv, workingDir, stdinFile.path());
+}
+
+ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
+                   const std::string& stdinPath) {
+    std::wstring commandLine;
+    for (const std::string& arg : args) commandLine += (commandLine.empty() ? L"" : L" ") + quoted(utf16(arg));
+    std::wstring dir = utf16(workingDir.empty() ? sourceDir() : workingDir);
+
+    Pipe out = childOutputPipe(), err = childOutputPipe();
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    std::wstring input = stdinPath.empty() ? L"NUL" : utf16(stdinPath);
+    HANDLE stdinHandle = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = stdinHandle;
+    startup.hStdOutput = out.write;
+    startup.hStdError = err.write;
+    PROCESS_INFORMATION process{};
+    BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(),
+                                  &startup, &process);
+    // The child holds its own copies; the pipes end when it does.
+    CloseHandle(out.write);
+    CloseHandle(err.write);
+    CloseHandle(stdinHandle);
+
+    ToolRun run;
+    if (started) {
+        std::thread errReader([&] { run.rawErr = readAll(err.read); });
+        run.rawOut = readAll(out.read);
+        errReader.join();
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD exitCode = 0;
+        if (GetExitCodeProcess(process.hProcess, &exitCode)) run.exitStatus = static_cast<int>(exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        run.exitStatus = 127;
+    }
+    CloseHandle(out.read);
+    CloseHandle(err.read);
+    run.out = withoutCarriageReturns(run.rawOut);
+    run.err = withoutCarriageReturns(run.rawErr);
+    return run;
+}
+
+}  // namespace tooltest

@@ -1,0 +1,50 @@
+# The tool's tests on Windows, run under Wine:
+#   taglens_tool_tests   the tests of this folder against taglens.exe, as one
+#                        ctest test (each start of Wine costs time, and
+#                        programs run in parallel must not share input
+#                        files: OpenTIFF's share mode keeps others from
+#                        reading a file it holds)
+#   tool_json_as_on_linux  every file of ../shared/tiff-samples gives the
+#                        same JSON (list, size, fix --dry-run) from
+#                        taglens.exe as from the Linux build
+#   tool_pe_imports      taglens.exe needs TAGLENS.dll (the seven exports
+#                        only) and Windows' own DLLs, no run-time DLL
+# The helpers taglens_win32_test_program and taglens_wine_test, the
+# environment and the wine fixture come from tests/win32/CMakeLists.txt.
+
+# Paths as the Windows programs see them: Wine maps / to drive Z:.
+set(TAGLENS_WINDOWS_SOURCE_DIR "Z:${PROJECT_SOURCE_DIR}")
+set(TAGLENS_WINDOWS_BINARY_DIR "Z:${PROJECT_BINARY_DIR}")
+
+add_executable(taglens_tool_tests ${TAGLENS_TOOL_TEST_SOURCES})
+target_link_libraries(taglens_tool_tests PRIVATE taglens_win32_test_support taglens_tool_libraries)
+target_compile_definitions(taglens_tool_tests PRIVATE
+    TAGLENS_TOOL="${TAGLENS_WINDOWS_BINARY_DIR}/taglens.exe"
+    TAGLENS_MAKE_SAMPLES="${TAGLENS_WINDOWS_BINARY_DIR}/taglens_make_samples.exe"
+    TAGLENS_SOURCE_DIR="${TAGLENS_WINDOWS_SOURCE_DIR}"
+    TAGLENS_VERSION="${PROJECT_VERSION}")
+add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
+taglens_win32_test_program(taglens_tool_tests)
+taglens_wine_test(taglens_tool_tests)
+# A hang (a batch that never ends) fails in minutes, not at ctest's default.
+set_tests_properties(taglens_tool_tests PROPERTIES TIMEOUT 600)
+# Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
+# the tests of names outside ASCII expect, whatever the machine's locale.
+set_property(TEST taglens_tool_tests APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
+
+# The Linux build of the tool, from the native preset.
+set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH
+    "The Linux taglens whose JSON taglens.exe must match")
+add_test(NAME tool_json_as_on_linux
+    COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
+            -DSAMPLES=${PROJECT_SOURCE_DIR}/../shared/tiff-samples
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_with_linux.cmake)
+set_tests_properties(tool_json_as_on_linux PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT}"
+    RESOURCE_LOCK taglens_shared_samples
+    SKIP_REGULAR_EXPRESSION "no Linux build of the tool")
+
+add_test(NAME tool_pe_imports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:taglens_tool>
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check_pe_imports.cmake)

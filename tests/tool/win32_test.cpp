@@ -1,0 +1,271 @@
+// What only Windows has: CRLF line ends, drive letters and backslashes,
+// file names in the ANSI code page the library opens them in, files that
+// another program holds open without sharing them, the user's temporary
+// folder and the read-only attribute.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "run_tool.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using tifftest::Bytes;
+using tifftest::TempDir;
+using tifftest::TempFile;
+using tooltest::runTool;
+
+const std::string kScanSize = ": width 128, height 64, x resolution 300, y resolution 300\n";
+
+Bytes sampleBytes(const std::string& name) {
+    std::ifstream in(tooltest::sourceDir() + "/samples/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every "\n" the program wrote ends a CRLF pair.
+bool allLinesEndInCrlf(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    return text.find('\n') != std::string::npos;
+}
+
+TEST(Windows, TextAndJsonLinesEndInCrlf) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"list", "samples/scan.tif"},
+        {"list", "--json", "samples/scan.tif"},
+        {"size", "samples/scan.tif", "samples/multipage.tif"},
+        {"fix", "--dry-run", "samples/scan.tif"},
+        {"--help"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(allLinesEndInCrlf(run.rawOut)) << run.rawOut;
+    }
+    auto run = runTool({"size", "samples/no-such-file.tif"});
+    EXPECT_EQ(run.rawErr, "taglens: samples/no-such-file.tif: cannot open: No such file or directory\r\n");
+}
+
+// The same file by every kind of name a Windows user types.
+TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
+    std::string windowsTree = tooltest::sourceDir();  // Z:/... under Wine
+    std::replace(windowsTree.begin(), windowsTree.end(), '/', '\\');
+    const std::string names[] = {
+        "samples/scan.tif",
+        "samples\\scan.tif",
+        ".\\samples\\..\\samples\\scan.tif",
+        windowsTree + "\\samples\\scan.tif",
+        tooltest::sourceDir() + "/samples/scan.tif",
+        tooltest::sourceDir().substr(2) + "/samples/scan.tif",  // from the root of the current drive
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto run = runTool({"size", name});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, name + kScanSize);
+    }
+    TempDir spaced("with space");
+    const std::string withSpaces = (fs::path(spaced.path()) / "a scan.tif").string();
+    writeFile(withSpaces, sampleBytes("scan.tif"));
+    auto spacedRun = runTool({"size", withSpaces});
+    EXPECT_EQ(spacedRun.out, withSpaces + kScanSize) << spacedRun.err;
+
+    // cmd.exe leaves wildcards to the program.
+    auto run = runTool({"size", "samples\\sc*.t?f"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, "samples\\scan.tif" + kScanSize);
+}
+
+// U+00E9 is in code page 1252, Wine's default: the library opens the file
+// by its ANSI name, and the JSON names it in UTF-8.
+TEST(Windows, NameInTheAnsiCodePage) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test expects Wine's default code page";
+    TempDir dir("latin1");
+    writeFile(fs::path(dir.path()) / L"caf\u00e9.tif", sampleBytes("scan.tif"));
+    const std::string name = "caf\xC3\xA9.tif";
+
+    auto run = runTool({"list", "--json", name}, dir.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    json listing = json::parse(run.out);
+    EXPECT_EQ(listing.at(0).at("file"), "caf\u00e9.tif");
+    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
+    EXPECT_NE(run.rawOut.find("\"file\": \"caf\xC3\xA9.tif\""), std::string::npos) << "not UTF-8";
+
+    run = runTool({"size", name}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + kScanSize);
+
+    run = runTool({"fix", "--dry-run", name}, dir.path());
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+}
+
+// U+0142 is not in code page 1252. Its "best fit" there is "l": a lossy
+// name would open l.tif, so the tool refuses the name instead.
+TEST(Windows, NameOutsideTheAnsiCodePageIsRefused) {
+    TempDir dir("outside-code-page");
+    writeFile(fs::path(dir.path()) / L"\u0142.tif", sampleBytes("scan.tif"));
+    writeFile(fs::path(dir.path()) / L"l.tif", sampleBytes("multipage.tif"));
+    const std::string name = "\xC5\x82.tif";
+    const std::string message =
+        "cannot open: the name has characters outside the ANSI code page (1252), in which TAGLENS.dll opens files";
+    for (const char* command : {"list", "size", "fix"}) {
+        SCOPED_TRACE(command);
+        auto run = runTool({command, name}, dir.path());
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "taglens: " + name + ": " + message + "\n");
+    }
+    auto run = runTool({"fix", "--dry-run", name}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "taglens: " + name + ": " + message + "\n");
+
+    run = runTool({"list", "--json", name}, dir.path());
+    EXPECT_EQ(json::parse(run.out), json::array({{{"file", "\u0142.tif"}, {"error", message}}}));
+}
+
+// Another program's open of the file, held for the life of the object.
+class HeldFile {
+public:
+    HeldFile(const char* path, DWORD access, DWORD share)
+        : handle_(CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+    ~HeldFile() {
+        if (ok()) CloseHandle(handle_);
+    }
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+// TAGLENS.dll reads a file letting others write it but not read it, and
+// updates it letting others read it but not write it; a program that holds
+// the file open meets these rules from the other side.
+TEST(Windows, FileHeldByAnotherProgram) {
+    const Bytes bytes = sampleBytes("truncated-strip.tif");
+    const std::string inUse = "the file is in use by another program (sharing violation)";
+    struct Holder {
+        const char* label;
+        DWORD access, share;
+    } unreadable[] = {
+        {"held without sharing", GENERIC_READ | GENERIC_WRITE, 0},
+        {"held for reading, not letting others write", GENERIC_READ, FILE_SHARE_READ},
+    };
+    for (const Holder& holder : unreadable) {
+        SCOPED_TRACE(holder.label);
+        TempFile file(bytes);
+        {
+            HeldFile held(file.path(), holder.access, holder.share);
+            ASSERT_TRUE(held.ok());
+            for (std::vector<std::string> args : {std::vector<std::string>{"list"}, {"list", "--json"}, {"size"},
+                                                  {"fix"}, {"fix", "--dry-run"}}) {
+                SCOPED_TRACE(::testing::PrintToString(args));
+                args.push_back(file.path());
+                auto run = runTool(args);
+                EXPECT_EQ(run.exitStatus, 1);
+                EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) + ": cannot open: " + inUse + "\n");
+            }
+        }
+        EXPECT_EQ(file.read(), bytes);
+    }
+
+    SCOPED_TRACE("held for writing, letting others read and write: it reads, but the repair may not write");
+    TempFile file(bytes);
+    {
+        HeldFile held(file.path(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.ok());
+        auto run = runTool({"size", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        run = runTool({"fix", "--dry-run", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out,
+                  std::string(file.path()) + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+        run = runTool({"fix", file.path()});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) + ": cannot repair: cannot open for update: " +
+                               inUse + "\n");
+    }
+    EXPECT_EQ(file.read(), bytes);
+}
+
+// The progress bar is for a console window only: with stderr on a pipe a
+// run past the bar's one-second delay writes just the summary line.
+TEST(Windows, NoProgressBarWhenStderrIsRedirected) {
+    TempFile list(Bytes(), ".txt");
+    std::string paths;
+    for (int i = 0; i < 1500; ++i) paths += "samples\\scan.tif\r\n";
+    list.write(Bytes(paths.begin(), paths.end()));
+    auto started = std::chrono::steady_clock::now();
+    auto run = runTool({"size", "--files-from", list.path()});
+    auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.rawErr, "taglens: 1500 files: 1500 done, 0 failed\r\n");
+    if (took < std::chrono::milliseconds(1500)) GTEST_SKIP() << "the run was too quick to show a progress bar";
+}
+
+// The tool, run with TMP set to `folder`, finds its temporary folder there.
+tooltest::ToolRun runWithTemporaryFolder(const std::string& folder, const std::vector<std::string>& args) {
+    wchar_t saved[MAX_PATH + 1] = {};
+    DWORD length = GetEnvironmentVariableW(L"TMP", saved, MAX_PATH + 1);
+    SetEnvironmentVariableW(L"TMP", fs::path(folder).wstring().c_str());
+    auto run = runTool(args);
+    SetEnvironmentVariableW(L"TMP", length ? saved : nullptr);
+    return run;
+}
+
+TEST(Windows, DryRunCopiesIntoTheTemporaryFolderAndRemovesTheCopy) {
+    TempDir temporary("user-temp");
+    TempFile repairable(sampleBytes("truncated-strip.tif"));
+    // The repair of the copy fails: its strip starts past the end.
+    tifftest::TiffBuilder startsPastEnd;
+    startsPastEnd.ifd().longValue(tifftest::kStripOffsets, 5000).longValue(tifftest::kStripByteCounts, 10);
+    TempFile failing(startsPastEnd.build());
+
+    auto run = runWithTemporaryFolder(temporary.path(), {"fix", "--dry-run", repairable.path(), failing.path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, std::string(repairable.path()) +
+                           ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+    EXPECT_NE(run.err.find("cannot repair: the strip starts past the end of the file"), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary.path())) << "a temporary copy was left behind";
+
+    run = runWithTemporaryFolder(temporary.path() + "\\missing", {"fix", "--dry-run", repairable.path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "taglens: " + std::string(repairable.path()) +
+                           ": cannot make a temporary copy: No such file or directory\n");
+}
+
+TEST(Windows, ReadOnlyFileSaysWhy) {
+    const Bytes bytes = sampleBytes("truncated-strip.tif");
+    TempFile file(bytes);
+    ASSERT_TRUE(SetFileAttributesA(file.path(), FILE_ATTRIBUTE_READONLY));
+    if (HeldFile writable(file.path(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE); writable.ok()) {
+        SetFileAttributesA(file.path(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "a read-only file can be written here (Wine running as root)";
+    }
+    auto run = runTool({"fix", file.path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err,
+              "taglens: " + std::string(file.path()) + ": cannot repair: cannot open for update: Permission denied\n");
+    EXPECT_EQ(file.read(), bytes);
+    SetFileAttributesA(file.path(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
