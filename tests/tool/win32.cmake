@@ -28,6 +28,9 @@ taglens_win32_test_program(taglens_tool_tests)
 taglens_wine_test(taglens_tool_tests)
 # A hang (a batch that never ends) fails in minutes, not at ctest's default.
 set_tests_properties(taglens_tool_tests PROPERTIES TIMEOUT 600)
+# Its files and the samples are read by other Wine tests too, and Wine, as
+# Windows, keeps a file that one program holds from the others.
+set_tests_properties(taglens_tool_tests PROPERTIES RESOURCE_LOCK taglens_shared_samples)
 # Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
 # the tests of names outside ASCII expect, whatever the machine's locale.
 set_property(TEST taglens_tool_tests APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
