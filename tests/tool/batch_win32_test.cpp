@@ -141,8 +141,22 @@ std::string contentsOf(const fs::path& path) {
 TEST(BatchWindows, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     ScratchDir scratch;
     const fs::path dir(scratch.path());
-    // 65,535 entries declared in a 10-byte file, read as zeros: slow.
-    writeFile(dir / "slow.tif", tifftest::cat({tifftest::header(8), tifftest::le16(0xFFFF)}));
+    // Three chained IFDs of 65,535 zero entries each, all in the file: every
+    // GetTag reads a block, so the listing takes seconds under Wine, long
+    // after the workers are killed. (Entries past the end of a file read
+    // too fast now for a kill to find a worker still on them.)
+    constexpr std::uint32_t kEntries = 0xFFFF;
+    constexpr std::uint32_t kIfdSize = 2 + 12 * kEntries + 4;
+    tifftest::Bytes slow = tifftest::header(8);
+    for (std::uint32_t ifd = 0; ifd < 3; ++ifd) {
+        const std::uint32_t offset = 8 + ifd * kIfdSize;
+        const tifftest::Bytes count = tifftest::le16(kEntries);
+        slow.insert(slow.end(), count.begin(), count.end());
+        slow.resize(slow.size() + 12 * kEntries, 0);
+        const tifftest::Bytes link = tifftest::le32(ifd < 2 ? offset + kIfdSize : 0);
+        slow.insert(slow.end(), link.begin(), link.end());
+    }
+    writeFile(dir / "slow.tif", slow);
     std::string list = "slow.tif\n";
     for (int i = 0; i < 100; ++i) {
         std::string name = "quick" + std::to_string(i) + ".tif";
