@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch_files.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
@@ -27,28 +28,10 @@ using tifftest::TiffBuilder;
 using tooltest::runTool;
 using tooltest::runToolWithInput;
 using tooltest::ScratchDir;
-
-// A one-IFD file whose width tells it apart from the others.
-Bytes imageOfWidth(std::uint16_t width) {
-    return TiffBuilder().ifd().shortValue(tifftest::kImageWidth, width).build();
-}
-
-std::string sizeLine(const std::string& path, int width) {
-    return path + ": width " + std::to_string(width) + ", height 0, x resolution 0, y resolution 0";
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
-}
+using tooltest::imageOfWidth;
+using tooltest::lines;
+using tooltest::sizeLine;
+using tooltest::writeFile;
 
 // A directory gives its entries in an order of its own: compare as sets.
 std::vector<std::string> sortedLines(const std::string& text) {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "batch_files.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
@@ -30,25 +31,12 @@ using tifftest::TiffBuilder;
 using tooltest::runTool;
 using tooltest::runToolWithInput;
 using tooltest::ScratchDir;
-
-Bytes imageOfWidth(std::uint16_t width) {
-    return TiffBuilder().ifd().shortValue(tifftest::kImageWidth, width).build();
-}
-
-std::string sizeLine(const std::string& path, int width) {
-    return path + ": width " + std::to_string(width) + ", height 0, x resolution 0, y resolution 0";
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
+using tooltest::imageOfWidth;
+using tooltest::sizeLine;
+using tooltest::writeFile;
 
 std::vector<std::string> sortedLines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
+    std::vector<std::string> result = tooltest::lines(text);
     std::sort(result.begin(), result.end());
     return result;
 }
