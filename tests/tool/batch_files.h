@@ -1,6 +1,8 @@
-// Small files and text helpers shared by the batch tests of both platforms
-// (batch_test.cpp, batch_win32_test.cpp).
+// Small files, text helpers and the one-process comparison shared by the
+// batch tests of both platforms (batch_test.cpp, batch_win32_test.cpp).
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "run_tool.h"
 #include "tiff_builder.h"
 
 namespace tooltest {
@@ -34,6 +37,30 @@ inline std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
+}
+
+// Runs each command over `files` in `dir`, in one process and then with
+// each of `jobs` as --jobs: the workers must give the same bytes on stdout
+// and stderr and the same exit status, 1 here, since `files` holds bad ones.
+inline void expectWorkersGiveWhatOneProcessGives(const std::vector<std::vector<std::string>>& commands,
+                                                 const std::vector<std::string>& files, const std::string& dir,
+                                                 std::initializer_list<const char*> jobs) {
+    for (const auto& command : commands) {
+        SCOPED_TRACE(::testing::PrintToString(command));
+        std::vector<std::string> args = command;
+        args.insert(args.end(), files.begin(), files.end());
+        auto single = runTool(args, dir);
+        EXPECT_EQ(single.exitStatus, 1);
+        for (const char* count : jobs) {
+            SCOPED_TRACE(std::string("--jobs ") + count);
+            std::vector<std::string> parallelArgs = args;
+            parallelArgs.insert(parallelArgs.begin() + 1, {"--jobs", count});
+            auto parallel = runTool(parallelArgs, dir);
+            EXPECT_EQ(parallel.exitStatus, single.exitStatus);
+            EXPECT_EQ(parallel.rawOut, single.rawOut);
+            EXPECT_EQ(parallel.rawErr, single.rawErr);
+        }
+    }
 }
 
 }  // namespace tooltest

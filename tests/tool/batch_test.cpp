@@ -203,22 +203,7 @@ TEST(BatchJobs, WorkersPrintWhatOneProcessPrints) {
         {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"size", "--ifds", "3"},
         {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
     };
-    for (const auto& command : commands) {
-        SCOPED_TRACE(::testing::PrintToString(command));
-        std::vector<std::string> args = command;
-        args.insert(args.end(), files.begin(), files.end());
-        auto single = runTool(args, scratch.path());
-        EXPECT_EQ(single.exitStatus, 1);
-        for (const char* jobs : {"4", "0"}) {
-            SCOPED_TRACE(std::string("--jobs ") + jobs);
-            std::vector<std::string> parallelArgs = args;
-            parallelArgs.insert(parallelArgs.begin() + 1, {"--jobs", jobs});
-            auto parallel = runTool(parallelArgs, scratch.path());
-            EXPECT_EQ(parallel.exitStatus, single.exitStatus);
-            EXPECT_EQ(parallel.out, single.out);
-            EXPECT_EQ(parallel.err, single.err);
-        }
-    }
+    tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"4", "0"});
 }
 
 // A slow file ahead of hundreds of quick ones fills the window of results

@@ -64,22 +64,7 @@ TEST(BatchWindows, WorkersPrintWhatOneProcessPrints) {
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
     };
-    for (const auto& command : commands) {
-        SCOPED_TRACE(::testing::PrintToString(command));
-        std::vector<std::string> args = command;
-        args.insert(args.end(), files.begin(), files.end());
-        auto single = runTool(args, scratch.path());
-        EXPECT_EQ(single.exitStatus, 1);
-        for (const char* jobs : {"3", "0"}) {
-            SCOPED_TRACE(std::string("--jobs ") + jobs);
-            std::vector<std::string> parallelArgs = args;
-            parallelArgs.insert(parallelArgs.begin() + 1, {"--jobs", jobs});
-            auto parallel = runTool(parallelArgs, scratch.path());
-            EXPECT_EQ(parallel.exitStatus, single.exitStatus);
-            EXPECT_EQ(parallel.rawOut, single.rawOut);
-            EXPECT_EQ(parallel.rawErr, single.rawErr);
-        }
-    }
+    tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"3", "0"});
 }
 
 TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {

@@ -1,6 +1,6 @@
 // Runs the taglens binary as a shell would, and captures what it printed.
-// The binary's path is TAGLENS_TOOL. One file per platform runs it
-// (run_tool_posix.cpp, run_tool_win32.cpp).
+// The binary's path is TAGLENS_TOOL. One file per platform starts the
+// child (run_tool_posix.cpp, run_tool_win32.cpp).
 #pragma once
 
 #include <string>

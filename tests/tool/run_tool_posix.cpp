@@ -10,7 +10,6 @@
 
 #include <stdexcept>
 
-#include "temp_file.h"
 
 namespace tooltest {
 namespace {
@@ -32,20 +31,6 @@ std::string nonRegularFile(const std::string& dir) {
     std::string fifo = dir + "/fifo";
     mkfifo(fifo.c_str(), 0600);
     return fifo;
-}
-
-ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDir) {
-    std::vector<std::string> argv{TAGLENS_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, workingDir);
-}
-
-ToolRun runToolWithInput(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& workingDir) {
-    tifftest::TempFile stdinFile(std::vector<std::uint8_t>(input.begin(), input.end()), ".input");
-    std::vector<std::string> argv{TAGLENS_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, workingDir, stdinFile.path());
 }
 
 ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "run_tool.h"
-#include "temp_file.h"
 
 namespace tooltest {
 namespace {
@@ -77,20 +76,6 @@ Pipe childOutputPipe() {
 std::string sourceDir() { return TAGLENS_SOURCE_DIR; }
 
 std::string nonRegularFile(const std::string&) { return "NUL"; }
-
-ToolRun runTool(const std::vector<std::string>& args, const std::string& workingDir) {
-    std::vector<std::string> argv{TAGLENS_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, workingDir);
-}
-
-ToolRun runToolWithInput(const std::vector<std::string>& args, const std::string& input,
-                         const std::string& workingDir) {
-    tifftest::TempFile stdinFile(std::vector<std::uint8_t>(input.begin(), input.end()), ".input");
-    std::vector<std::string> argv{TAGLENS_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return runCommand(argv, workingDir, stdinFile.path());
-}
 
 ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
                    const std::string& stdinPath) {
