@@ -1,0 +1,176 @@
+// Hostile TIFF files, kept by failure class. The hostile tests run every one
+// of them through every export; the fuzzer starts from them; the benchmarks
+// time the crafted ones. Each comment says what the file claims and why that
+// is dangerous for a reader that trusts it.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tiff_builder.h"
+
+namespace tifftest {
+
+struct HostileFile {
+    std::string failureClass;  // loop, past-eof, overflow, wrap, truncated, ...
+    std::string name;
+    Bytes bytes;
+};
+
+// Test reports name a file by its class and name, not by its bytes.
+inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.failureClass << "/" << file.name; }
+
+namespace hostile {
+
+constexpr std::uint32_t kMaxEntryCount = 0xFFFF;  // an IFD's 16-bit entry count
+constexpr std::uint32_t kFirstIfd = 8;            // right after the header
+constexpr std::uint32_t kIfdFixedSize = 2 + 4;    // entry count and link
+
+// The value field of an entry as 4 bytes in file order.
+inline std::uint32_t field(std::uint8_t b0, std::uint8_t b1 = 0, std::uint8_t b2 = 0, std::uint8_t b3 = 0) {
+    return b0 | b1 << 8 | b2 << 16 | std::uint32_t(b3) << 24;
+}
+
+// Builds a chain of `ifds` one-entry IFDs at 8, 26, 44, ...; the last one
+// links to `lastLink`.
+inline Bytes chainOfWidths(int ifds, std::uint32_t lastLink) {
+    constexpr std::uint32_t kIfdSize = kIfdFixedSize + 12;
+    Bytes out = header(kFirstIfd);
+    for (int i = 0; i < ifds; ++i) {
+        std::uint32_t next = i + 1 < ifds ? kFirstIfd + kIfdSize * (i + 1) : lastLink;
+        out = cat({out, le16(1), entryBytes(kImageWidth, kShort, 1, 100 + i), le32(next)});
+    }
+    return out;
+}
+
+// Thousands of distinct IFDs sharing one table of 65,535 ASCII entries.
+//
+// IFD k lies 12 k bytes after IFD 0, so its entries are entries k, k+1, ...
+// of one long table, and its entry count is the high half of the value
+// field of table entry k - 1. Every ASCII entry has count 2047 and a value
+// offset of 0xFFFFxxxx (far past the end of the file), so each of those high
+// halves reads 65535: every IFD claims the full 65,535 entries. The links
+// sit 12 * 65535 bytes further on, one table entry apart, each pointing to
+// the next IFD; the last link is 0. A reader that renders text for every
+// entry, or reads every entry of every IFD, does `ifds` x 65,535 entries of
+// work on a file of under a megabyte.
+inline Bytes sharedEntryTable(std::uint32_t ifds) {
+    constexpr std::uint32_t kAsciiCount = 2047;
+    constexpr std::uint32_t kTableStart = kFirstIfd + 2;
+    Bytes out = cat({header(kFirstIfd), le16(kMaxEntryCount)});
+    out.reserve(kTableStart + 12 * (kMaxEntryCount + ifds));
+    for (std::uint32_t e = 0; e < kMaxEntryCount; ++e) {
+        Bytes entry = entryBytes(kImageDescription, kAscii, kAsciiCount, 0xFFFF0000u + e);
+        out.insert(out.end(), entry.begin(), entry.end());
+    }
+    // The link of IFD k lies at the start of table entry 65535 + k; the
+    // 8 bytes after it complete that table slot.
+    for (std::uint32_t k = 0; k < ifds; ++k) {
+        std::uint32_t next = k + 1 < ifds ? kFirstIfd + 12 * (k + 1) : 0;
+        out = cat({out, le32(next), le32(kAsciiCount), le32(0xFFFF0000u)});
+    }
+    return out;
+}
+
+// Three IFDs that overlap. The first has three entries; the second starts
+// 12 bytes after it, so its entry count is the high half of the first
+// entry's value field and its entries are the first IFD's last two plus the
+// next table slot; the third starts 12 bytes after the second in the same
+// way. The links are the first words of the table slots after the three
+// real entries.
+inline Bytes overlappingIfds() {
+    constexpr std::uint32_t kCount = 3;
+    constexpr std::uint32_t kTable = kFirstIfd + 2;
+    const std::uint32_t countInHighHalf = kCount << 16;
+    return cat({header(kFirstIfd), le16(kCount),
+                entryBytes(kImageWidth, kLong, 1, countInHighHalf | 640),   // high half: IFD 2's count
+                entryBytes(kImageLength, kLong, 1, countInHighHalf | 480),  // high half: IFD 3's count
+                entryBytes(kXResolution, kLong, 1, 300),
+                le32(kTable + 12 - 2), le32(0), le32(0),  // IFD 1's link: IFD 2 at 20
+                le32(kTable + 24 - 2), le32(0), le32(0),  // IFD 2's link: IFD 3 at 32
+                le32(0), le32(0), le32(0)});              // IFD 3's link: the end
+}
+
+// One IFD whose only entry has `type` and `count` and its values at `value`.
+inline Bytes oneEntry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    return cat({header(kFirstIfd), le16(1), entryBytes(tag, type, count, value), le32(0), Bytes(64, 'A')});
+}
+
+// A single strip whose offset and count are given as they stand; the
+// StripByteCounts entry is the third.
+inline TiffBuilder singleStripFile(std::uint32_t stripOffset, std::uint32_t stripByteCount) {
+    TiffBuilder file;
+    file.ifd()
+        .longValue(kImageWidth, 8)
+        .longValue(kStripOffsets, stripOffset)
+        .longValue(kStripByteCounts, stripByteCount)
+        .trailer(Bytes(64, 0x55));
+    return file;
+}
+inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount) {
+    return singleStripFile(stripOffset, stripByteCount).build();
+}
+
+inline std::string hex(std::uint32_t v) {
+    const char* digits = "0123456789abcdef";
+    std::string out = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) out += digits[(v >> shift) & 0xF];
+    return out;
+}
+
+}  // namespace hostile
+
+// Every hostile file, small enough to run through every export in a test.
+// The crafted shared-table file is here with few IFDs; the benchmarks time
+// it with thousands.
+inline std::vector<HostileFile> hostileFiles() {
+    using namespace hostile;
+    std::vector<HostileFile> files = {
+        {"loop", "back_to_the_first_ifd", chainOfWidths(3, kFirstIfd)},
+        {"loop", "to_a_later_ifd", chainOfWidths(4, kFirstIfd + 18)},
+        {"loop", "ifd_links_to_itself", chainOfWidths(1, kFirstIfd)},
+        {"past-eof", "link_past_the_end", chainOfWidths(2, 0x10000)},
+        {"past-eof", "link_to_the_last_offset", chainOfWidths(2, 0xFFFFFFFF)},
+        {"past-eof", "first_ifd_past_the_end", header(0x7FFFFFF0)},
+        // 65535 entries claimed, 100 bytes there: almost all read past the end.
+        {"past-eof", "65535_entries_in_100_bytes",
+         cat({header(kFirstIfd), le16(kMaxEntryCount), entryBytes(kImageWidth, kShort, 1, 640),
+              entryBytes(kStripOffsets, kLong, 1, 8), entryBytes(kStripByteCounts, kLong, 1, 5000),
+              entryBytes(kXResolution, kRational, 1, 0x7FFFFFF0), Bytes(100 - 8 - 2 - 48, 0x20)})},
+        {"truncated", "empty_file", {}},
+        {"truncated", "seven_bytes", Bytes{'I', 'I', 42, 0, 8, 0, 0}},
+        {"truncated", "header_only", header(kFirstIfd)},
+        // The file ends inside the StripByteCounts entry's value field.
+        {"truncated", "strip_byte_counts_cut_off",
+         [] {
+             TiffBuilder file = singleStripFile(8, 900);
+             Bytes bytes = file.build();
+             bytes.resize(file.entryOffset(0, 2) + 10);
+             return bytes;
+         }()},
+        {"overlap", "three_overlapping_ifds", overlappingIfds()},
+        {"overlap", "shared_entry_table_of_4_ifds", sharedEntryTable(4)},
+        {"overflow", "strip_end_wraps_32_bits", singleStrip(0xFFFFFFF0, 0x20)},
+        {"overflow", "strip_count_all_ones", singleStrip(8, 0xFFFFFFFF)},
+        {"overflow", "strip_offset_past_file_length", singleStrip(0x7FFFFFFF, 0x7FFFFFFF)},
+    };
+    // Huge counts for every rendered type, over values in the file and past
+    // its end, and value offsets where a 32-bit position would wrap.
+    const std::uint16_t renderedTypes[] = {kByte, kAscii, kShort, kLong, kRational};
+    const std::uint32_t hugeCounts[] = {0x7FFFFFFF, 0xFFFFFFFF, 0x80000000};
+    const std::uint32_t valueOffsets[] = {kFirstIfd + 18, 0x00100000, 0x7FFFFFFF, 0xFFFFFFF0, 0xFFFFFFFE,
+                                          0xFFFFFFFF};
+    for (std::uint16_t type : renderedTypes) {
+        for (std::uint32_t count : hugeCounts)
+            files.push_back({"overflow", "type_" + std::to_string(type) + "_count_" + hex(count),
+                             oneEntry(kImageDescription, type, count, kFirstIfd + 18)});
+        for (std::uint32_t offset : valueOffsets)
+            files.push_back({"wrap", "type_" + std::to_string(type) + "_values_at_" + hex(offset),
+                             oneEntry(kImageDescription, type, 0x7FFFFFFF, offset)});
+    }
+    return files;
+}
+
+}  // namespace tifftest
