@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
@@ -43,9 +44,15 @@ void appendRight(std::string& out, std::uint64_t number, std::size_t width, bool
     appendDecimal(out, number);
 }
 
+// Left-aligned text, and right-aligned text.
 void appendLeft(std::string& out, std::string_view text, std::size_t width) {
     out += text;
     padTo(out, width, text.size());
+}
+
+void appendRightText(std::string& out, std::string_view text, std::size_t width) {
+    padTo(out, width, text.size());
+    out += text;
 }
 
 // A row's line ends without the spaces its empty last columns leave, and
@@ -54,6 +61,81 @@ void endLine(std::string& out, std::size_t lineStart) {
     std::size_t end = out.find_last_not_of(' ');
     out.resize(end == std::string::npos || end < lineStart ? lineStart : end + 1);
     out += '\n';
+}
+
+using RowNames = ListingTextWriter::RowNames;
+
+struct ColumnWidths {
+    std::size_t tag = kHeading[0].size();
+    std::size_t name = kHeading[1].size();
+    std::size_t type = kHeading[2].size();
+    std::size_t count = kHeading[3].size();
+    std::size_t offset = kHeading[4].size();
+    // Where the value starts, and its continuation lines.
+    std::size_t value() const {
+        return kTableIndent.size() + tag + name + type + count + offset + (std::size(kHeading) - 1) * kColumnGap.size();
+    }
+};
+
+ColumnWidths measureColumns(const std::vector<Entry>& entries, const std::vector<RowNames>& names) {
+    ColumnWidths widths;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& entry = entries[i];
+        widths.tag = std::max(widths.tag, decimalWidth(entry.tag));
+        widths.name = std::max(widths.name, names[i].name.size());
+        widths.type = std::max(widths.type, names[i].type.empty() ? decimalWidth(entry.type) : names[i].type.size());
+        widths.count = std::max(widths.count, decimalWidth(entry.count));
+        if (entry.dataOffset != 0) widths.offset = std::max(widths.offset, decimalWidth(entry.dataOffset));
+    }
+    return widths;
+}
+
+void appendHeading(std::string& out, const ColumnWidths& widths) {
+    std::size_t lineStart = out.size();
+    out += kTableIndent;
+    appendRightText(out, kHeading[0], widths.tag);
+    out += kColumnGap;
+    appendLeft(out, kHeading[1], widths.name);
+    out += kColumnGap;
+    appendLeft(out, kHeading[2], widths.type);
+    out += kColumnGap;
+    appendRightText(out, kHeading[3], widths.count);
+    out += kColumnGap;
+    appendRightText(out, kHeading[4], widths.offset);
+    out += kColumnGap;
+    out += kHeading[5];
+    endLine(out, lineStart);
+}
+
+// An entry's row, and a line under its value column for each further line
+// of its value text.
+void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry, const RowNames& names) {
+    std::size_t lineStart = out.size();
+    out += kTableIndent;
+    appendRight(out, entry.tag, widths.tag);
+    out += kColumnGap;
+    appendLeft(out, names.name, widths.name);
+    out += kColumnGap;
+    if (names.type.empty()) {
+        std::size_t typeStart = out.size();
+        appendDecimal(out, entry.type);
+        padTo(out, widths.type, out.size() - typeStart);
+    } else {
+        appendLeft(out, names.type, widths.type);
+    }
+    out += kColumnGap;
+    appendRight(out, entry.count, widths.count);
+    out += kColumnGap;
+    appendRight(out, entry.dataOffset, widths.offset, true);
+    out += kColumnGap;
+    std::string_view rest = entry.text;
+    if (!rest.empty()) appendPrintable(out, nextTextLine(rest));
+    endLine(out, lineStart);
+    while (!rest.empty()) {
+        out.append(widths.value(), ' ');
+        appendPrintable(out, nextTextLine(rest));
+        out += '\n';
+    }
 }
 
 }  // namespace
@@ -99,69 +181,11 @@ void ListingTextWriter::finish() {
 }
 
 void ListingTextWriter::table(const std::vector<Entry>& entries) {
-    std::size_t tagWidth = kHeading[0].size(), nameWidth = kHeading[1].size(), typeWidth = kHeading[2].size(),
-                countWidth = kHeading[3].size(), offsetWidth = kHeading[4].size();
     names_.clear();
-    for (const Entry& entry : entries) {
-        RowNames names{tagName(entry.tag), typeName(entry.type)};
-        names_.push_back(names);
-        tagWidth = std::max(tagWidth, decimalWidth(entry.tag));
-        nameWidth = std::max(nameWidth, names.name.size());
-        typeWidth = std::max(typeWidth, names.type.empty() ? decimalWidth(entry.type) : names.type.size());
-        countWidth = std::max(countWidth, decimalWidth(entry.count));
-        if (entry.dataOffset != 0) offsetWidth = std::max(offsetWidth, decimalWidth(entry.dataOffset));
-    }
-    const std::size_t valueColumn = kTableIndent.size() + tagWidth + nameWidth + typeWidth + countWidth +
-                                    offsetWidth + 5 * kColumnGap.size();
-
-    std::size_t lineStart = out_.size();
-    out_ += kTableIndent;
-    padTo(out_, tagWidth, kHeading[0].size());
-    out_ += kHeading[0];
-    out_ += kColumnGap;
-    appendLeft(out_, kHeading[1], nameWidth);
-    out_ += kColumnGap;
-    appendLeft(out_, kHeading[2], typeWidth);
-    out_ += kColumnGap;
-    padTo(out_, countWidth, kHeading[3].size());
-    out_ += kHeading[3];
-    out_ += kColumnGap;
-    padTo(out_, offsetWidth, kHeading[4].size());
-    out_ += kHeading[4];
-    out_ += kColumnGap;
-    out_ += kHeading[5];
-    endLine(out_, lineStart);
-
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& entry = entries[i];
-        const RowNames& names = names_[i];
-        lineStart = out_.size();
-        out_ += kTableIndent;
-        appendRight(out_, entry.tag, tagWidth);
-        out_ += kColumnGap;
-        appendLeft(out_, names.name, nameWidth);
-        out_ += kColumnGap;
-        if (names.type.empty()) {
-            std::size_t typeStart = out_.size();
-            appendDecimal(out_, entry.type);
-            padTo(out_, typeWidth, out_.size() - typeStart);
-        } else {
-            appendLeft(out_, names.type, typeWidth);
-        }
-        out_ += kColumnGap;
-        appendRight(out_, entry.count, countWidth);
-        out_ += kColumnGap;
-        appendRight(out_, entry.dataOffset, offsetWidth, true);
-        out_ += kColumnGap;
-        std::string_view rest = entry.text;
-        if (!rest.empty()) appendPrintable(out_, nextTextLine(rest));
-        endLine(out_, lineStart);
-        while (!rest.empty()) {
-            out_.append(valueColumn, ' ');
-            appendPrintable(out_, nextTextLine(rest));
-            out_ += '\n';
-        }
-    }
+    for (const Entry& entry : entries) names_.push_back({tagName(entry.tag), typeName(entry.type)});
+    const ColumnWidths widths = measureColumns(entries, names_);
+    appendHeading(out_, widths);
+    for (std::size_t i = 0; i < entries.size(); ++i) appendRow(out_, widths, entries[i], names_[i]);
 }
 
 std::string sizeText(const std::string& path, const ImageSize& size) {

@@ -23,11 +23,13 @@ public:
     // Ends the listing ("no IFDs" when there was none).
     void finish();
 
-private:
+    // The names an entry's row shows.
     struct RowNames {
         std::string_view name;
         std::string_view type;  // empty for a type without a name: its number is shown
     };
+
+private:
     void table(const std::vector<Entry>& entries);
 
     const std::string& path_;

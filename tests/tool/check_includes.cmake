@@ -1,7 +1,8 @@
 # Fails when an include of the tool's sources runs against their rooms
-# (command-line/README.md): an operating system's header outside
-# platform/, the library's header outside reading/, or an include into a
-# room that the including one may not use. Run with -DSOURCE=<command-line>.
+# (each folder of command-line/ has its rule in its README.md): an
+# operating system's header outside platform/, the library's header
+# outside reading/, or an include into a room that the including one may
+# not use. Run with -DSOURCE=<command-line>.
 cmake_minimum_required(VERSION 3.20)
 set(may_include_cli cli output reading batch platform)
 set(may_include_output output reading batch platform)
