@@ -1,6 +1,6 @@
 // `taglens list`: the header and every entry of every IFD of each file.
 // Each IFD is written into the file's text as it is read, and the text of
-// a long listing moves to a temporary file as it grows (output_spool.h),
+// a long listing moves to a temporary file as it grows (batch/output_spool.h),
 // so a file of many pages costs little memory. A file that fails part-way
 // prints none of its listing, only the reason, so the text is handed on
 // only once the whole file has been read.

@@ -1,8 +1,8 @@
 // What the tool asks the operating system about the files it is given, in
 // the tool's own words, and the form of a path the library's exports take.
 // Paths are UTF-8 inside the tool (on POSIX: the bytes the user gave); one
-// file per platform implements this: file_system_posix.cpp and
-// file_system_win32.cpp.
+// file per platform implements this: posix/file_system.cpp and
+// win32/file_system.cpp.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The tool's two output streams as the platform has them: whether one is a
 // terminal, and writing text to it. Text is UTF-8 with "\n" line ends;
-// terminal_posix.cpp writes it as it is, terminal_win32.cpp with the line
+// posix/terminal.cpp writes it as it is, win32/terminal.cpp with the line
 // ends and the console writing Windows programs use.
 #pragma once
 

@@ -1,9 +1,9 @@
 // Worker processes: copies of this program, each fed a stream of bytes by
 // the tool and sending a stream of bytes back. The library holds one file
 // and one state per process, so a batch runs in parallel this way, never in
-// threads. What the bytes mean is worker_protocol.h's business; this is
-// only processes and pipes. One file per platform implements it
-// (worker_processes_posix.cpp).
+// threads. What the bytes mean is batch/worker_protocol.h's business; this
+// is only processes and pipes. One file per platform implements it
+// (posix/worker_processes.cpp, win32/worker_processes.cpp).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Text for the Windows side of the tool (windows_text_win32.cpp; Windows
+// Text for the Windows side of the tool (windows_text.cpp; Windows
 // only): conversions between the tool's UTF-8 and the UTF-16 of the Windows
 // API, and words for system errors.
 #pragma once
