@@ -2,7 +2,8 @@
 //
 // An entry is tag (2), type (2), count (4) and value (4). BYTE, ASCII,
 // SHORT, LONG and RATIONAL values are rendered; every other type leaves
-// count and value 0 and the text empty.
+// count and value 0 and the text empty. An entry's fields are read at
+// once; a run of entries past the end of the file is passed in one step.
 #include "reader/entry.h"
 
 #include "reader/fields.h"
@@ -102,20 +103,24 @@ void readEntry(ValueText mode) {
     FileStream& file = state.file;
     CurrentEntry& entry = state.currentEntry;
     entry = CurrentEntry{};
-    entry.tag = readU16();
-    entry.type = readU16();
+    std::uint8_t tagAndType[kTagAndTypeSize];
+    readBytes(tagAndType, kTagAndTypeSize);
+    entry.tag = u16At(tagAndType);
+    entry.type = u16At(tagAndType + 2);
     const bool render = mode == ValueText::Render;
     std::uint32_t numerator = 0;
 
     if (entry.type < kTypeByte || entry.type > kTypeRational) {
-        file.seekRelative(kEntrySize - 4);  // past the count and value fields, unread
+        file.seekRelative(kEntrySize - kTagAndTypeSize);  // past the count and value fields, unread
         if (render) TextWriter{};  // a text begun and left empty
         captureFact(entry, numerator);
         return;
     }
 
-    entry.count = static_cast<std::int32_t>(readU32());
-    entry.value = readU32();
+    std::uint8_t countAndValue[kEntrySize - kTagAndTypeSize];
+    readBytes(countAndValue, sizeof countAndValue);
+    entry.count = static_cast<std::int32_t>(u32At(countAndValue));
+    entry.value = u32At(countAndValue + 4);
     const std::uint32_t returnPosition = file.position();
 
     switch (entry.type) {
@@ -155,6 +160,22 @@ void readEntry(ValueText mode) {
             break;
     }
     captureFact(entry, numerator);
+}
+
+std::uint32_t passEntriesPastTheEnd(std::uint32_t count, std::uint32_t stride) {
+    FileStream& file = libraryState.file;
+    if (count == 0 || !file.pastTheEnd()) return 0;
+    const std::uint32_t start = file.position();
+    // The run ends where the next entry's offset would wrap past 0xFFFFFFFF
+    // to the start of the file, whose bytes are there again.
+    const std::uint32_t untilWrap = (0xFFFFFFFFu - start) / stride + 1;
+    const std::uint32_t run = count < untilWrap ? count : untilWrap;
+    // Each entry of the run reads its tag and type as zeros and skips its
+    // count and value: no value to read, no fact to capture.
+    file.countMissing(std::uint64_t{kTagAndTypeSize} * run);
+    file.seek(start + stride * (run - 1) + (kEntrySize - kTagAndTypeSize));
+    libraryState.currentEntry = CurrentEntry{};
+    return run;
 }
 
 }  // namespace taglens

@@ -39,10 +39,17 @@ int32_t repair(uint32_t fileLength) {
 
     StripEntry offsets;
     StripEntry byteCounts;
-    for (std::int32_t e = 0; e < entries; ++e) {
+    // A failed read already decides the answer, so the reading stops there.
+    for (std::int32_t e = 0; e < entries && !file.readFailed(); ++e) {
         std::uint64_t unwrapped = std::uint64_t{header.firstIfdOffset} + kEntryCountSize +
                                   std::uint64_t{kEntrySize} * static_cast<std::uint32_t>(e);
         file.seek(static_cast<std::uint32_t>(unwrapped));
+        // Entries past the end of the file hold no strip tag.
+        std::uint32_t passed = passEntriesPastTheEnd(static_cast<std::uint32_t>(entries - e), kEntrySize);
+        if (passed > 0) {
+            e += static_cast<std::int32_t>(passed) - 1;
+            continue;
+        }
         std::uint64_t missingBefore = file.missingBytes();
         readEntry(ValueText::Skip);
         const CurrentEntry& entry = state.currentEntry;
