@@ -45,8 +45,8 @@ std::uint64_t entriesIn(std::uint32_t ifdsToRead) {
 // Entries read one after another, as the decoder leaves the position. A
 // failed read already decides the answer, so the reading stops there.
 void readFacts(std::uint32_t ifdsToRead) {
-    FileStream& file = libraryState.file;
-    forEachIfd(ifdsToRead, [&file](std::uint32_t count) {
+    forEachIfd(ifdsToRead, [](std::uint32_t count) {
+        const FileStream& file = libraryState.file;
         libraryState.currentEntryCount = static_cast<std::int32_t>(count);
         for (std::uint32_t e = 0; e < count && !file.readFailed();) {
             std::uint32_t passed = passEntriesPastTheEnd(count - e, kEntrySize - kTagAndTypeSize);
