@@ -56,13 +56,22 @@ public:
     // calls of readByte read them: a byte that is not there reads as 0, and
     // since the position then stays, so does every byte after it.
     void read(std::uint8_t* out, std::uint32_t length) {
-        std::uint32_t inBlock = position_ - recent_->start;
-        if (!byteAtATime_ && inBlock < recent_->length && recent_->length - inBlock >= length) {
-            std::memcpy(out, recent_->bytes + inBlock, length);
-            position_ += length;
+        if (const std::uint8_t* bytes = readInPlace(length)) {
+            std::memcpy(out, bytes, length);
             return;
         }
         readSlow(out, length);
+    }
+
+    // `length` bytes read where they lie, when the recent block holds them
+    // all: moves past them and returns them (valid until the next read).
+    // Otherwise, and always when reading byte at a time, reads nothing and
+    // returns nullptr.
+    const std::uint8_t* readInPlace(std::uint32_t length) {
+        std::uint32_t inBlock = position_ - recent_->start;
+        if (byteAtATime_ || inBlock >= recent_->length || recent_->length - inBlock < length) return nullptr;
+        position_ += length;
+        return recent_->bytes + inBlock;
     }
 
     // True when the byte at the position is not there and no read failed:
@@ -79,8 +88,8 @@ public:
     // them one by one (see pastTheEnd).
     void countMissing(std::uint64_t bytes) { missingBytes_ += bytes; }
 
-    // Byte at a time: every read goes through readByte and pastTheEnd never
-    // holds. The answers are the same, only slower; kept across calls and files.
+    // Byte at a time: every read goes through readByte, nothing is read in
+    // place and pastTheEnd never holds. The answers are the same, only slower; kept across calls and files.
     void setByteAtATime(bool on) { byteAtATime_ = on; }
 
     // Writes to the file at the position, then brings the cache in line.

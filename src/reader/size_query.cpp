@@ -48,14 +48,8 @@ void readFacts(std::uint32_t ifdsToRead) {
     forEachIfd(ifdsToRead, [](std::uint32_t count) {
         const FileStream& file = libraryState.file;
         libraryState.currentEntryCount = static_cast<std::int32_t>(count);
-        for (std::uint32_t e = 0; e < count && !file.readFailed();) {
-            std::uint32_t passed = passEntriesPastTheEnd(count - e, kEntrySize - kTagAndTypeSize);
-            if (passed == 0) {
-                readEntry(ValueText::Skip);
-                passed = 1;
-            }
-            e += passed;
-        }
+        for (std::uint32_t e = 0; e < count && !file.readFailed();)
+            e += readEntries(count - e, kEntrySize - kTagAndTypeSize);
     });
 }
 

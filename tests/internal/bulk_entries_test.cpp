@@ -133,7 +133,8 @@ std::string entryStateNow() {
 
 // `count` entries from `start`, one after another as the size query reads
 // them, or each sought `stride` bytes on as the repair reads them. Byte at
-// a time no run is ever passed, so this is then readEntry on every entry.
+// a time no run is ever passed, so this is then readEntry on every entry,
+// reading it byte by byte.
 std::string decodeEntries(std::uint32_t start, std::uint32_t count, std::uint32_t stride) {
     resetState();
     FileStream& file = libraryState.file;
@@ -141,12 +142,7 @@ std::string decodeEntries(std::uint32_t start, std::uint32_t count, std::uint32_
     file.seek(start);
     for (std::uint32_t e = 0; e < count;) {
         if (stride == kSoughtOneByOne) file.seek(start + stride * e);
-        std::uint32_t passed = passEntriesPastTheEnd(count - e, stride);
-        if (passed == 0) {
-            readEntry(ValueText::Skip);
-            passed = 1;
-        }
-        e += passed;
+        e += readEntries(count - e, stride);
     }
     return entryStateNow();
 }
