@@ -89,7 +89,8 @@ public:
     void countMissing(std::uint64_t bytes) { missingBytes_ += bytes; }
 
     // Byte at a time: every read goes through readByte, nothing is read in
-    // place and pastTheEnd never holds. The answers are the same, only slower; kept across calls and files.
+    // place and pastTheEnd never holds. The answers are the same, only
+    // slower. The setting holds across calls and files.
     void setByteAtATime(bool on) { byteAtATime_ = on; }
 
     // Writes to the file at the position, then brings the cache in line.
