@@ -6,7 +6,7 @@
 # and carries the C and C++ run time statically, so that it needs no DLL but
 # KERNEL32, OLEAUT32 and msvcrt.
 
-add_library(taglens_platform OBJECT src/frame/platform_win32.cpp)
+add_library(taglens_platform OBJECT src/frame/platform_win32.cpp src/frame/dll_main_win32.cpp)
 target_include_directories(taglens_platform PUBLIC include src)
 target_compile_options(taglens_platform PRIVATE -fno-exceptions -fno-rtti)
 target_link_libraries(taglens_platform PRIVATE taglens_warnings)
