@@ -5,14 +5,10 @@
 foreach(debug_file ${FILES})
     string(REGEX REPLACE "[.]debug$" "" binary ${debug_file})
     get_filename_component(debug_name ${debug_file} NAME)
-    execute_process(COMMAND ${OBJDUMP} -s -j .gnu_debuglink ${ROOT}/${binary}
-        OUTPUT_VARIABLE link RESULT_VARIABLE status)
-    # The section dump spreads the name over lines of 16 bytes: join them.
-    string(REGEX MATCHALL "  [^\n]+" columns "${link}")
-    string(REGEX REPLACE "  [^\n]*  ([^\n]*)" "\\1" link_text "${columns}")
-    string(REPLACE ";" "" link_text "${link_text}")
-    if(NOT status EQUAL 0 OR NOT link_text MATCHES "^${debug_name}")
-        message(FATAL_ERROR "${binary} does not name ${debug_name} (${link_text})")
+    execute_process(COMMAND ${OBJDUMP} -h ${ROOT}/${binary} OUTPUT_VARIABLE sections RESULT_VARIABLE status)
+    file(STRINGS ${ROOT}/${binary} link REGEX "^${debug_name}$")
+    if(NOT status EQUAL 0 OR NOT sections MATCHES "[.]gnu_debuglink" OR NOT link)
+        message(FATAL_ERROR "${binary} does not name ${debug_name} in a .gnu_debuglink section")
     endif()
     execute_process(COMMAND ${OBJDUMP} -h -t ${ROOT}/${debug_file} OUTPUT_VARIABLE contents RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT contents MATCHES "[.]debug_info" OR NOT contents MATCHES "[.]debug_line")

@@ -21,7 +21,7 @@ using namespace tifftest;
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     DWORD exitCode;
     std::string output;  // stdout's bytes as the program wrote them
 };
@@ -32,7 +32,7 @@ std::string examplesDir() {
 }
 
 // Runs an example program on one file, its stdout into a file of its own.
-Run runExample(const std::string& program, const std::string& file) {
+ProgramRun runExample(const std::string& program, const std::string& file) {
     const std::string dir = examplesDir();
     const std::string outputPath = dir + "\\" + program + ".out";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -46,7 +46,7 @@ Run runExample(const std::string& program, const std::string& file) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     std::string command = "\"" + dir + "\\" + program + ".exe\" \"" + file + "\"";
-    Run run{~0u, ""};
+    ProgramRun run{~0u, ""};
     if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, dir.c_str(), &startup,
                        &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -122,7 +122,7 @@ TEST_F(ExamplePrograms, ListFileListsAsTheDocumentedOrderDoes) {
         TempFile file(c.file);
         const std::string expected = quadraticListing(file.path());
         ASSERT_FALSE(expected.empty()) << c.name;
-        const Run run = runExample("list_file", file.path());
+        const ProgramRun run = runExample("list_file", file.path());
         EXPECT_EQ(run.exitCode, 0u) << c.name;
         EXPECT_EQ(run.output, expected) << c.name;
     }
@@ -156,7 +156,7 @@ TEST_F(ExamplePrograms, FixStripTellsARepairThatDoesNotApplyFromAFailure) {
     };
     for (const RepairCase& c : cases) {
         TempFile file(c.file);
-        const Run run = runExample("fix_strip", file.path());
+        const ProgramRun run = runExample("fix_strip", file.path());
         EXPECT_EQ(run.output, std::string(file.path()) + ": " + c.says + "\r\n") << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(file.read() != c.file, c.changes) << c.name;
@@ -164,7 +164,7 @@ TEST_F(ExamplePrograms, FixStripTellsARepairThatDoesNotApplyFromAFailure) {
 }
 
 TEST_F(ExamplePrograms, FixStripFailsOnAMissingFile) {
-    const Run run = runExample("fix_strip", "no such file.tif");
+    const ProgramRun run = runExample("fix_strip", "no such file.tif");
     EXPECT_EQ(run.output, "no such file.tif: the repair failed (cannot measure the file)\r\n");
     EXPECT_EQ(run.exitCode, 1u);
 }
