@@ -30,5 +30,6 @@ TAGLENS_BUILD_PACKAGES=(cmake ninja-build g++ make libgtest-dev libgmock-dev)
 TAGLENS_TOOL_PACKAGES=(libcli11-dev nlohmann-json3-dev libfmt-dev)
 # What making and testing the packages needs: dpkg-shlibdeps (dpkg-dev) and
 # pkg-config for the Linux ones; llvm-dlltool (llvm), clang and lld-link for
-# the Windows SDK's TAGLENS.lib and the MSVC-ABI test caller; mcs and mono compile and run the check of the SDK's C# example.
+# the Windows SDK's TAGLENS.lib and the MSVC-ABI test caller; mcs and mono
+# for the check of the SDK's C# example.
 TAGLENS_PACKAGING_PACKAGES=(dpkg-dev pkgconf llvm clang lld mono-mcs mono-runtime)
