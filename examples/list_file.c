@@ -21,9 +21,10 @@
 
 #include "taglens.h"
 
-static void printEntry(int32_t ifd, int32_t entry, const TiffTagInfo* info) {
-    printf("IFD %d entry %d: tag %d type %d count %d text %s\n", (int)ifd, (int)entry, (int)info->tag,
-           (int)info->type, (int)info->count, info->text != NULL ? (const char*)info->text : "");
+static void printEntry(int32_t ifd, uint32_t ifdOffset, int32_t entry, const TiffTagInfo* info) {
+    printf("IFD %d at %lu entry %d: tag %d type %d count %d text %s\n", (int)ifd, (unsigned long)ifdOffset,
+           (int)entry, (int)info->tag, (int)info->type, (int)info->count,
+           info->text != NULL ? (const char*)info->text : "");
 }
 
 int main(int argc, char** argv) {
@@ -64,10 +65,12 @@ int main(int argc, char** argv) {
         hereIsThePreviousIfd = status == ResultOk;
         if (status != ResultOk) continue; /* an IFD without entries */
 
+        /* The IFD's offset is the one its first entry reports: entries
+         * read as IFD 1 of `here` report the file's first IFD offset. */
         here.firstIfdOffset = info.ifdOffset;
         here.firstIfdEntryCount = info.ifdEntryCount;
         for (entry = 1;; ++entry) {
-            printEntry(ifd, entry, &info);
+            printEntry(ifd, here.firstIfdOffset, entry, &info);
             if (entry >= here.firstIfdEntryCount || GetTag(0, 1, entry + 1, &info, &here) != ResultOk) break;
         }
     }

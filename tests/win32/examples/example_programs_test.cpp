@@ -85,8 +85,8 @@ std::string quadraticListing(const char* path) {
     for (std::int32_t ifd = 1; ifd <= ifds; ++ifd)
         for (std::int32_t entry = 1; GetTag(0, ifd, entry, &info, &header) == ResultOk; ++entry) {
             char line[3000];
-            std::snprintf(line, sizeof line, "IFD %d entry %d: tag %d type %d count %d text %s\r\n", ifd, entry,
-                          info.tag, info.type, info.count, info.text().c_str());
+            std::snprintf(line, sizeof line, "IFD %d at %u entry %d: tag %d type %d count %d text %s\r\n", ifd,
+                          info.ifdOffset, entry, info.tag, info.type, info.count, info.text().c_str());
             lines += line;
             if (entry >= info.ifdEntryCount) break;
         }
