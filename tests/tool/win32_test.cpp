@@ -205,6 +205,33 @@ TEST(Windows, FileHeldByAnotherProgram) {
     EXPECT_EQ(file.read(), bytes);
 }
 
+// A program that reads the file and lets others read and write it keeps
+// OpenTIFF out (it lets others write, not read) but not the repair (it lets
+// others read): fix repairs the file as FixStripByteCounts alone would.
+TEST(Windows, FixRepairsAFileAnotherProgramReadsSharingReadAndWrite) {
+    const Bytes bytes = sampleBytes("truncated-strip.tif");
+    TempFile file(bytes);
+    const std::string repaired = std::string(file.path()) + ": StripByteCounts 900 -> 592";
+    {
+        HeldFile held(file.path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.ok());
+        auto run = runTool({"fix", "--dry-run", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, repaired + " (dry run: the file is unchanged)\n");
+        EXPECT_EQ(file.read(), bytes);
+        run = runTool({"fix", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, repaired + "\n");
+        // Read again after the repair, through a copy as well.
+        run = runTool({"fix", "--json", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const json report = json::parse(run.out).at(0);
+        EXPECT_EQ(report.at("outcome"), "nothing to repair") << run.out;
+        EXPECT_EQ(report.at("oldStripByteCounts"), 592) << run.out;
+    }
+    EXPECT_NE(file.read(), bytes);
+}
+
 // The progress bar is for a console window only: with stderr on a pipe a
 // run past the bar's one-second delay writes just the summary line.
 TEST(Windows, NoProgressBarWhenStderrIsRedirected) {
