@@ -94,7 +94,7 @@ FixReport fixFile(const std::string& path, bool dryRun) {
     // The copy could be made of a file the library can neither read nor
     // update now; the real run would fail on it, and so does the dry run.
     std::string unreadable = whyNotReadable(path);
-    if (!unreadable.empty() && !heldByAReader(path)) return failed(unreadable);
+    if (!unreadable.empty() && !whyNotWritable(path).empty()) return failed(unreadable);
     return repair(copy.path(), copy.size(), true);
 }
 
