@@ -1,11 +1,12 @@
-// Reading the batch's inputs with std::filesystem. In a walk, a symlink to
-// a file counts as that file (named by the link, so the .tif/.tiff rule
-// reads the link's name; a dangling link is passed on and fails to open,
-// which tells the user). A symlink to a directory is not followed, so a
-// walk never loops and never leaves the tree; a directory named on the
-// command line is walked even when it is a symlink. Other kinds of file
-// (FIFOs, sockets, devices) are left out of a walk. A directory that
-// cannot be read is reported and the walk goes on with the rest.
+// Reading the batch's inputs: directories through platform/directories.h,
+// names built with std::filesystem. In a walk, a symlink to a file counts
+// as that file (named by the link, so the .tif/.tiff rule reads the link's
+// name; a dangling link is passed on and fails to open, which tells the
+// user). A symlink to a directory is not followed, so a walk never loops
+// and never leaves the tree; a directory named on the command line is
+// walked even when it is a symlink. Other kinds of file (FIFOs, sockets,
+// devices) are left out of a walk. A directory that cannot be read is
+// reported and the walk goes on with the rest.
 //
 // Paths are UTF-8 strings in the tool. std::filesystem keeps them natively
 // (bytes on POSIX, UTF-16 on Windows), so every conversion goes through
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "platform/directories.h"
 #include "platform/file_system.h"
 
 namespace tool {
@@ -45,9 +47,8 @@ PathSource::PathSource(const InputOptions& options) : options_(options), listDon
     if (!options.filesFrom.empty()) return;
     bool anyDirectory = false;
     if (options.recursive) {
-        std::error_code ignored;
         anyDirectory = std::any_of(options.files.begin(), options.files.end(),
-                                   [&](const std::string& file) { return fs::is_directory(pathOf(file), ignored); });
+                                   [](const std::string& file) { return isDirectory(file); });
     }
     if (!anyDirectory) knownTotal_ = options.files.size();
 }
@@ -60,8 +61,7 @@ std::optional<InputItem> PathSource::next() {
         }
         if (nextArgument_ < options_.files.size()) {
             const std::string& file = options_.files[nextArgument_++];
-            std::error_code ignored;
-            if (options_.recursive && fs::is_directory(pathOf(file), ignored)) {
+            if (options_.recursive && isDirectory(file)) {
                 if (auto failure = enterDirectory(pathOf(file))) return failure;
                 continue;
             }
@@ -74,46 +74,34 @@ std::optional<InputItem> PathSource::next() {
 
 // Opens a directory for the walk; an item only when it cannot be read.
 std::optional<InputItem> PathSource::enterDirectory(const fs::path& directory) {
-    std::error_code error;
-    fs::directory_iterator entries(directory, error);
-    if (error) return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
-    walk_.push_back(std::move(entries));
+    DirectoryReader entries(directory.u8string());
+    if (!entries.error().empty()) return InputItem{nameOf(directory), "cannot read the directory: " + entries.error()};
+    walk_.push_back({directory, std::move(entries)});
     return std::nullopt;
 }
 
 // The next wanted file of the innermost open directory; nullopt when that
 // directory is done (closed) or an entry was a subdirectory (opened).
 std::optional<InputItem> PathSource::nextFromWalk() {
-    fs::directory_iterator& entries = walk_.back();
-    while (entries != fs::directory_iterator()) {
-        fs::directory_entry entry = *entries;
-        std::error_code error;
-        entries.increment(error);
-        if (error) {
-            fs::path directory = entry.path().parent_path();
-            walk_.pop_back();
-            return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
-        }
-        std::error_code ignored;
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) && !isUnreportedLink(entry.path())) {
-            // `entries` dies when walk_ grows.
-            if (auto failure = enterDirectory(entry.path())) return failure;
+    OpenDirectory& open = walk_.back();
+    DirectoryEntry entry;
+    while (open.entries.next(entry)) {
+        if (entry.kind == EntryKind::kDirectory) {
+            // `open` dies when walk_ grows.
+            if (auto failure = enterDirectory(open.path / fs::u8path(entry.name))) return failure;
             return std::nullopt;
         }
-        if (wanted(entry)) return InputItem{nameOf(entry.path()), ""};
+        if (wanted(entry)) return InputItem{nameOf(open.path / fs::u8path(entry.name)), ""};
     }
+    std::string error = open.entries.error();
+    fs::path directory = open.path;
     walk_.pop_back();
+    if (!error.empty()) return InputItem{nameOf(directory), "cannot read the directory: " + error};
     return std::nullopt;
 }
 
-bool PathSource::wanted(const fs::directory_entry& entry) const {
-    if (!options_.allFiles && !hasTiffName(entry.path())) return false;
-    std::error_code error;
-    // The entry's type comes from the directory itself; only a symlink
-    // costs a stat, to see what it points to.
-    if (!entry.is_symlink(error)) return entry.is_regular_file(error);
-    fs::file_status target = entry.status(error);
-    return fs::is_regular_file(target) || target.type() == fs::file_type::not_found;  // dangling: passed on
+bool PathSource::wanted(const DirectoryEntry& entry) const {
+    return entry.kind == EntryKind::kFile && (options_.allFiles || hasTiffName(fs::u8path(entry.name)));
 }
 
 std::optional<InputItem> PathSource::listFailure(const std::string& why) {
@@ -141,10 +129,7 @@ std::optional<InputItem> PathSource::nextFromList() {
     while (std::getline(*list_, line, separator)) {
         line = pathFromList(std::move(line), listLines_++ == 0);
         if (line.empty()) continue;
-        if (options_.recursive) {
-            std::error_code ignored;
-            if (fs::is_directory(pathOf(line), ignored)) return enterDirectory(pathOf(line));
-        }
+        if (options_.recursive && isDirectory(line)) return enterDirectory(pathOf(line));
         return InputItem{line, ""};
     }
     if (list_->bad()) return listFailure(std::strerror(errno));

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/directories.h"
+
 namespace tool {
 
 struct InputOptions {
@@ -50,11 +52,16 @@ private:
     std::optional<InputItem> nextFromList();
     std::optional<InputItem> listFailure(const std::string& why);
     std::optional<InputItem> enterDirectory(const std::filesystem::path& directory);
-    bool wanted(const std::filesystem::directory_entry& entry) const;
+    bool wanted(const DirectoryEntry& entry) const;
 
     const InputOptions& options_;
     std::size_t nextArgument_ = 0;
-    std::vector<std::filesystem::directory_iterator> walk_;  // the open directories, innermost last
+    // A directory of the walk: its name as the walk built it, and its entries.
+    struct OpenDirectory {
+        std::filesystem::path path;
+        DirectoryReader entries;
+    };
+    std::vector<OpenDirectory> walk_;  // innermost last
     std::unique_ptr<std::ifstream> listFile_;
     std::istream* list_ = nullptr;
     bool listDone_ = false;

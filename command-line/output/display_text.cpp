@@ -6,8 +6,6 @@
 namespace tool {
 namespace {
 
-constexpr char kLineBreak = '\r';
-
 void appendLatin1(std::string& out, unsigned char byte) {
     if (byte < 0x80) {
         out.push_back(static_cast<char>(byte));
@@ -31,7 +29,7 @@ void appendNumber(std::string& out, Number number) {
 }  // namespace
 
 std::string_view nextTextLine(std::string_view& rest) {
-    std::size_t end = rest.find(kLineBreak);
+    std::size_t end = rest.find(kTextLineBreak);
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     return line;

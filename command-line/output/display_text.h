@@ -11,10 +11,14 @@
 
 namespace tool {
 
-// The lines of a value text, one at a time: takes the first line off
-// `rest` and returns it. Call while `rest` is not empty. "\r" separates
-// lines; a break at the very end (the library adds one after a full line)
-// opens no empty last line, so the empty text has no lines at all.
+// The line break the library puts into long value texts.
+constexpr char kTextLineBreak = '\r';
+
+// The lines of a value text to show, one at a time: takes the first line
+// off `rest` and returns it. Call while `rest` is not empty. "\r"
+// separates lines; a break at the very end (the library adds one after a
+// full line) opens no empty last line, so the empty text has no lines at
+// all. JSON keeps that last empty line (output/json_output.cpp).
 std::string_view nextTextLine(std::string_view& rest);
 
 // Each byte as one character, appended to `out`: ASCII as it is, bytes

@@ -5,6 +5,8 @@
 // a script can tell it from a name.
 #include "output/json_output.h"
 
+#include <algorithm>
+
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
 
@@ -145,16 +147,25 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
         key("text");
-        open('[');
-        for (std::string_view rest = entry.text; !rest.empty();) {
-            element();
-            appendLatin1String(out_, nextTextLine(rest));
-        }
-        close(']');
+        appendTextLines(entry.text);
         close('}');
     }
     close(']');
     close('}');
+}
+
+// The text split at each "\r": joining the lines with "\r" gives the text
+// back exactly, so a text that ends in "\r" has an empty last line. The
+// empty text has no lines.
+void ListingJsonWriter::appendTextLines(std::string_view text) {
+    open('[');
+    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
+        std::size_t end = std::min(text.find(kTextLineBreak, start), text.size());
+        element();
+        appendLatin1String(out_, text.substr(start, end - start));
+        start = end + 1;
+    }
+    close(']');
 }
 
 void ListingJsonWriter::finish() {

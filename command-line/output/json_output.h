@@ -32,6 +32,7 @@ private:
     void close(char bracket);
     void key(std::string_view name);  // the separator before a member, then "name":
     void element();                   // the separator before an array element
+    void appendTextLines(std::string_view text);
 
     const std::string& path_;
     bool pretty_;

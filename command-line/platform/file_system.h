@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace tool {
@@ -36,11 +35,6 @@ struct LibraryPath {
     std::string problem;
 };
 LibraryPath libraryPath(const std::string& path);
-
-// Whether `path` is a link that std::filesystem does not report: on
-// Windows a symbolic link or junction (libstdc++ sees neither there); on
-// POSIX never (is_symlink tells).
-bool isUnreportedLink(const std::filesystem::path& path);
 
 // A line of a --files-from list as a path. POSIX: the line as it is.
 // Windows: without a CR before the line end, or a UTF-8 byte order mark

@@ -25,11 +25,30 @@ StripEntries readStripEntries(const std::string& path, std::string& error) {
     return firstIfd.ok() ? findStripEntries(firstIfd.listing) : StripEntries{};
 }
 
+StripEntries readStripEntriesOfCopy(const std::string& path, std::string& error) {
+    TemporaryCopy copy(path);
+    error = copy.error();
+    return error.empty() ? readStripEntries(copy.path(), error) : StripEntries{};
+}
+
+// Another program that reads the file, letting others read and write it,
+// keeps the library from opening it for reading (the library lets others
+// write, not read) but not for update (it lets others read): the repair
+// may go ahead, and the strip entries around it are read from a copy,
+// which the tool makes letting others read and write. Only Windows has
+// such share modes: on POSIX a file that opens for update opens for
+// reading.
+bool heldByAReader(const std::string& path) {
+    return !whyNotReadable(path).empty() && whyNotWritable(path).empty();
+}
+
 // The repair on `target`, a file of `length` bytes: the user's file, or
 // the temporary copy of a dry run.
 FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
     std::string error;
     StripEntries before = readStripEntries(target, error);
+    const bool readsCopies = !error.empty() && !isCopy && heldByAReader(target);
+    if (readsCopies) before = readStripEntriesOfCopy(target, error);
     if (!error.empty()) return failed(error);
     std::string notApplicable = whyRepairDoesNotApply(before);
     std::optional<std::uint32_t> was;
@@ -46,7 +65,7 @@ FixReport repair(const std::string& target, std::uint64_t length, bool isCopy) {
         return {Outcome::kFailed, "cannot repair: " + why, was, was};
     }
 
-    StripEntries after = readStripEntries(target, error);
+    StripEntries after = readsCopies ? readStripEntriesOfCopy(target, error) : readStripEntries(target, error);
     if (!error.empty()) return failed("cannot read the file after the repair: " + error);
     if (before.byteCounts && after.byteCounts) {
         std::uint32_t old = stripValue(before.byteCounts->entry);
@@ -72,6 +91,10 @@ FixReport fixFile(const std::string& path, bool dryRun) {
 
     TemporaryCopy copy(path);
     if (!copy.error().empty()) return failed(copy.error());
+    // The copy could be made of a file the library can neither read nor
+    // update now; the real run would fail on it, and so does the dry run.
+    std::string unreadable = whyNotReadable(path);
+    if (!unreadable.empty() && !whyNotWritable(path).empty()) return failed(unreadable);
     return repair(copy.path(), copy.size(), true);
 }
 

@@ -1,8 +1,10 @@
 // `taglens fix` on one file: the StripByteCounts repair and what it came
 // to. The file is measured, its strip entries read with GetTag before and
-// after FixStripByteCounts, and the outcome taken from the difference; a
-// dry run does all of it on a temporary copy, so it reports what a real
-// run would do and the file itself is never opened for writing.
+// after FixStripByteCounts (from a copy while another program reading the
+// file keeps the library from reading it), and the outcome taken from the
+// difference; a dry run does all of it on a temporary copy, so it reports
+// what a real run would do and the file itself is never opened for
+// writing.
 #pragma once
 
 #include <cstdint>

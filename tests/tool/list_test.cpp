@@ -55,8 +55,6 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     TempFile file(TiffBuilder()
                       .ifd()
                       .ascii(tifftest::kImageDescription, hostile)
-                      // 60 letters and no NUL: the library's text ends in a line break.
-                      .outOfLine(tifftest::kSoftware, tifftest::kAscii, 60, Bytes(60, 'x'))
                       .raw(65000, 99, 5, 7)
                       .build());
 
@@ -64,9 +62,8 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     json entries = parsed(run.out).at(0).at("ifds").at(0).at("entries");
     EXPECT_EQ(entries[0]["text"], json::array({"caf\u00e9 \u0001\u001b[31m red"}));
-    EXPECT_EQ(entries[1]["text"], json::array({std::string(60, 'x')}));
     // A tag and type the tables do not know; the library decodes no value.
-    EXPECT_EQ(entries[2], json::parse(R"({"tag": 65000, "name": null, "type": 99, "typeName": null,
+    EXPECT_EQ(entries[1], json::parse(R"({"tag": 65000, "name": null, "type": 99, "typeName": null,
                                           "count": 0, "dataOffset": 0, "text": []})"));
 
     run = runTool({"list", file.path()});
@@ -74,6 +71,42 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     EXPECT_NE(run.out.find("caf\u00e9 \\x01\\x1b[31m red\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
     EXPECT_TRUE(std::regex_search(run.out, std::regex("\n    65000 +99 +0\n"))) << run.out;
+}
+
+// JSON's "text" is the library's text split at each "\r" it puts in, so
+// that joining the lines with "\r" gives the text back byte for byte: a
+// text that ends in "\r" has an empty last line.
+TEST(List, JsonTextLinesRebuildTheText) {
+    auto lettersAndNul = [](std::size_t letters, char letter) {
+        Bytes value(letters, static_cast<std::uint8_t>(letter));
+        value.push_back(0);
+        return value;
+    };
+    struct Case {
+        const char* label;
+        Bytes value;  // ASCII, count = its size
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"5 letters and a NUL", lettersAndNul(5, 'a'), {"aaaaa"}},
+        {"59 letters and a NUL: no break", lettersAndNul(59, 'y'), {std::string(59, 'y')}},
+        // The library breaks the line after the 60th letter, and the count
+        // is used up: the text is the letters and "\r".
+        {"60 letters, no NUL: a break at the end", Bytes(60, 'x'), {std::string(60, 'x'), ""}},
+        {"129 letters and a NUL: 60, \"\\r\", 59, \"\\r\", 10", lettersAndNul(129, 'z'),
+         {std::string(60, 'z'), std::string(59, 'z'), std::string(10, 'z')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto count = static_cast<std::uint32_t>(c.value.size());
+        TempFile file(TiffBuilder().ifd().outOfLine(tifftest::kSoftware, tifftest::kAscii, count, c.value).build());
+        for (const char* style : {"--json", "--json-lines"}) {
+            auto run = runTool({"list", style, file.path()});
+            ASSERT_EQ(run.exitStatus, 0) << run.err;
+            json document = parsed(run.out);
+            if (document.is_array()) document = document.at(0);
+            EXPECT_EQ(document.at("ifds").at(0).at("entries").at(0).at("text"), json(c.lines)) << style;
+        }
+    }
 }
 
 struct IfdShapeCase {

@@ -205,6 +205,126 @@ TEST(Windows, FileHeldByAnotherProgram) {
     EXPECT_EQ(file.read(), bytes);
 }
 
+// A program that reads the file and lets others read and write it keeps
+// OpenTIFF out (it lets others write, not read) but not the repair (it lets
+// others read): fix repairs the file as FixStripByteCounts alone would.
+TEST(Windows, FixRepairsAFileAnotherProgramReadsSharingReadAndWrite) {
+    const Bytes bytes = sampleBytes("truncated-strip.tif");
+    TempFile file(bytes);
+    const std::string repaired = std::string(file.path()) + ": StripByteCounts 900 -> 592";
+    {
+        HeldFile held(file.path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        ASSERT_TRUE(held.ok());
+        auto run = runTool({"fix", "--dry-run", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, repaired + " (dry run: the file is unchanged)\n");
+        EXPECT_EQ(file.read(), bytes);
+        run = runTool({"fix", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, repaired + "\n");
+        // Read again after the repair, through a copy as well.
+        run = runTool({"fix", "--json", file.path()});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const json report = json::parse(run.out).at(0);
+        EXPECT_EQ(report.at("outcome"), "nothing to repair") << run.out;
+        EXPECT_EQ(report.at("oldStripByteCounts"), 592) << run.out;
+    }
+    EXPECT_NE(file.read(), bytes);
+}
+
+// A folder tree under `root` whose file `a.tif` has a path longer than
+// `length` characters, made and removed with the wide functions in "\\?\" form (the
+// others stop at MAX_PATH).
+class DeepTree {
+public:
+    DeepTree(const std::string& root, const Bytes& bytes, std::size_t length) : root_(root) {
+        std::string folder = "tree";
+        for (;;) {
+            folders_.push_back(folder);
+            EXPECT_TRUE(CreateDirectoryW(extended(folder).c_str(), nullptr)) << GetLastError();
+            if (root.size() + folder.size() > length) break;
+            folder += "\\" + std::string(50, 'd');
+        }
+        file_ = folder + "\\a.tif";
+        HANDLE out = CreateFileW(extended(file_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        DWORD written = 0;
+        EXPECT_TRUE(WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+        CloseHandle(out);
+    }
+    ~DeepTree() {
+        DeleteFileW(extended(file_).c_str());
+        for (auto folder = folders_.rbegin(); folder != folders_.rend(); ++folder)
+            RemoveDirectoryW(extended(*folder).c_str());
+    }
+    const std::string& file() const { return file_; }  // relative to the root
+
+private:
+    std::wstring extended(const std::string& relative) const {
+        return fs::path("\\\\?\\" + root_ + "\\" + relative).wstring();
+    }
+    std::string root_;
+    std::vector<std::string> folders_;
+    std::string file_;
+};
+
+// The tool's own calls take such a path in its "\\?\" form, TAGLENS.dll is
+// given its short (8.3) path, and the names printed are those typed or
+// built by the walk, absolute or relative.
+TEST(Windows, PathsLongerThanMaxPath) {
+    TempDir dir("long-path");
+    std::string root = dir.path();
+    std::replace(root.begin(), root.end(), '/', '\\');
+    DeepTree tree(root, sampleBytes("truncated-strip.tif"), 300);
+    const std::string absolute = root + "\\" + tree.file();
+    ASSERT_GT(absolute.size(), static_cast<std::size_t>(MAX_PATH));
+    for (const std::string& name : {absolute, tree.file()}) {
+        SCOPED_TRACE(name);
+        auto run = runTool({"size", name}, root);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, name + ": width 30, height 30, x resolution 96, y resolution 96\n");
+        run = runTool({"list", "--json", name}, root);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(json::parse(run.out).at(0).at("file"), name);
+        run = runTool({"list", name}, root);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, name.size() + 1), name + "\n");
+        run = runTool({"fix", "--dry-run", name}, root);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, name + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+    }
+    // The walk names what it finds from the directory as typed, with "\\".
+    const std::pair<std::string, std::string> walks[] = {
+        {"tree", tree.file()},
+        {root + "\\tree", absolute},
+        {root + "/tree/", absolute},
+    };
+    for (const auto& [top, found] : walks) {
+        SCOPED_TRACE(top);
+        auto run = runTool({"size", "-r", top}, root);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, found + ": width 30, height 30, x resolution 96, y resolution 96\n");
+    }
+    auto run = runTool({"fix", tree.file()}, root);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, tree.file() + ": StripByteCounts 900 -> 592\n");
+    run = runTool({"list", "missing\\" + tree.file()}, root);
+    EXPECT_EQ(run.err, "taglens: missing\\" + tree.file() + ": cannot open: No such file or directory\n");
+
+    // 8.3 names of 8 characters or more, each with its "\\": 30 folders
+    // deep, even the short path is too long.
+    TempDir deeper("longer-path");
+    std::string deeperRoot = deeper.path();
+    std::replace(deeperRoot.begin(), deeperRoot.end(), '/', '\\');
+    DeepTree tooDeep(deeperRoot, sampleBytes("truncated-strip.tif"), 30 * 51);
+    for (const char* command : {"size", "list", "fix"}) {
+        run = runTool({command, tooDeep.file()}, deeperRoot);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "taglens: " + tooDeep.file() +
+                               ": cannot open: the path is longer than the 259 characters TAGLENS.dll opens, "
+                               "and has no short (8.3) form that is shorter\n");
+    }
+}
+
 // The progress bar is for a console window only: with stderr on a pipe a
 // run past the bar's one-second delay writes just the summary line.
 TEST(Windows, NoProgressBarWhenStderrIsRedirected) {

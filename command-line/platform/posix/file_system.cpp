@@ -42,6 +42,4 @@ LibraryPath libraryPath(const std::string& path) { return {path, ""}; }
 
 std::string pathFromList(std::string line, bool) { return line; }
 
-bool isUnreportedLink(const std::filesystem::path&) { return false; }
-
 }  // namespace tool

@@ -1,13 +1,19 @@
 // Files on Windows, through the UTF-16 ("W") API so that any name the user
-// typed is looked up as typed, with errorReason's words for the failures.
+// typed is looked up as typed, in its "\\?\" form so that any length is,
+// with errorReason's words for the failures.
 //
 // TAGLENS.dll opens files with CreateFileA, which takes the ANSI code page:
 // a name that the code page cannot hold is refused here, before the
 // library could be handed a lossy name (Windows' "best fit" would turn
-// some characters into look-alikes and open another file).
+// some characters into look-alikes and open another file). A path longer
+// than MAX_PATH, which CreateFileA opens in no form, is handed over as its
+// short (8.3) path.
 #include <windows.h>
 
+#include <optional>
+
 #include "platform/file_system.h"
+#include "platform/win32/long_paths.h"
 #include "platform/win32/windows_text.h"
 
 namespace tool {
@@ -24,7 +30,7 @@ constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SEC
 // Opens `path` with the access and share mode of one of the library's own
 // opens, so that the answer is the one CreateFileA gives the library.
 std::string whyNotOpenedWith(const std::string& path, DWORD access, DWORD share, const char* what) {
-    HANDLE handle = CreateFileW(utf16(path).c_str(), access, share, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
+    HANDLE handle = CreateFileW(extendedPath(path).c_str(), access, share, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::string(what) + ": " + errorReason(GetLastError());
     CloseHandle(handle);
     return "";
@@ -35,7 +41,7 @@ std::string whyNotOpenedWith(const std::string& path, DWORD access, DWORD share,
 RegularFile checkRegularFile(const std::string& path) {
     // No access is asked for, so no sharing rule of another program's open
     // refuses the handle; FILE_FLAG_BACKUP_SEMANTICS opens folders too.
-    HANDLE handle = CreateFileW(utf16(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+    HANDLE handle = CreateFileW(extendedPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                 kOpenFlags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {"cannot open: " + errorReason(GetLastError()), 0};
     // Devices (NUL, CON, COM1) and pipes: only the handle tells them from
@@ -61,27 +67,37 @@ std::string whyNotWritable(const std::string& path) {
     return whyNotOpenedWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "cannot open for update");
 }
 
-LibraryPath libraryPath(const std::string& path) {
-    UINT codePage = GetACP();
-    if (codePage == CP_UTF8) return {path, ""};
-    std::wstring name = utf16(path);
+namespace {
+
+// `name` in the ANSI code page, or nothing when a character would be lost.
+std::optional<std::string> ansiName(const std::wstring& name, UINT codePage) {
     BOOL lostCharacters = FALSE;
+    BOOL* lost = codePage == CP_UTF8 ? nullptr : &lostCharacters;  // UTF-8 takes no such flag
+    DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     int length = static_cast<int>(name.size());
-    int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, nullptr, 0, nullptr,
-                                   &lostCharacters);
+    int size = WideCharToMultiByte(codePage, flags, name.data(), length, nullptr, 0, nullptr, lost);
     std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, bytes.data(), size, nullptr,
-                        &lostCharacters);
-    if (lostCharacters || !isUtf8(path))
-        return {"", "cannot open: the name has characters outside the ANSI code page (" +
-                        std::to_string(codePage) + "), in which TAGLENS.dll opens files"};
-    return {bytes, ""};
+    WideCharToMultiByte(codePage, flags, name.data(), length, bytes.data(), size, nullptr, lost);
+    if (lostCharacters) return std::nullopt;
+    return bytes;
 }
 
-// A reparse point: a symbolic link, a junction or a mount point.
-bool isUnreportedLink(const std::filesystem::path& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}  // namespace
+
+LibraryPath libraryPath(const std::string& path) {
+    UINT codePage = GetACP();
+    std::optional<std::string> bytes = ansiName(utf16(path), codePage);
+    if (!bytes || !isUtf8(path))
+        return {"", "cannot open: the name has characters outside the ANSI code page (" +
+                        std::to_string(codePage) + "), in which TAGLENS.dll opens files"};
+    if (!isLongerThanMaxPath(path)) return {*bytes, ""};
+    std::wstring shortened = shortPath(path);
+    if (shortened.empty()) return {"", "cannot open: " + errorReason(GetLastError())};
+    std::optional<std::string> shortBytes = ansiName(shortened, codePage);
+    if (!shortBytes || shortened.size() >= MAX_PATH)
+        return {"", "cannot open: the path is longer than the " + std::to_string(MAX_PATH - 1) +
+                        " characters TAGLENS.dll opens, and has no short (8.3) form that is shorter"};
+    return {*shortBytes, ""};
 }
 
 // Lists made on Windows end their lines with CRLF, and some editors start

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/temporary_files.h"
+#include "platform/win32/long_paths.h"
 #include "platform/win32/windows_text.h"
 
 namespace tool {
@@ -78,11 +79,11 @@ std::FILE* openSpoolFile() {
 }
 
 TemporaryCopy::TemporaryCopy(const std::string& original) {
-    // Shared as the library shares its own open for reading (others may
-    // write, not read), so that the dry run reads a file exactly when the
-    // real run could.
-    HANDLE from = CreateFileW(utf16(original).c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    // Others may go on reading and writing: no stricter than either of the
+    // library's opens, so that a copy can be read of any file the repair
+    // could update (reading/repair.cpp).
+    HANDLE from = CreateFileW(extendedPath(original).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) {
         error_ = failure("cannot open");
         return;
