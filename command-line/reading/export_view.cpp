@@ -25,7 +25,7 @@ ExportView failedWith(ExportState state, std::string error) {
 
 }  // namespace
 
-ExportView readExportView(const std::string& path) {
+ExportView readExportView(const std::string& path, bool firstIfdEntries) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty()) return failedWith(ExportState::kNotOpened, name.problem);
     if (OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk)
@@ -42,7 +42,7 @@ ExportView readExportView(const std::string& path) {
     if (view.ifdCount == 0 && header.firstIfdOffset != 0)
         return failedWith(ExportState::kReadFailed, "cannot read the IFD chain");
     view.state = ExportState::kRead;
-    if (view.ifdCount == 0) return view;
+    if (view.ifdCount == 0 || !firstIfdEntries) return view;
 
     Ifd& first = view.firstIfd.ifds.emplace_back();
     first.number = 1;

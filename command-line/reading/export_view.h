@@ -21,9 +21,11 @@ struct ExportView {
     ExportState state = ExportState::kNotOpened;
     std::string error;
     std::int32_t ifdCount = 0;  // GetIFDCount: distinct IFDs, loops cut
-    Listing firstIfd;           // the header and, when there is one, IFD 1
+    Listing firstIfd;           // the header and, when asked for, IFD 1
 };
 
-ExportView readExportView(const std::string& path);
+// With `firstIfdEntries`, GetTag reads every entry of the first IFD into
+// `firstIfd`; without, only the header and the count are asked for.
+ExportView readExportView(const std::string& path, bool firstIfdEntries = true);
 
 }  // namespace tool

@@ -84,6 +84,12 @@ RawIfd readRawIfd(ByteSource& source, std::uint64_t offset, std::uint32_t maxEnt
             ifd.entries.push_back(decodeEntry(table.data() + std::size_t{e} * tiff::kEntrySize,
                                               first + std::uint64_t{tiff::kEntrySize} * e));
     }
+    const std::uint64_t cutAt = first + std::uint64_t{tiff::kEntrySize} * whole;
+    if (whole < ifd.entryCount && cutAt < length) {
+        std::uint8_t partial[tiff::kEntrySize];
+        readZeroFilled(source, cutAt, sizeof partial, partial, ok);
+        ifd.cutEntry = decodeEntry(partial, cutAt);
+    }
 
     std::uint8_t link[tiff::kLinkSize];
     ifd.linkWhole = readZeroFilled(source, ifd.linkPosition(), sizeof link, link, ok) == sizeof link;

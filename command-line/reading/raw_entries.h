@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "byte_source.h"
@@ -40,6 +41,9 @@ struct RawIfd {
     bool countWhole = false;       // both bytes of the count are in the file
     std::vector<RawEntry> entries;  // the entries wholly in the file, in file order
     std::uint32_t entriesCut = 0;   // entries the end of the file cuts or leaves out
+    // The one entry the end of the file cuts part-way, its missing bytes 0
+    // as the library reads them; none when the entries end on a whole entry.
+    std::optional<RawEntry> cutEntry;
     std::uint32_t entriesNotRead = 0;  // entries past the caller's cap
     std::uint32_t link = 0;        // the next IFD's offset; missing bytes read 0
     bool linkWhole = false;        // all 4 link bytes are in the file

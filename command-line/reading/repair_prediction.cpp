@@ -92,12 +92,46 @@ RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t file
     return predictRepair(readExportView(path), fileLength);
 }
 
+namespace {
+
+RepairPrediction unreadView(const ExportView& view) {
+    return cannot(view.state == ExportState::kHeaderRefused ? CannotRepairBecause::kUnsupported
+                                                            : CannotRepairBecause::kUnreadable,
+                  view.error);
+}
+
+}  // namespace
+
 RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength) {
-    switch (view.state) {
-        case ExportState::kRead: return predictRepair(findStripEntries(view.firstIfd), fileLength);
-        case ExportState::kHeaderRefused: return cannot(CannotRepairBecause::kUnsupported, view.error);
-        default: return cannot(CannotRepairBecause::kUnreadable, view.error);
-    }
+    if (view.state != ExportState::kRead) return unreadView(view);
+    return predictRepair(findStripEntries(view.firstIfd), fileLength);
+}
+
+RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength) {
+    if (view.state != ExportState::kRead) return unreadView(view);
+    if (view.ifdCount == 0) return predictRepair(StripEntries{}, fileLength);
+    return predictRepair(stripEntriesOf(firstIfd), fileLength);
+}
+
+StripEntries stripEntriesOf(const RawIfd& firstIfd) {
+    StripEntries strips;
+    strips.hasFirstIfd = true;
+    strips.ifdOffset = static_cast<std::uint32_t>(firstIfd.offset);
+    strips.entryCount = firstIfd.entryCount;
+    auto take = [&](const RawEntry& entry, std::size_t index) {
+        if (entry.tag != tiff::kStripOffsets && entry.tag != tiff::kStripByteCounts) return;
+        Entry reported;
+        reported.tag = entry.tag;
+        reported.type = entry.type;
+        const bool decoded = entry.type >= tiff::kByte && entry.type <= tiff::kRational;
+        reported.count = decoded ? entry.count : 0;
+        reported.text = std::to_string(static_cast<std::int32_t>(entry.valueField));
+        StripEntry strip{reported, static_cast<std::int32_t>(index + 1)};
+        (entry.tag == tiff::kStripOffsets ? strips.offsets : strips.byteCounts) = strip;
+    };
+    for (std::size_t i = 0; i < firstIfd.entries.size(); ++i) take(firstIfd.entries[i], i);
+    if (firstIfd.cutEntry) take(*firstIfd.cutEntry, firstIfd.entries.size());
+    return strips;
 }
 
 }  // namespace tool

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "export_view.h"
+#include "raw_entries.h"
 #include "strip_entries.h"
 
 namespace tool {
@@ -41,8 +42,21 @@ struct RepairPrediction {
 // them, and the length the repair would be given.
 RepairPrediction predictRepair(const StripEntries& strips, std::uint64_t fileLength);
 
-// The prediction from what the exports said about the file.
+// The first IFD's strip entries as GetTag would report them, from its raw
+// entries: a type outside BYTE to RATIONAL with count 0, a single value as
+// the signed decimal of its whole value field. An entry cut by the end of
+// the file counts with its missing bytes 0, as the library reads it.
+StripEntries stripEntriesOf(const RawIfd& firstIfd);
+
+// The prediction from what the exports said about the file (with the
+// first IFD's entries).
 RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength);
+
+// The prediction from the exports' header and count and the first IFD
+// read raw: what `check` uses, since GetTag would render the text of every
+// entry of the first IFD.
+RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength);
+
 
 // The prediction for a file of `fileLength` bytes, reading its first IFD
 // through the exports.

@@ -32,9 +32,20 @@ Actual repairCopy(const Bytes& bytes) {
     return {after == bytes ? RepairVerdict::kNothingToRepair : RepairVerdict::kWouldRepair, after};
 }
 
+// Through GetTag, as `fix` predicts.
 tool::RepairPrediction predict(const Bytes& bytes) {
     TempFile copy(bytes);
     return tool::predictRepairOfFile(copy.path(), bytes.size());
+}
+
+// From the header and count of the exports and the first IFD read raw, as
+// `check` predicts.
+tool::RepairPrediction predictFromRaw(const Bytes& bytes) {
+    TempFile copy(bytes);
+    tool::ExportView view = tool::readExportView(copy.path(), false);
+    tool::MemoryByteSource source(bytes);
+    tool::RawIfd first = tool::readRawIfd(source, view.firstIfd.header.firstIfdOffset);
+    return tool::predictRepair(view, first, bytes.size());
 }
 
 const char* verdictName(RepairVerdict verdict) {
@@ -102,6 +113,7 @@ TEST(RepairPrediction, FollowsTheLibrarysRuleCaseByCase) {
         SCOPED_TRACE(c.label);
         tool::RepairPrediction prediction = predict(c.file);
         EXPECT_STREQ(verdictName(prediction.verdict), verdictName(c.verdict));
+        EXPECT_STREQ(verdictName(predictFromRaw(c.file).verdict), verdictName(c.verdict));
         if (!c.reason.empty()) {
             EXPECT_EQ(prediction.reason, c.reason);
         }
@@ -144,6 +156,9 @@ TEST(RepairPrediction, AgreesWithTheRepairOnEveryFileOfTheTestData) {
         tool::RepairPrediction prediction = predict(file.bytes);
         Actual actual = repairCopy(file.bytes);
         EXPECT_STREQ(verdictName(prediction.verdict), verdictName(actual.verdict)) << prediction.reason;
+        tool::RepairPrediction fromRaw = predictFromRaw(file.bytes);
+        EXPECT_STREQ(verdictName(fromRaw.verdict), verdictName(actual.verdict)) << fromRaw.reason;
+        EXPECT_EQ(fromRaw.reason, prediction.reason);
         if (prediction.verdict == RepairVerdict::kWouldRepair && prediction.repairedByteCount) {
             // The four bytes it names are what changed.
             EXPECT_NE(actual.after, file.bytes);
