@@ -1,5 +1,5 @@
 // The table of codes, in the order of CheckCode.
-#include "check_codes.h"
+#include "reading/check_codes.h"
 
 namespace tool {
 namespace {

@@ -1,5 +1,5 @@
 // Findings and budgets of one check.
-#include "check_context.h"
+#include "reading/check_context.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "byte_source.h"
-#include "check_report.h"
-#include "raw_entries.h"
+#include "reading/byte_source.h"
+#include "reading/check_report.h"
+#include "reading/raw_entries.h"
 
 namespace tool {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "check_codes.h"
-#include "repair_prediction.h"
+#include "reading/check_codes.h"
+#include "reading/repair_prediction.h"
 
 namespace tool {
 
@@ -54,6 +54,7 @@ struct CheckReport {
     std::vector<Finding> findings;
     std::array<std::size_t, kCheckCodeCount> counts{};  // every finding, listed or not
     std::vector<Region> regions;
+    bool readFailed = false;  // a read of the file failed: the check is incomplete
     // What FixStripByteCounts would do to the file.
     RepairPrediction repair;
 

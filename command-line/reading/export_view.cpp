@@ -1,5 +1,5 @@
 // OpenTIFF, GetHeader, GetIFDCount, GetTag over the first IFD, CloseTIFF.
-#include "export_view.h"
+#include "reading/export_view.h"
 
 #include <fmt/core.h>
 

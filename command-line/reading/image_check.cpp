@@ -2,7 +2,7 @@
 // one the library's own reading keeps. A field of a type readers cannot
 // take is reported and then treated as unknown, so one bad field gives one
 // finding, not a cascade.
-#include "image_check.h"
+#include "reading/image_check.h"
 
 #include <fmt/core.h>
 
@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "tiff_fields.h"
+#include "reading/tiff_fields.h"
 #include "tiff_names.h"
 
 namespace tool {

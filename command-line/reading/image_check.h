@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "check_context.h"
-#include "raw_entries.h"
-#include "repair_prediction.h"
+#include "reading/check_context.h"
+#include "reading/raw_entries.h"
+#include "reading/repair_prediction.h"
 
 namespace tool {
 

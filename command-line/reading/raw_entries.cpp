@@ -1,10 +1,10 @@
 // Reading raw entries: one read for an IFD's count, one for its entries,
 // one for its link, so that an IFD costs three reads whatever its size.
-#include "raw_entries.h"
+#include "reading/raw_entries.h"
 
 #include <algorithm>
 
-#include "tiff_fields.h"
+#include "reading/tiff_fields.h"
 
 namespace tool {
 namespace {
@@ -52,10 +52,14 @@ ValueSpan valueSpan(const RawEntry& entry) {
 }
 
 std::uint64_t RawIfd::linkPosition() const {
-    return offset + tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} * entryCount;
+    // 32-bit, as the library computes every position: an IFD at 0xFFFFFFFF
+    // with no entries has its link at offset 1.
+    return static_cast<std::uint32_t>(offset + tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} * entryCount);
 }
 
-std::uint64_t RawIfd::size() const { return linkPosition() + tiff::kLinkSize - offset; }
+std::uint64_t RawIfd::size() const {
+    return tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} * entryCount + tiff::kLinkSize;
+}
 
 RawIfd readRawIfd(ByteSource& source, std::uint64_t offset, std::uint32_t maxEntries) {
     RawIfd ifd;

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "byte_source.h"
+#include "reading/byte_source.h"
 
 namespace tool {
 
@@ -49,14 +49,17 @@ struct RawIfd {
     bool linkWhole = false;        // all 4 link bytes are in the file
     bool readFailed = false;       // the byte source reported an error
 
-    // Where the link lies, and the IFD's whole size (count, entries, link).
+    // Where the link lies (wrapping at 32 bits as the library's positions
+    // do), and the IFD's whole size (count, entries, link).
     std::uint64_t linkPosition() const;
     std::uint64_t size() const;
 };
 
 // Reads the IFD at `offset`, taking at most `maxEntries` of its entries
 // (the link is read all the same). Missing bytes read as 0, as the
-// library reads them, so the link is the one the library follows.
+// library reads them, so the link is the one the library follows. The
+// entries are read where they lie without wrapping; only a file near
+// 4 GiB could hold entries whose 32-bit positions wrap.
 RawIfd readRawIfd(ByteSource& source, std::uint64_t offset, std::uint32_t maxEntries = 0xFFFF);
 
 struct ValueBytes {

@@ -4,13 +4,13 @@
 // with the same length are one value shared by two entries (writers share
 // a BitsPerSample or a resolution among pages): not a finding. Two strips
 // or tiles that are the same bytes are a warning of their own.
-#include "region_overlaps.h"
+#include "reading/region_overlaps.h"
 
 #include <fmt/core.h>
 
 #include <algorithm>
 
-#include "tiff_fields.h"
+#include "reading/tiff_fields.h"
 #include "tiff_names.h"
 
 namespace tool {

@@ -2,7 +2,7 @@
 // data), found by sorting them by offset: n log n, never every pair.
 #pragma once
 
-#include "check_context.h"
+#include "reading/check_context.h"
 
 namespace tool {
 

@@ -4,13 +4,13 @@
 // within the file is nothing to repair; otherwise the four bytes are
 // written only when the strip starts within the file, both strip entries
 // lay wholly in the file and the StripByteCounts entry ends within it.
-#include "repair_prediction.h"
+#include "reading/repair_prediction.h"
 
 #include <fmt/core.h>
 
 #include <limits>
 
-#include "tiff_fields.h"
+#include "reading/tiff_fields.h"
 #include "tiff_names.h"
 
 namespace tool {

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "export_view.h"
-#include "raw_entries.h"
+#include "reading/export_view.h"
+#include "reading/raw_entries.h"
 #include "strip_entries.h"
 
 namespace tool {

@@ -5,7 +5,7 @@
 // offset the link before it gives, as the library reads it. Sub-IFDs are
 // followed from their pointers once each, never into the main chain or back
 // up their own path, so no file makes the check loop.
-#include "structure_check.h"
+#include "reading/structure_check.h"
 
 #include <fmt/core.h>
 
@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "image_check.h"
-#include "region_overlaps.h"
-#include "tiff_fields.h"
+#include "reading/image_check.h"
+#include "reading/region_overlaps.h"
+#include "reading/tiff_fields.h"
 #include "tiff_names.h"
 
 namespace tool {
@@ -57,6 +57,20 @@ bool isDateTime(const std::vector<std::uint8_t>& text) {
         if (kDateTimePattern[i] == 'd' ? !digit : text[i] != kDateTimePattern[i]) return false;
     }
     return text.size() == kDateTimePattern.size() || text[kDateTimePattern.size()] == 0;
+}
+
+// The text of a value up to its NUL as a message shows it: printable
+// ASCII as it is, any other byte as \xNN, at most 40 bytes of it.
+std::string printable(const std::vector<std::uint8_t>& text) {
+    constexpr std::size_t kShownBytes = 40;
+    std::string shown;
+    for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+        if (i == kShownBytes) return shown + "...";
+        std::uint8_t byte = text[i];
+        shown += byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' ? std::string(1, char(byte))
+                                                                         : fmt::format("\\x{:02X}", byte);
+    }
+    return shown;
 }
 
 // A sub-IFD waiting to be checked: where its pointer was and where it leads.
@@ -255,8 +269,7 @@ private:
         if (last != 0)
             context_.add(CheckCode::kAsciiNoNul, [&] { return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag), grouped(span.length))}; });
         if (entry.tag == tiff::kDateTime && text.complete && !isDateTime(text.bytes)) {
-            std::string shown(text.bytes.begin(), std::find(text.bytes.begin(), text.bytes.end(), 0));
-            if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+            std::string shown = printable(text.bytes);
             context_.add(CheckCode::kDateTimeFormat, [&] { return Described{value, fmt::format("DateTime is \"{}\", not YYYY:MM:DD HH:MM:SS", shown)}; });
         }
     }
@@ -326,6 +339,7 @@ CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudg
     CheckContext context(source, report, budget);
     StructureCheck(context, view).run();
     checkOverlaps(context);
+    report.readFailed = context.readFailed();
     return report;
 }
 

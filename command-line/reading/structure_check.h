@@ -4,11 +4,11 @@
 // all by the same rules; then the overlaps among everything it placed.
 #pragma once
 
-#include "byte_source.h"
-#include "check_context.h"
-#include "check_report.h"
-#include "export_view.h"
-#include "repair_prediction.h"
+#include "reading/byte_source.h"
+#include "reading/check_context.h"
+#include "reading/check_report.h"
+#include "reading/export_view.h"
+#include "reading/repair_prediction.h"
 
 namespace tool {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library_calls.h"
-#include "repair_prediction.h"
+#include "reading/repair_prediction.h"
 #include "temp_file.h"
 #include "test_data_files.h"
 #include "tiff_builder.h"
