@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reading/listing.h"
+#include "listing.h"
 
 namespace tool {
 
