@@ -10,9 +10,7 @@
 namespace tool {
 namespace {
 
-std::string plural(std::size_t n, std::string_view word) {
-    return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s");
-}
+std::string plural(std::size_t n, std::string_view word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
 
 std::string whereText(const Where& where) {
     std::string text = where.ifd.empty() ? "header" : where.ifd;
@@ -49,7 +47,8 @@ std::string checkText(const std::string& path, const FileCheck& check) {
     if (check.verdict == CheckVerdict::kNotChecked) return out + "not checked: " + check.reason + "\n";
     if (check.verdict == CheckVerdict::kWellFormed) return out + "well-formed\n";
     const CheckReport& report = check.report;
-    out += plural(report.count(Severity::kError), "error") + ", " + plural(report.count(Severity::kWarning), "warning") + "\n";
+    out += plural(report.count(Severity::kError), "error") + ", " +
+           plural(report.count(Severity::kWarning), "warning") + "\n";
     for (const Finding& finding : report.findings) {
         const CodeInfo& info = codeInfo(finding.code);
         out += fmt::format("  {:<7}  {}  {}: {}{}\n", severityName(info.severity), info.name, whereText(finding.where),
@@ -57,8 +56,7 @@ std::string checkText(const std::string& path, const FileCheck& check) {
     }
     for (std::size_t code = 0; code < kCheckCodeCount; ++code) {
         std::size_t more = report.notListed(static_cast<CheckCode>(code));
-        if (more > 0)
-            out += fmt::format("  ... and {} more {}\n", more, codeInfo(static_cast<CheckCode>(code)).name);
+        if (more > 0) out += fmt::format("  ... and {} more {}\n", more, codeInfo(static_cast<CheckCode>(code)).name);
     }
     return out;
 }

@@ -13,10 +13,10 @@ namespace tool {
 // The bounds of one check, whatever the file claims. A file that reaches
 // one gets a check-limit finding and is checked no further in that respect.
 struct CheckBudget {
-    std::size_t ifds = 65536;              // main chain and sub-IFDs together
-    std::size_t entries = 1u << 20;        // raw entries read
-    std::size_t dataRegions = 1u << 20;    // strips and tiles
-    std::size_t valueBytes = 16u << 20;    // value bytes read (arrays, text)
+    std::size_t ifds = 65536;            // main chain and sub-IFDs together
+    std::size_t entries = 1u << 20;      // raw entries read
+    std::size_t dataRegions = 1u << 20;  // strips and tiles
+    std::size_t valueBytes = 16u << 20;  // value bytes read (arrays, text)
 };
 
 // Where a finding lies and what it says.

@@ -10,11 +10,11 @@
 namespace tool {
 
 enum class CheckVerdict {
-    kWellFormed,   // no finding
-    kWarnings,     // warnings, no error
-    kErrors,       // at least one error
-    kNotChecked,   // not a TIFF, big-endian or BigTIFF: the library reads none of them
-    kFailed,       // the file could not be opened or read
+    kWellFormed,  // no finding
+    kWarnings,    // warnings, no error
+    kErrors,      // at least one error
+    kNotChecked,  // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kFailed,      // the file could not be opened or read
 };
 
 struct FileCheck {

@@ -11,10 +11,10 @@
 namespace tool {
 
 enum class ExportState {
-    kRead,            // header accepted; the count and the first IFD were read
-    kNotOpened,       // OpenTIFF failed; `error` says why
-    kHeaderRefused,   // not a TIFF, big-endian or BigTIFF; `error` says which
-    kReadFailed,      // a read failed after the header; `error` says where
+    kRead,           // header accepted; the count and the first IFD were read
+    kNotOpened,      // OpenTIFF failed; `error` says why
+    kHeaderRefused,  // not a TIFF, big-endian or BigTIFF; `error` says which
+    kReadFailed,     // a read failed after the header; `error` says where
 };
 
 struct ExportView {

@@ -29,10 +29,10 @@ void judge(std::vector<std::string>& warnings, std::int32_t number, std::uint64_
         warnings.push_back(fmt::format("IFD {} at offset {} lies past the end of the file ({} bytes)", number,
                                        grouped(offset), grouped(fileLength)));
     } else if (offset + ifdSize(entries) > fileLength) {
-        warnings.push_back(fmt::format("IFD {} at offset {} is cut by the end of the file: it needs {} bytes, "
-                                       "the file has {} from there",
-                                       number, grouped(offset), grouped(ifdSize(entries)),
-                                       grouped(fileLength - offset)));
+        warnings.push_back(
+            fmt::format("IFD {} at offset {} is cut by the end of the file: it needs {} bytes, "
+                        "the file has {} from there",
+                        number, grouped(offset), grouped(ifdSize(entries)), grouped(fileLength - offset)));
     }
 }
 

@@ -28,13 +28,11 @@ constexpr std::uint32_t kLargestPaletteBits = 16;
 // Compression schemes of TIFF 6.0, its technical notes and the common
 // extensions (Deflate, JBIG, JPEG 2000, LZMA, Zstandard, WebP, JPEG XL,
 // the camera and DNG schemes).
-constexpr std::uint32_t kKnownCompressions[] = {1,     2,     3,     4,     5,     6,     7,     8,     9,
-                                                10,    32766, 32767, 32769, 32770, 32771, 32772, 32773,
-                                                32809, 32867, 32895, 32896, 32897, 32898, 32908, 32909,
-                                                32946, 32947, 33003, 33004, 33005, 34661, 34676, 34677,
-                                                34692, 34712, 34713, 34715, 34718, 34719, 34720, 34887,
-                                                34892, 34925, 34926, 34927, 34933, 34934, 50000, 50001,
-                                                50002, 52546, 65000};
+constexpr std::uint32_t kKnownCompressions[] = {
+    1,     2,     3,     4,     5,     6,     7,     8,     9,     10,    32766, 32767, 32769,
+    32770, 32771, 32772, 32773, 32809, 32867, 32895, 32896, 32897, 32898, 32908, 32909, 32946,
+    32947, 33003, 33004, 33005, 34661, 34676, 34677, 34692, 34712, 34713, 34715, 34718, 34719,
+    34720, 34887, 34892, 34925, 34926, 34927, 34933, 34934, 50000, 50001, 50002, 52546, 65000};
 // PhotometricInterpretation: TIFF 6.0 (0-6, 8), TIFF-F and ITU Lab (9, 10),
 // LogL and LogLuv, DNG's CFA and LinearRaw.
 constexpr std::uint32_t kKnownPhotometrics[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 32803, 32844, 32845, 34892};
@@ -51,7 +49,7 @@ struct FieldRule {
     Kind kind;
     bool shortAllowed;  // the types TIFF 6.0 names: SHORT and/or LONG, or RATIONAL
     bool longAllowed;
-    bool single;        // count 1
+    bool single;  // count 1
     bool nonZero;
 };
 
@@ -86,8 +84,8 @@ enum class TypeFit { kNamed, kTolerated, kWrong };
 TypeFit typeFit(const FieldRule& rule, std::uint16_t type) {
     if (rule.kind == Kind::kRational) {
         if (type == tiff::kRational) return TypeFit::kNamed;
-        bool number = type == tiff::kShort || type == tiff::kLong || type == tiff::kSRational ||
-                      type == tiff::kFloat || type == tiff::kDouble;
+        bool number = type == tiff::kShort || type == tiff::kLong || type == tiff::kSRational || type == tiff::kFloat ||
+                      type == tiff::kDouble;
         return number ? TypeFit::kTolerated : TypeFit::kWrong;
     }
     if ((type == tiff::kShort && rule.shortAllowed) || (type == tiff::kLong && rule.longAllowed))
@@ -151,24 +149,35 @@ private:
         std::string name = fieldName(rule.tag);
         TypeFit fit = typeFit(rule, entry->type);
         if (fit == TypeFit::kWrong) {
-            context_.add(CheckCode::kFieldType, [&] { return Described{at(*entry), fmt::format("{} is of type {}, which readers do not take for it", name, typeText(entry->type))}; });
+            context_.add(CheckCode::kFieldType, [&] {
+                return Described{at(*entry), fmt::format("{} is of type {}, which readers do not take for it", name,
+                                                         typeText(entry->type))};
+            });
             return;
         }
         if (fit == TypeFit::kTolerated)
-            context_.add(CheckCode::kFieldTypeUnusual, [&] { return Described{at(*entry), fmt::format("{} is of type {}; TIFF 6.0 names {}", name, typeText(entry->type),
-                                     rule.kind == Kind::kRational ? "RATIONAL"
-                                     : rule.shortAllowed && rule.longAllowed ? "SHORT or LONG"
-                                     : rule.shortAllowed                     ? "SHORT"
-                                                                             : "LONG")}; });
+            context_.add(CheckCode::kFieldTypeUnusual, [&] {
+                return Described{at(*entry),
+                                 fmt::format("{} is of type {}; TIFF 6.0 names {}", name, typeText(entry->type),
+                                             rule.kind == Kind::kRational            ? "RATIONAL"
+                                             : rule.shortAllowed && rule.longAllowed ? "SHORT or LONG"
+                                             : rule.shortAllowed                     ? "SHORT"
+                                                                                     : "LONG")};
+            });
         if ((rule.single && entry->count != 1) || entry->count == 0) {
-            context_.add(CheckCode::kFieldCount, [&] { return Described{at(*entry), fmt::format("{} has count {}; it takes {}", name, grouped(entry->count),
-                                     rule.single ? "1" : "at least 1")}; });
+            context_.add(CheckCode::kFieldCount, [&] {
+                return Described{at(*entry), fmt::format("{} has count {}; it takes {}", name, grouped(entry->count),
+                                                         rule.single ? "1" : "at least 1")};
+            });
             if (entry->count == 0) return;
         }
         usable_[r] = true;
         if (rule.nonZero) {
             std::optional<std::uint32_t> v = value(rule.tag);
-            if (v && *v == 0) context_.add(CheckCode::kFieldZero, [&] { return Described{at(*entry), fmt::format("{} is 0", name)}; });
+            if (v && *v == 0)
+                context_.add(CheckCode::kFieldZero, [&] {
+                    return Described{at(*entry), fmt::format("{} is 0", name)};
+                });
         }
     }
 
@@ -176,7 +185,8 @@ private:
         const bool tiled = present(tiff::kTileOffsets) || (present(tiff::kTileWidth) && !present(tiff::kStripOffsets));
         std::vector<std::uint16_t> required = {tiff::kImageWidth, tiff::kImageLength, tiff::kPhotometric};
         if (tiled) {
-            required.insert(required.end(), {tiff::kTileWidth, tiff::kTileLength, tiff::kTileOffsets, tiff::kTileByteCounts});
+            required.insert(required.end(),
+                            {tiff::kTileWidth, tiff::kTileLength, tiff::kTileOffsets, tiff::kTileByteCounts});
         } else {
             required.insert(required.end(), {tiff::kStripOffsets, tiff::kStripByteCounts});
         }
@@ -184,16 +194,24 @@ private:
         for (std::uint16_t tag : required)
             if (!present(tag)) missing += (missing.empty() ? "" : ", ") + fieldName(tag);
         if (!missing.empty())
-            context_.add(CheckCode::kRequiredMissing, [&] { return Described{{ifd_.name, {}, ifd_.raw.offset, {}}, fmt::format("{} has no {}", ifd_.name, missing)}; });
+            context_.add(CheckCode::kRequiredMissing, [&] {
+                return Described{{ifd_.name, {}, ifd_.raw.offset, {}}, fmt::format("{} has no {}", ifd_.name, missing)};
+            });
         std::string noResolution;
         for (std::uint16_t tag : {tiff::kXResolution, tiff::kYResolution})
             if (!present(tag)) noResolution += (noResolution.empty() ? "" : " or ") + fieldName(tag);
         if (!noResolution.empty())
-            context_.add(CheckCode::kResolutionMissing, [&] { return Described{{ifd_.name, {}, ifd_.raw.offset, {}}, fmt::format("{} has no {}", ifd_.name, noResolution)}; });
+            context_.add(CheckCode::kResolutionMissing, [&] {
+                return Described{{ifd_.name, {}, ifd_.raw.offset, {}},
+                                 fmt::format("{} has no {}", ifd_.name, noResolution)};
+            });
     }
 
     void undefinedValue(std::uint16_t tag, std::uint32_t v) {
-        context_.add(CheckCode::kValueUndefined, [&] { return Described{at(*field(tag)), fmt::format("{} is {}, a value no specification defines", fieldName(tag), v)}; });
+        context_.add(CheckCode::kValueUndefined, [&] {
+            return Described{at(*field(tag)),
+                             fmt::format("{} is {}, a value no specification defines", fieldName(tag), v)};
+        });
     }
 
     void checkValues() {
@@ -209,22 +227,36 @@ private:
         const std::uint32_t samples = value(tiff::kSamplesPerPixel).value_or(1);
         const RawEntry* where = field(tiff::kPhotometric);
         if ((*photometric == kRgb || *photometric == kYCbCr) && samples < 3)
-            context_.add(CheckCode::kPhotometricMismatch, [&] { return Described{at(*where), fmt::format("PhotometricInterpretation {} ({}) needs 3 samples per pixel; SamplesPerPixel is {}",
-                                     *photometric, *photometric == kRgb ? "RGB" : "YCbCr", samples)}; });
+            context_.add(CheckCode::kPhotometricMismatch, [&] {
+                return Described{
+                    at(*where),
+                    fmt::format("PhotometricInterpretation {} ({}) needs 3 samples per pixel; SamplesPerPixel is {}",
+                                *photometric, *photometric == kRgb ? "RGB" : "YCbCr", samples)};
+            });
         if (*photometric == kPaletteColour) {
             if (!present(tiff::kColorMap))
-                context_.add(CheckCode::kPhotometricMismatch, [&] { return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"}; });
+                context_.add(CheckCode::kPhotometricMismatch, [&] {
+                    return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"};
+                });
             if (samples != 1)
-                context_.add(CheckCode::kPhotometricMismatch, [&] { return Described{at(*where), fmt::format("PhotometricInterpretation 3 (palette colour) takes 1 sample per pixel; "
-                                         "SamplesPerPixel is {}", samples)}; });
+                context_.add(CheckCode::kPhotometricMismatch, [&] {
+                    return Described{
+                        at(*where),
+                        fmt::format("PhotometricInterpretation 3 (palette colour) takes 1 sample per pixel; "
+                                    "SamplesPerPixel is {}",
+                                    samples)};
+                });
         }
         const RawEntry* colorMap = field(tiff::kColorMap);
         std::optional<std::uint32_t> bits = value(tiff::kBitsPerSample);
         if (colorMap && bits && *bits >= 1 && *bits <= kLargestPaletteBits) {
             std::uint64_t expected = 3ull << *bits;
             if (colorMap->count != expected)
-                context_.add(CheckCode::kFieldCount, [&] { return Described{at(*colorMap), fmt::format("ColorMap has {} values; {} bits per sample need 3 x 2^{} = {}",
-                                         grouped(colorMap->count), *bits, *bits, grouped(expected))}; });
+                context_.add(CheckCode::kFieldCount, [&] {
+                    return Described{at(*colorMap),
+                                     fmt::format("ColorMap has {} values; {} bits per sample need 3 x 2^{} = {}",
+                                                 grouped(colorMap->count), *bits, *bits, grouped(expected))};
+                });
         }
     }
 
@@ -232,8 +264,8 @@ private:
     std::vector<std::uint32_t> arrayValues(const RawEntry& entry) {
         std::size_t wanted = std::min<std::size_t>(entry.count, context_.budget().dataRegions);
         if (wanted < entry.count)
-            context_.limitReached(fmt::format("more strips or tiles than a check reads ({})",
-                                              grouped(CheckBudget{}.dataRegions)));
+            context_.limitReached(
+                fmt::format("more strips or tiles than a check reads ({})", grouped(CheckBudget{}.dataRegions)));
         ValueBytes bytes = context_.readValue(entry, wanted * tiff::typeSize(entry.type));
         std::size_t arrived = bytes.bytes.size() / tiff::typeSize(entry.type);
         std::vector<std::uint32_t> values(arrived);
@@ -275,9 +307,14 @@ private:
     void checkData(bool tiled) {
         if (tiled) {
             std::optional<std::uint32_t> tileWidth = value(tiff::kTileWidth), tileLength = value(tiff::kTileLength);
-            for (auto [tag, size] : {std::pair{tiff::kTileWidth, tileWidth}, std::pair{tiff::kTileLength, tileLength}})
+            for (std::uint16_t tag : {tiff::kTileWidth, tiff::kTileLength}) {
+                const std::optional<std::uint32_t> size = tag == tiff::kTileWidth ? tileWidth : tileLength;
                 if (size && *size % kTileMultiple != 0)
-                    context_.add(CheckCode::kTileSize, [&] { return Described{at(*field(tag)), fmt::format("{} is {}, not a multiple of 16", fieldName(tag), grouped(*size))}; });
+                    context_.add(CheckCode::kTileSize, [&] {
+                        return Described{at(*field(tag)),
+                                         fmt::format("{} is {}, not a multiple of 16", fieldName(tag), grouped(*size))};
+                    });
+            }
         }
         const std::uint16_t offsetsTag = tiled ? tiff::kTileOffsets : tiff::kStripOffsets;
         const std::uint16_t countsTag = tiled ? tiff::kTileByteCounts : tiff::kStripByteCounts;
@@ -286,11 +323,17 @@ private:
         const RawEntry* counts = field(countsTag);
         if (offsets == nullptr) return;
         if (counts && counts->count != offsets->count)
-            context_.add(CheckCode::kDataCountsDiffer, [&] { return Described{at(*counts), fmt::format("{} has {} values, {} {}", fieldName(offsetsTag), grouped(offsets->count),
-                                     fieldName(countsTag), grouped(counts->count))}; });
+            context_.add(CheckCode::kDataCountsDiffer, [&] {
+                return Described{at(*counts),
+                                 fmt::format("{} has {} values, {} {}", fieldName(offsetsTag), grouped(offsets->count),
+                                             fieldName(countsTag), grouped(counts->count))};
+            });
         if (std::optional<std::uint64_t> expected = expectedCount(tiled); expected && *expected != offsets->count)
-            context_.add(CheckCode::kDataCountGeometry, [&] { return Described{at(*offsets), fmt::format("{} has {} values; {} needs {}", fieldName(offsetsTag), grouped(offsets->count),
-                                     geometryText(tiled), grouped(*expected))}; });
+            context_.add(CheckCode::kDataCountGeometry, [&] {
+                return Described{at(*offsets),
+                                 fmt::format("{} has {} values; {} needs {}", fieldName(offsetsTag),
+                                             grouped(offsets->count), geometryText(tiled), grouped(*expected))};
+            });
 
         std::vector<std::uint32_t> starts = arrayValues(*offsets);
         std::vector<std::uint32_t> sizes = counts ? arrayValues(*counts) : std::vector<std::uint32_t>{};
@@ -298,34 +341,46 @@ private:
         const std::uint64_t total = offsets->count;
         for (std::size_t i = 0; i < starts.size(); ++i) {
             const std::uint64_t start = starts[i];
-            const std::optional<std::uint64_t> size = i < sizes.size() ? std::optional<std::uint64_t>(sizes[i]) : std::nullopt;
+            const std::optional<std::uint64_t> size =
+                i < sizes.size() ? std::optional<std::uint64_t>(sizes[i]) : std::nullopt;
             const Where where{ifd_.name, offsetsTag, start, size};
             const std::string which = fmt::format("{} {} of {}", piece, grouped(i + 1), grouped(total));
             // The one strip the repair would shorten.
             const bool mends = ifd_.repairMendsItsStrip && i == 0;
             if (size && *size == 0) {
-                context_.add(CheckCode::kDataEmpty, [&] { return Described{where, fmt::format("{} has a byte count of 0", which)}; });
+                context_.add(CheckCode::kDataEmpty, [&] {
+                    return Described{where, fmt::format("{} has a byte count of 0", which)};
+                });
                 continue;
             }
             if (start == 0)
-                context_.add(CheckCode::kDataOffsetZero, [&] { return Described{where, fmt::format("{} starts at offset 0, in the header", which)}; });
+                context_.add(CheckCode::kDataOffsetZero, [&] {
+                    return Described{where, fmt::format("{} starts at offset 0, in the header", which)};
+                });
             if (start >= fileLength) {
-                if (Finding* f = context_.add(CheckCode::kDataPastEnd, [&] { return Described{where, fmt::format("{} starts past the end of the file: offset {}, file {} bytes",
-                                                          which, grouped(start), grouped(fileLength))}; }))
+                if (Finding* f = context_.add(CheckCode::kDataPastEnd, [&] {
+                        return Described{
+                            where, fmt::format("{} starts past the end of the file: offset {}, file {} bytes", which,
+                                               grouped(start), grouped(fileLength))};
+                    }))
                     f->fixable = mends;
                 continue;
             }
             if (!size) continue;
             if (start + *size > fileLength) {
-                if (Finding* f = context_.add(CheckCode::kDataRunsPastEnd, [&] { return Described{where, fmt::format("{} runs past the end of the file: offset {} + {} bytes = {}, file {} bytes", which,
-                                    grouped(start), grouped(*size), grouped(start + *size), grouped(fileLength))}; }))
+                if (Finding* f = context_.add(CheckCode::kDataRunsPastEnd, [&] {
+                        return Described{
+                            where,
+                            fmt::format("{} runs past the end of the file: offset {} + {} bytes = {}, file {} bytes",
+                                        which, grouped(start), grouped(*size), grouped(start + *size),
+                                        grouped(fileLength))};
+                    }))
                     f->fixable = mends;
             }
             if (start != 0 && context_.budget().dataRegions > 0) {
                 --context_.budget().dataRegions;
-                context_.report().regions.push_back({RegionKind::kImageData, start,
-                                                     std::min(*size, fileLength - start), ifd_.index, offsetsTag,
-                                                     static_cast<std::uint32_t>(i + 1)});
+                context_.report().regions.push_back({RegionKind::kImageData, start, std::min(*size, fileLength - start),
+                                                     ifd_.index, offsetsTag, static_cast<std::uint32_t>(i + 1)});
             }
         }
     }

@@ -21,15 +21,15 @@ struct RawEntry {
     std::uint16_t tag = 0;
     std::uint16_t type = 0;
     std::uint32_t count = 0;
-    std::uint32_t valueField = 0;  // the last 4 bytes, little-endian
+    std::uint32_t valueField = 0;     // the last 4 bytes, little-endian
     std::uint8_t fieldBytes[4] = {};  // the same 4 bytes in file order
-    std::uint64_t position = 0;    // where the entry's 12 bytes start
+    std::uint64_t position = 0;       // where the entry's 12 bytes start
 };
 
 // Where an entry's values lie and how many bytes they take.
 struct ValueSpan {
-    bool knownType = false;  // a type of TIFF 6.0 or IFD; else length is 0
-    bool inField = false;    // the values fit in the 4-byte value field
+    bool knownType = false;    // a type of TIFF 6.0 or IFD; else length is 0
+    bool inField = false;      // the values fit in the 4-byte value field
     std::uint64_t offset = 0;  // the value field's position when in the field
     std::uint64_t length = 0;  // count x the type's size, without wrapping
 };
@@ -37,17 +37,17 @@ ValueSpan valueSpan(const RawEntry& entry);
 
 struct RawIfd {
     std::uint64_t offset = 0;
-    std::uint16_t entryCount = 0;  // as the file says it; missing bytes read 0
-    bool countWhole = false;       // both bytes of the count are in the file
+    std::uint16_t entryCount = 0;   // as the file says it; missing bytes read 0
+    bool countWhole = false;        // both bytes of the count are in the file
     std::vector<RawEntry> entries;  // the entries wholly in the file, in file order
     std::uint32_t entriesCut = 0;   // entries the end of the file cuts or leaves out
     // The one entry the end of the file cuts part-way, its missing bytes 0
     // as the library reads them; none when the entries end on a whole entry.
     std::optional<RawEntry> cutEntry;
     std::uint32_t entriesNotRead = 0;  // entries past the caller's cap
-    std::uint32_t link = 0;        // the next IFD's offset; missing bytes read 0
-    bool linkWhole = false;        // all 4 link bytes are in the file
-    bool readFailed = false;       // the byte source reported an error
+    std::uint32_t link = 0;            // the next IFD's offset; missing bytes read 0
+    bool linkWhole = false;            // all 4 link bytes are in the file
+    bool readFailed = false;           // the byte source reported an error
 
     // Where the link lies (wrapping at 32 bits as the library's positions
     // do), and the IFD's whole size (count, entries, link).
@@ -64,7 +64,7 @@ RawIfd readRawIfd(ByteSource& source, std::uint64_t offset, std::uint32_t maxEnt
 
 struct ValueBytes {
     std::vector<std::uint8_t> bytes;  // at most the limit asked for
-    bool complete = false;  // every byte of the value is in `bytes`
+    bool complete = false;            // every byte of the value is in `bytes`
     bool readFailed = false;
 };
 

@@ -23,7 +23,8 @@ std::string describe(const CheckReport& report, const Region& region) {
         case RegionKind::kIfd: return ifd;
         case RegionKind::kValue: return fmt::format("the values of {} in {}", tagName(region.tag), ifd);
         default:
-            return fmt::format("{} {} of {}", region.tag == tiff::kTileOffsets ? "tile" : "strip", grouped(region.element), ifd);
+            return fmt::format("{} {} of {}", region.tag == tiff::kTileOffsets ? "tile" : "strip",
+                               grouped(region.element), ifd);
     }
 }
 
@@ -65,18 +66,25 @@ void checkOverlaps(CheckContext& context) {
             if (same && region.kind == RegionKind::kValue && reach->kind == RegionKind::kValue) {
                 // one value, shared
             } else if (same && region.kind == RegionKind::kImageData && reach->kind == RegionKind::kImageData) {
-                context.add(CheckCode::kDataShared, [&] { return Described{{report.ifds[region.ifd].name, region.tag, region.offset, region.length}, fmt::format("{} is the same {} bytes at offset {} as {}", describe(report, region),
-                                        grouped(region.length), grouped(region.offset), describe(report, *reach))}; });
+                context.add(CheckCode::kDataShared, [&] {
+                    return Described{
+                        {report.ifds[region.ifd].name, region.tag, region.offset, region.length},
+                        fmt::format("{} is the same {} bytes at offset {} as {}", describe(report, region),
+                                    grouped(region.length), grouped(region.offset), describe(report, *reach))};
+                });
             } else if (!firstIfdInHeader) {
                 const Region& at = subject(region, *reach);
                 const Region& other = &at == &region ? *reach : region;
                 std::uint64_t end = std::min(region.offset + region.length, reach->offset + reach->length);
                 Where where{at.kind == RegionKind::kHeader ? "" : report.ifds[at.ifd].name, {}, at.offset, at.length};
                 if (at.kind == RegionKind::kValue || at.kind == RegionKind::kImageData) where.tag = at.tag;
-                context.add(codeFor(region, *reach), [&] { return Described{where, fmt::format("{} (offset {}, {} bytes) overlaps {} (offset {}, {} bytes) in {} bytes",
-                                        describe(report, at), grouped(at.offset), grouped(at.length),
-                                        describe(report, other), grouped(other.offset), grouped(other.length),
-                                        grouped(end - region.offset))}; });
+                context.add(codeFor(region, *reach), [&] {
+                    return Described{
+                        where, fmt::format("{} (offset {}, {} bytes) overlaps {} (offset {}, {} bytes) in {} bytes",
+                                           describe(report, at), grouped(at.offset), grouped(at.length),
+                                           describe(report, other), grouped(other.offset), grouped(other.length),
+                                           grouped(end - region.offset))};
+                });
             }
         }
         if (reach == nullptr || region.offset + region.length > reach->offset + reach->length) reach = &region;

@@ -78,8 +78,8 @@ RepairPrediction predictRepair(const StripEntries& strips, std::uint64_t fileLen
         if (unwrappedStart(strips.ifdOffset, strips.byteCounts->index) + tiff::kEntrySize > fileLength)
             return "the StripByteCounts entry is cut off by the end of the file";
         if (offset > fileLength)
-            return fmt::format("the strip starts past the end of the file (StripOffsets {}, file length {})",
-                               offset, fileLength);
+            return fmt::format("the strip starts past the end of the file (StripOffsets {}, file length {})", offset,
+                               fileLength);
         return "";
     }();
     if (!prediction.reason.empty()) return prediction;  // kCannotRepair, not applicable

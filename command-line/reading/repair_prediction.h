@@ -57,7 +57,6 @@ RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength)
 // entry of the first IFD.
 RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength);
 
-
 // The prediction for a file of `fileLength` bytes, reading its first IFD
 // through the exports.
 RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t fileLength);

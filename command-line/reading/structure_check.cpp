@@ -68,7 +68,7 @@ std::string printable(const std::vector<std::uint8_t>& text) {
         if (i == kShownBytes) return shown + "...";
         std::uint8_t byte = text[i];
         shown += byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' ? std::string(1, char(byte))
-                                                                         : fmt::format("\\x{:02X}", byte);
+                                                                            : fmt::format("\\x{:02X}", byte);
     }
     return shown;
 }
@@ -87,14 +87,20 @@ public:
 
     void run() {
         const Header& header = view_.firstIfd.header;
-        report().regions.push_back({RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
+        report().regions.push_back(
+            {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
         if (header.firstIfdOffset == 0) {
-            context_.add(CheckCode::kFirstIfdZero, [&] { return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"}; });
+            context_.add(CheckCode::kFirstIfdZero, [&] {
+                return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
+            });
             return;
         }
         if (header.firstIfdOffset < tiff::kHeaderSize)
-            context_.add(CheckCode::kFirstIfdInHeader, [&] { return Described{{"IFD 1", {}, header.firstIfdOffset, {}}, fmt::format("the first IFD starts at offset {}, inside the 8-byte header",
-                                     header.firstIfdOffset)}; });
+            context_.add(CheckCode::kFirstIfdInHeader, [&] {
+                return Described{
+                    {"IFD 1", {}, header.firstIfdOffset, {}},
+                    fmt::format("the first IFD starts at offset {}, inside the 8-byte header", header.firstIfdOffset)};
+            });
         walkMainChain(header.firstIfdOffset);
         walkSubIfds();
     }
@@ -124,8 +130,11 @@ private:
                 // GetIFDCount stops at a link to an IFD it has counted.
                 auto closes = numberAt.find(ifd.link);
                 if (ifd.link != 0 && closes != numberAt.end())
-                    context_.add(CheckCode::kIfdLoop, [&] { return Described{{name, {}, ifd.linkPosition(), tiff::kLinkSize}, fmt::format("the link of {} leads back to IFD {} at offset {}", name,
-                                             closes->second, grouped(ifd.link))}; });
+                    context_.add(CheckCode::kIfdLoop, [&] {
+                        return Described{{name, {}, ifd.linkPosition(), tiff::kLinkSize},
+                                         fmt::format("the link of {} leads back to IFD {} at offset {}", name,
+                                                     closes->second, grouped(ifd.link))};
+                    });
             }
             if (number == 1) report().repair = predictRepair(view_, ifd, length());
             const bool repairsHere = number == 1 && report().repair.verdict == RepairVerdict::kWouldRepair;
@@ -161,22 +170,33 @@ private:
         report().ifds.push_back({name, offset, ifd.entryCount});
         currentIfd_ = index;
         if (offset >= length()) {
-            context_.add(CheckCode::kIfdPastEnd, [&] { return Described{{name, {}, offset, {}}, fmt::format("{} starts past the end of the file: offset {}, file {} bytes", name,
-                                     grouped(offset), grouped(length()))}; });
+            context_.add(CheckCode::kIfdPastEnd, [&] {
+                return Described{{name, {}, offset, {}},
+                                 fmt::format("{} starts past the end of the file: offset {}, file {} bytes", name,
+                                             grouped(offset), grouped(length()))};
+            });
             return ifd;
         }
         if (offset % 2 != 0)
-            context_.add(CheckCode::kIfdOddOffset, [&] { return Described{{name, {}, offset, {}}, fmt::format("{} starts at the odd offset {}", name, grouped(offset))}; });
+            context_.add(CheckCode::kIfdOddOffset, [&] {
+                return Described{{name, {}, offset, {}},
+                                 fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
+            });
         if (!ifd.countWhole || ifd.entriesCut > 0 || !ifd.linkWhole) {
-            context_.add(CheckCode::kIfdCut, [&] { return Described{{name, {}, offset, ifd.size()}, fmt::format("the end of the file cuts {}: it needs {} bytes from offset {} ({} entries), "
-                                     "the file ends {} bytes after it",
-                                     name, grouped(ifd.size()), grouped(offset), grouped(ifd.entryCount),
-                                     grouped(length() - offset))}; });
+            context_.add(CheckCode::kIfdCut, [&] {
+                return Described{
+                    {name, {}, offset, ifd.size()},
+                    fmt::format("the end of the file cuts {}: it needs {} bytes from offset {} ({} entries), "
+                                "the file ends {} bytes after it",
+                                name, grouped(ifd.size()), grouped(offset), grouped(ifd.entryCount),
+                                grouped(length() - offset))};
+            });
         } else if (ifd.entryCount == 0) {
-            context_.add(CheckCode::kIfdEmpty, [&] { return Described{{name, {}, offset, ifd.size()}, fmt::format("{} has no entries", name)}; });
+            context_.add(CheckCode::kIfdEmpty, [&] {
+                return Described{{name, {}, offset, ifd.size()}, fmt::format("{} has no entries", name)};
+            });
         }
-        report().regions.push_back(
-            {RegionKind::kIfd, offset, std::min(ifd.size(), length() - offset), index, 0, 0});
+        report().regions.push_back({RegionKind::kIfd, offset, std::min(ifd.size(), length() - offset), index, 0, 0});
         return ifd;
     }
 
@@ -199,8 +219,11 @@ private:
         for (std::size_t i = 1; i < ifd.entries.size(); ++i) {
             if (ifd.entries[i].tag < ifd.entries[i - 1].tag) {
                 const RawEntry& entry = ifd.entries[i];
-                context_.add(CheckCode::kTagsNotAscending, [&] { return Described{{name, entry.tag, entry.position, tiff::kEntrySize}, fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
-                                         tagText(entry.tag), tagText(ifd.entries[i - 1].tag))}; });
+                context_.add(CheckCode::kTagsNotAscending, [&] {
+                    return Described{{name, entry.tag, entry.position, tiff::kEntrySize},
+                                     fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
+                                                 tagText(entry.tag), tagText(ifd.entries[i - 1].tag))};
+                });
                 break;
             }
         }
@@ -212,7 +235,10 @@ private:
             if (tags[i] != tags[i - 1] || (i >= 2 && tags[i - 2] == tags[i])) continue;
             std::size_t times = std::upper_bound(tags.begin(), tags.end(), tags[i]) - tags.begin() -
                                 (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
-            context_.add(CheckCode::kTagRepeated, [&] { return Described{{name, tags[i], {}, {}}, fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)}; });
+            context_.add(CheckCode::kTagRepeated, [&] {
+                return Described{{name, tags[i], {}, {}},
+                                 fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)};
+            });
         }
     }
 
@@ -220,29 +246,43 @@ private:
         ValueSpan span = valueSpan(entry);
         const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
         if (!span.knownType) {
-            context_.add(CheckCode::kTypeUnknown, [&] { return Described{at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag), entry.type)}; });
+            context_.add(CheckCode::kTypeUnknown, [&] {
+                return Described{
+                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag), entry.type)};
+            });
             return;
         }
         if (entry.count == 0 && !hasFieldRule(entry.tag)) {
-            context_.add(CheckCode::kCountZero, [&] { return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag))}; });
+            context_.add(CheckCode::kCountZero, [&] {
+                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag))};
+            });
             return;
         }
         if (!span.inField) {
             const Where value{name, entry.tag, span.offset, span.length};
             if (span.length > length()) {
-                context_.add(CheckCode::kCountTooLarge, [&] { return Described{value, fmt::format("{} claims {} values of {} bytes ({} bytes), more than the file's {} bytes",
-                                         tagText(entry.tag), grouped(entry.count), tiff::typeSize(entry.type),
-                                         grouped(span.length), grouped(length()))}; });
+                context_.add(CheckCode::kCountTooLarge, [&] {
+                    return Described{
+                        value, fmt::format("{} claims {} values of {} bytes ({} bytes), more than the file's {} bytes",
+                                           tagText(entry.tag), grouped(entry.count), tiff::typeSize(entry.type),
+                                           grouped(span.length), grouped(length()))};
+                });
                 return;
             }
             if (span.offset + span.length > length()) {
-                context_.add(CheckCode::kValuePastEnd, [&] { return Described{value, fmt::format("the values of {} {} past the end of the file: offset {}, {} bytes, file {} bytes",
-                                         tagText(entry.tag), span.offset >= length() ? "start" : "run",
-                                         grouped(span.offset), grouped(span.length), grouped(length()))}; });
+                context_.add(CheckCode::kValuePastEnd, [&] {
+                    return Described{
+                        value,
+                        fmt::format("the values of {} {} past the end of the file: offset {}, {} bytes, file {} bytes",
+                                    tagText(entry.tag), span.offset >= length() ? "start" : "run", grouped(span.offset),
+                                    grouped(span.length), grouped(length()))};
+                });
             }
             if (span.offset % 2 != 0)
-                context_.add(CheckCode::kValueOddOffset, [&] { return Described{value, fmt::format("the values of {} start at the odd offset {}", tagText(entry.tag),
-                                         grouped(span.offset))}; });
+                context_.add(CheckCode::kValueOddOffset, [&] {
+                    return Described{value, fmt::format("the values of {} start at the odd offset {}",
+                                                        tagText(entry.tag), grouped(span.offset))};
+                });
             if (span.offset < length())
                 report().regions.push_back({RegionKind::kValue, span.offset,
                                             std::min(span.length, length() - span.offset), index, entry.tag, 0});
@@ -258,19 +298,27 @@ private:
         // ends the string early for every C reader.
         auto firstNul = std::find(text.bytes.begin(), text.bytes.end(), 0);
         if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
-            context_.add(CheckCode::kAsciiInnerNul, [&] { return Described{value, fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
-                                     grouped(static_cast<std::uint64_t>(firstNul - text.bytes.begin()) + 1),
-                                     grouped(span.length))}; });
+            context_.add(CheckCode::kAsciiInnerNul, [&] {
+                return Described{value,
+                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
+                                             grouped(static_cast<std::uint64_t>(firstNul - text.bytes.begin()) + 1),
+                                             grouped(span.length))};
+            });
         std::uint8_t last = text.bytes.back();
         if (!text.complete) {
             std::size_t arrived = 0;
             if (!context_.source().read(span.offset + span.length - 1, 1, &last, arrived)) context_.noteReadFailed();
         }
         if (last != 0)
-            context_.add(CheckCode::kAsciiNoNul, [&] { return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag), grouped(span.length))}; });
+            context_.add(CheckCode::kAsciiNoNul, [&] {
+                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag),
+                                                    grouped(span.length))};
+            });
         if (entry.tag == tiff::kDateTime && text.complete && !isDateTime(text.bytes)) {
             std::string shown = printable(text.bytes);
-            context_.add(CheckCode::kDateTimeFormat, [&] { return Described{value, fmt::format("DateTime is \"{}\", not YYYY:MM:DD HH:MM:SS", shown)}; });
+            context_.add(CheckCode::kDateTimeFormat, [&] {
+                return Described{value, fmt::format("DateTime is \"{}\", not YYYY:MM:DD HH:MM:SS", shown)};
+            });
         }
     }
 
@@ -278,8 +326,10 @@ private:
                       const std::vector<std::uint64_t>& path) {
         const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
         if (entry.type != tiff::kLong && entry.type != tiff::kIfd) {
-            context_.add(CheckCode::kSubIfdPointerType, [&] { return Described{at, fmt::format("{} is of type {}, not LONG or IFD: the sub-IFD is not followed",
-                                     tagText(entry.tag), typeText(entry.type))}; });
+            context_.add(CheckCode::kSubIfdPointerType, [&] {
+                return Described{at, fmt::format("{} is of type {}, not LONG or IFD: the sub-IFD is not followed",
+                                                 tagText(entry.tag), typeText(entry.type))};
+            });
             return;
         }
         ValueBytes pointers = context_.readValue(entry, std::size_t{tiff::typeSize(entry.type)} * 0xFFFF);
@@ -287,19 +337,27 @@ private:
         for (std::size_t i = 0; i < count; ++i) {
             std::uint32_t offset = unsignedElement(pointers.bytes, entry.type, i);
             std::string child = entry.tag == tiff::kSubIfds ? fmt::format("{} / {} {}", name, pointer.name, i + 1)
-                                                             : fmt::format("{} / {}", name, pointer.name);
+                                                            : fmt::format("{} / {}", name, pointer.name);
             if (offset == 0) {
-                context_.add(CheckCode::kSubIfdPointerZero, [&] { return Described{at, fmt::format("the pointer to {} is 0", child)}; });
+                context_.add(CheckCode::kSubIfdPointerZero, [&] {
+                    return Described{at, fmt::format("the pointer to {} is 0", child)};
+                });
                 continue;
             }
             if (mainChain_.count(offset) && std::find(path.begin(), path.end(), offset) == path.end()) {
-                context_.add(CheckCode::kSubIfdLoop, [&] { return Described{at, fmt::format("the pointer to {} leads into the main chain, to the IFD at offset {}", child,
-                                         grouped(offset))}; });
+                context_.add(CheckCode::kSubIfdLoop, [&] {
+                    return Described{
+                        at, fmt::format("the pointer to {} leads into the main chain, to the IFD at offset {}", child,
+                                        grouped(offset))};
+                });
                 continue;
             }
             if (std::find(path.begin(), path.end(), offset) != path.end()) {
-                context_.add(CheckCode::kSubIfdLoop, [&] { return Described{at, fmt::format("the pointer to {} leads back to {} at offset {}", child,
-                                         offset == path.back() ? "its own IFD" : "an IFD above it", grouped(offset))}; });
+                context_.add(CheckCode::kSubIfdLoop, [&] {
+                    return Described{
+                        at, fmt::format("the pointer to {} leads back to {} at offset {}", child,
+                                        offset == path.back() ? "its own IFD" : "an IFD above it", grouped(offset))};
+                });
                 continue;
             }
             pending_.push_back({child, path, offset, entry.tag});
@@ -314,12 +372,26 @@ private:
     // Fields whose count the image rules judge themselves.
     static bool hasFieldRule(std::uint16_t tag) {
         switch (tag) {
-            case tiff::kImageWidth: case tiff::kImageLength: case tiff::kBitsPerSample: case tiff::kCompression:
-            case tiff::kPhotometric: case tiff::kStripOffsets: case tiff::kSamplesPerPixel:
-            case tiff::kRowsPerStrip: case tiff::kStripByteCounts: case tiff::kXResolution:
-            case tiff::kYResolution: case tiff::kPlanarConfiguration: case tiff::kResolutionUnit:
-            case tiff::kTileWidth: case tiff::kTileLength: case tiff::kTileOffsets: case tiff::kTileByteCounts:
-            case tiff::kColorMap: case tiff::kSubfileType: case tiff::kNewSubfileType: return true;
+            case tiff::kImageWidth:
+            case tiff::kImageLength:
+            case tiff::kBitsPerSample:
+            case tiff::kCompression:
+            case tiff::kPhotometric:
+            case tiff::kStripOffsets:
+            case tiff::kSamplesPerPixel:
+            case tiff::kRowsPerStrip:
+            case tiff::kStripByteCounts:
+            case tiff::kXResolution:
+            case tiff::kYResolution:
+            case tiff::kPlanarConfiguration:
+            case tiff::kResolutionUnit:
+            case tiff::kTileWidth:
+            case tiff::kTileLength:
+            case tiff::kTileOffsets:
+            case tiff::kTileByteCounts:
+            case tiff::kColorMap:
+            case tiff::kSubfileType:
+            case tiff::kNewSubfileType: return true;
             default: return false;
         }
     }

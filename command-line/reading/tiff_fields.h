@@ -6,11 +6,11 @@
 
 namespace tiff {
 
-constexpr std::uint32_t kHeaderSize = 8;       // byte order, version, first IFD offset
-constexpr std::uint32_t kEntryCountSize = 2;   // an IFD starts with its entry count
-constexpr std::uint32_t kEntrySize = 12;       // tag, type, count, value field
-constexpr std::uint32_t kLinkSize = 4;         // the next IFD's offset, after the entries
-constexpr std::uint32_t kValueFieldOffset = 8; // the value field within an entry
+constexpr std::uint32_t kHeaderSize = 8;        // byte order, version, first IFD offset
+constexpr std::uint32_t kEntryCountSize = 2;    // an IFD starts with its entry count
+constexpr std::uint32_t kEntrySize = 12;        // tag, type, count, value field
+constexpr std::uint32_t kLinkSize = 4;          // the next IFD's offset, after the entries
+constexpr std::uint32_t kValueFieldOffset = 8;  // the value field within an entry
 constexpr std::uint32_t kValueFieldSize = 4;
 
 // Field types: TIFF 6.0's twelve, and IFD (13) of the SubIFDs note.
@@ -33,10 +33,19 @@ enum Type : std::uint16_t {
 // Bytes of one value of `type`; 0 for a type TIFF does not define.
 constexpr std::uint32_t typeSize(std::uint32_t type) {
     switch (type) {
-        case kByte: case kAscii: case kSByte: case kUndefined: return 1;
-        case kShort: case kSShort: return 2;
-        case kLong: case kSLong: case kFloat: case kIfd: return 4;
-        case kRational: case kSRational: case kDouble: return 8;
+        case kByte:
+        case kAscii:
+        case kSByte:
+        case kUndefined: return 1;
+        case kShort:
+        case kSShort: return 2;
+        case kLong:
+        case kSLong:
+        case kFloat:
+        case kIfd: return 4;
+        case kRational:
+        case kSRational:
+        case kDouble: return 8;
         default: return 0;
     }
 }

@@ -97,10 +97,11 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
     auto run = runTool({"check", file.path()});
     EXPECT_EQ(run.exitStatus, 1);
     std::string path = file.path();
-    EXPECT_EQ(run.out, path + ": 1 error, 0 warnings\n"
-                              "  error    data-runs-past-end  IFD 1, StripOffsets, offset 150, 900 bytes: strip 1 of 1 "
-                              "runs past the end of the file: offset 150 + 900 bytes = 1,050, file 158 bytes (fixable: "
-                              "taglens fix repairs it)\n");
+    EXPECT_EQ(run.out, path +
+                           ": 1 error, 0 warnings\n"
+                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 150, 900 bytes: strip 1 of 1 "
+                           "runs past the end of the file: offset 150 + 900 bytes = 1,050, file 158 bytes (fixable: "
+                           "taglens fix repairs it)\n");
 }
 
 TEST(Check, TheSummaryCountsEachVerdict) {
@@ -108,8 +109,9 @@ TEST(Check, TheSummaryCountsEachVerdict) {
     TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o'});
     auto run = runTool({"check", "samples/scan.tif", repaired.path(), notTiff.path(), "no-such-file.tif"});
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_NE(run.err.find("taglens: 4 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not checked, 1 failed\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("taglens: 4 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not checked, 1 failed\n"),
+        std::string::npos)
         << run.err;
 }
 
@@ -168,7 +170,8 @@ struct WarningCase {
 TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
     Bytes whole = stripPastTheEnd();
     const WarningCase cases[] = {
-        {"IFD 2 past the end", withLink(whole, 100000), "IFD 2 at offset 100,000 lies past the end of the file (158 bytes)"},
+        {"IFD 2 past the end", withLink(whole, 100000),
+         "IFD 2 at offset 100,000 lies past the end of the file (158 bytes)"},
         {"IFD 1 cut", Bytes(whole.begin(), whole.begin() + 60),
          "IFD 1 at offset 8 is cut by the end of the file: it needs 90 bytes, the file has 52 from there"},
         {"IFD 1 past the end (a download cut short)", tifftest::cat({tifftest::header(18440), Bytes(100, 0)}),

@@ -22,8 +22,8 @@ tool::RawIfd readIfd(const Bytes& bytes, std::uint64_t offset, std::uint32_t max
     return tool::readRawIfd(source, offset, maxEntries);
 }
 
-const Bytes kTwoEntries = cat({tifftest::header(8), le16(2), entryBytes(256, 3, 1, 640),
-                               entryBytes(270, 2, 6, 38), le32(0), Bytes{'h', 'e', 'l', 'l', 'o', 0}});
+const Bytes kTwoEntries = cat({tifftest::header(8), le16(2), entryBytes(256, 3, 1, 640), entryBytes(270, 2, 6, 38),
+                               le32(0), Bytes{'h', 'e', 'l', 'l', 'o', 0}});
 
 struct IfdCase {
     const char* label;
@@ -87,7 +87,14 @@ TEST(RawEntries, ReadsAValueOfEveryTypeFromTheFieldOrTheFile) {
         {"UNDEFINED x 5 at 24", entryBytes(34675, 7, 5, 24), 100, true, false, true, 5, {24, 25, 26, 27, 28}},
         {"DOUBLE at 40", entryBytes(33550, 12, 1, 40), 100, true, false, true, 8, {40, 41, 42, 43, 44, 45, 46, 47}},
         {"SRATIONAL at 24", entryBytes(1, 10, 1, 24), 100, true, false, true, 8, {24, 25, 26, 27, 28, 29, 30, 31}},
-        {"IFD pointers x 2 at 52", entryBytes(330, 13, 2, 52), 100, true, false, true, 8, {52, 53, 54, 55, 56, 57, 58, 59}},
+        {"IFD pointers x 2 at 52",
+         entryBytes(330, 13, 2, 52),
+         100,
+         true,
+         false,
+         true,
+         8,
+         {52, 53, 54, 55, 56, 57, 58, 59}},
         {"running past the end", entryBytes(270, 2, 10, 56), 100, true, false, false, 10, {56, 57, 58, 59}},
         {"a limit", entryBytes(270, 2, 10, 24), 3, true, false, false, 10, {24, 25, 26}},
         {"a count near 2^32", entryBytes(270, 2, 0xFFFFFFF0u, 24), 1u << 30, true, false, false, 0xFFFFFFF0u,

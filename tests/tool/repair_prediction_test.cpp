@@ -82,10 +82,10 @@ struct RuleCase {
 
 TEST(RepairPrediction, FollowsTheLibrarysRuleCaseByCase) {
     const RuleCase cases[] = {
-        {"LONG strip past the end", strips(tifftest::kLong, kAfterIfd, 900, Bytes(100)),
-         RepairVerdict::kWouldRepair, ""},
-        {"SHORT strip past the end", strips(tifftest::kShort, kAfterIfd, 900, Bytes(100)),
-         RepairVerdict::kWouldRepair, ""},
+        {"LONG strip past the end", strips(tifftest::kLong, kAfterIfd, 900, Bytes(100)), RepairVerdict::kWouldRepair,
+         ""},
+        {"SHORT strip past the end", strips(tifftest::kShort, kAfterIfd, 900, Bytes(100)), RepairVerdict::kWouldRepair,
+         ""},
         {"strip ends exactly at the end", strips(tifftest::kLong, kAfterIfd, 100, Bytes(100)),
          RepairVerdict::kNothingToRepair, "the strip ends within the file"},
         {"no StripByteCounts", TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 8).build(),
@@ -93,15 +93,23 @@ TEST(RepairPrediction, FollowsTheLibrarysRuleCaseByCase) {
         {"no StripOffsets", TiffBuilder().ifd().longValue(tifftest::kStripByteCounts, 900).build(),
          RepairVerdict::kCannotRepair, "no StripOffsets in the first IFD"},
         {"strips as arrays",
-         TiffBuilder().ifd().longs(tifftest::kStripOffsets, {40, 50}).longs(tifftest::kStripByteCounts, {900, 9}).build(),
+         TiffBuilder()
+             .ifd()
+             .longs(tifftest::kStripOffsets, {40, 50})
+             .longs(tifftest::kStripByteCounts, {900, 9})
+             .build(),
          RepairVerdict::kCannotRepair, "strips stored as arrays (StripOffsets count 2, StripByteCounts count 2)"},
         {"StripByteCounts as UNDEFINED",
-         TiffBuilder().ifd().longValue(tifftest::kStripOffsets, 8).raw(tifftest::kStripByteCounts, tifftest::kUndefined, 4, 900).build(),
+         TiffBuilder()
+             .ifd()
+             .longValue(tifftest::kStripOffsets, 8)
+             .raw(tifftest::kStripByteCounts, tifftest::kUndefined, 4, 900)
+             .build(),
          RepairVerdict::kCannotRepair, "StripByteCounts is UNDEFINED, not SHORT or LONG"},
-        {"strip starts past the end", strips(tifftest::kLong, 5000, 10),
-         RepairVerdict::kCannotRepair, "the strip starts past the end of the file (StripOffsets 5000, file length 38)"},
-        {"StripByteCounts cut by the end", cut(strips(tifftest::kLong, 10, 900), 32),
-         RepairVerdict::kCannotRepair, "the StripByteCounts entry is cut off by the end of the file"},
+        {"strip starts past the end", strips(tifftest::kLong, 5000, 10), RepairVerdict::kCannotRepair,
+         "the strip starts past the end of the file (StripOffsets 5000, file length 38)"},
+        {"StripByteCounts cut by the end", cut(strips(tifftest::kLong, 10, 900), 32), RepairVerdict::kCannotRepair,
+         "the StripByteCounts entry is cut off by the end of the file"},
         {"a count of 0xFFFFFFFF runs past without wrapping", strips(tifftest::kLong, kAfterIfd, 0xFFFFFFFF, Bytes(4)),
          RepairVerdict::kWouldRepair, ""},
         {"not a TIFF", Bytes{'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'}, RepairVerdict::kCannotRepair, "not a TIFF file"},

@@ -163,7 +163,8 @@ std::set<Expected> found(const tool::CheckReport& report) {
 
 std::string shown(const std::set<Expected>& findings) {
     std::string text;
-    for (const Expected& e : findings) text += " " + e.code + "@" + (e.ifd.empty() ? "header" : e.ifd) + (e.fixable ? "+fixable" : "");
+    for (const Expected& e : findings)
+        text += " " + e.code + "@" + (e.ifd.empty() ? "header" : e.ifd) + (e.fixable ? "+fixable" : "");
     return text.empty() ? " (none)" : text;
 }
 
@@ -178,7 +179,8 @@ std::vector<Case> cases() {
     return {
         {"a clean image", image(), {}},
         {"a clean image with a clean EXIF IFD",
-         withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)})), {}},
+         withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)})),
+         {}},
 
         // The header.
         {"first IFD offset 0", tifftest::header(0), {{"first-ifd-zero", ""}}},
@@ -197,24 +199,30 @@ std::vector<Case> cases() {
         // At 56 IFD 2's count is the high half of Compression's value field
         // (0) and its link the tag and type of the next entry (262, 3):
         // 196,870, past the end.
-        {"IFD 2 inside IFD 1", patched(image(), kCleanLink, le32(8 + 12 * 4)),
+        {"IFD 2 inside IFD 1",
+         patched(image(), kCleanLink, le32(8 + 12 * 4)),
          {{"ifd-overlap", ifd2}, {"ifd-empty", ifd2}, {"ifd-past-end", "IFD 3"}}},
 
         // Entries.
-        {"tags out of order", image({appended({tifftest::kSoftware - 100, tifftest::kShort, 1, 1})}),
+        {"tags out of order",
+         image({appended({tifftest::kSoftware - 100, tifftest::kShort, 1, 1})}),
          {{"tags-not-ascending", ifd1}}},
-        {"ImageWidth twice", image({appended({tifftest::kImageWidth, tifftest::kShort, 1, 4})}),
+        {"ImageWidth twice",
+         image({appended({tifftest::kImageWidth, tifftest::kShort, 1, 4})}),
          {{"tags-not-ascending", ifd1}, {"tag-repeated", ifd1}}},
         {"a type TIFF does not define", image({with({tifftest::kSoftware, 99, 1, 0})}), {{"type-unknown", ifd1}}},
         {"count 0", image({with({tifftest::kSoftware, tifftest::kAscii, 0, 0})}), {{"count-zero", ifd1}}},
-        {"a count larger than the file", image({with({tifftest::kImageDescription, tifftest::kAscii, 1000000, 8})}),
+        {"a count larger than the file",
+         image({with({tifftest::kImageDescription, tifftest::kAscii, 1000000, 8})}),
          {{"count-too-large", ifd1}}},
-        {"text past the end", image({with({tifftest::kImageDescription, tifftest::kAscii, 20, 100000})}),
+        {"text past the end",
+         image({with({tifftest::kImageDescription, tifftest::kAscii, 20, 100000})}),
          {{"value-past-end", ifd1}}},
         {"text at an odd offset",
          image({with({tifftest::kImageDescription, tifftest::kAscii, 6, kHelloOffset})}),
          {{"value-odd-offset", ifd1}}},
-        {"text in the strip data", image({with({tifftest::kImageDescription, tifftest::kAscii, 8, kStripData})}),
+        {"text in the strip data",
+         image({with({tifftest::kImageDescription, tifftest::kAscii, 8, kStripData})}),
          {{"value-overlap", ifd1}}},
         {"text without its NUL",
          image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 'd', 'e', 'f'}})}),
@@ -223,38 +231,50 @@ std::vector<Case> cases() {
          image({with({tifftest::kSoftware, tifftest::kAscii, 8, 0, {'a', 'b', 0, 'c', 'd', 'e', 'f', 0}})}),
          {{"ascii-inner-nul", ifd1}}},
         {"a DateTime of another form",
-         image({with({kDateTime, tifftest::kAscii, 20, 0, cat({Bytes{'2', '0', '2', '4', '-', '0', '1', '-', '0', '2', ' ',
-                                                                     '0', '3', ':', '0', '4', ':', '0', '5'}, Bytes(1, 0)})})}),
+         image({with(
+             {kDateTime, tifftest::kAscii, 20, 0,
+              cat({Bytes{'2', '0', '2', '4', '-', '0', '1', '-', '0', '2', ' ', '0', '3', ':', '0', '4', ':', '0', '5'},
+                   Bytes(1, 0)})})}),
          {{"datetime-format", ifd1}}},
 
         // The image and its data.
         {"no PhotometricInterpretation", image({without(tifftest::kPhotometric)}), {{"required-missing", ifd1}}},
         {"no XResolution", image({without(tifftest::kXResolution)}), {{"resolution-missing", ifd1}}},
-        {"ImageWidth as ASCII", image({with({tifftest::kImageWidth, tifftest::kAscii, 2, '4'})}),
+        {"ImageWidth as ASCII",
+         image({with({tifftest::kImageWidth, tifftest::kAscii, 2, '4'})}),
          {{"field-type", ifd1}}},
-        {"Compression as LONG", image({with({tifftest::kCompression, tifftest::kLong, 1, 1})}),
+        {"Compression as LONG",
+         image({with({tifftest::kCompression, tifftest::kLong, 1, 1})}),
          {{"field-type-unusual", ifd1}}},
-        {"ImageWidth with count 2", image({with({tifftest::kImageWidth, tifftest::kShort, 2, 4})}),
+        {"ImageWidth with count 2",
+         image({with({tifftest::kImageWidth, tifftest::kShort, 2, 4})}),
          {{"field-count", ifd1}}},
         {"RowsPerStrip 0", image({with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 0})}), {{"field-zero", ifd1}}},
-        {"Compression 12345", image({with({tifftest::kCompression, tifftest::kShort, 1, 12345})}),
+        {"Compression 12345",
+         image({with({tifftest::kCompression, tifftest::kShort, 1, 12345})}),
          {{"value-undefined", ifd1}}},
-        {"RGB with one sample", image({with({tifftest::kPhotometric, tifftest::kShort, 1, 2})}),
+        {"RGB with one sample",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 2})}),
          {{"photometric-mismatch", ifd1}}},
         // Two strips at 100 and 104, inside this file's values.
         {"strip counts that differ",
          image({with({tifftest::kStripOffsets, tifftest::kLong, 2, 0, cat({le32(100), le32(104)})})}),
          {{"data-counts-differ", ifd1}, {"data-count-geometry", ifd1}, {"data-overlap", ifd1}}},
-        {"one strip where two rows a strip need two", image({with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 1})}),
+        {"one strip where two rows a strip need two",
+         image({with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 1})}),
          {{"data-count-geometry", ifd1}}},
-        {"a strip at offset 0", image({with({tifftest::kStripOffsets, tifftest::kLong, 1, 0})}),
+        {"a strip at offset 0",
+         image({with({tifftest::kStripOffsets, tifftest::kLong, 1, 0})}),
          {{"data-offset-zero", ifd1}}},
-        {"a strip of 0 bytes", image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, 0})}),
+        {"a strip of 0 bytes",
+         image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, 0})}),
          {{"data-empty", ifd1}}},
-        {"a strip past the end", image({with({tifftest::kStripOffsets, tifftest::kLong, 1, 100000})}),
+        {"a strip past the end",
+         image({with({tifftest::kStripOffsets, tifftest::kLong, 1, 100000})}),
          {{"data-past-end", ifd1}}},
         {"a single strip running past the end: the repair mends it",
-         image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, 1000})}), {{"data-runs-past-end", ifd1, true}}},
+         image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, 1000})}),
+         {{"data-runs-past-end", ifd1, true}}},
         {"two strips that overlap",
          image({with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 1}),
                 with({tifftest::kStripOffsets, tifftest::kLong, 2, kTwoOverlappingStrips}),
@@ -332,7 +352,7 @@ TEST(StructureCheck, ASubIfdPointerIntoTheMainChainIsNotFollowed) {
     Bytes file = withSecondIfd(ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)}));
     std::uint32_t ifd2 = static_cast<std::uint32_t>(image().size());
     file = cat({cut(file, ifd2), ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1),
-                                       tifftest::entryBytes(kExifIfd, tifftest::kLong, 1, 8)})});
+                                        tifftest::entryBytes(kExifIfd, tifftest::kLong, 1, 8)})});
     tool::CheckReport report = tooltest::checkBytes(file);
     std::set<Expected> got = found(report);
     EXPECT_TRUE(got.count({"subifd-loop", "IFD 2"})) << shown(got);
