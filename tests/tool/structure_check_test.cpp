@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -393,6 +394,32 @@ TEST(StructureCheck, EveryFileOfTheTestDataEndsWithinTheBudget) {
         EXPECT_LE(report.findings.size(), tool::kListedPerCode * tool::kCheckCodeCount);
         EXPECT_LE(report.ifds.size(), tool::CheckBudget{}.ifds);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The README's table of codes names every code with its severity, and no other.
+TEST(StructureCheck, TheReadmeTableListsEveryCodeWithItsSeverity) {
+    std::ifstream readme(TAGLENS_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme) << "no README.md in " TAGLENS_SOURCE_DIR;
+    std::set<std::string> documented;
+    for (std::string line; std::getline(readme, line);) {
+        // | `code` | severity | ...
+        if (line.rfind("| `", 0) != 0) continue;
+        std::size_t end = line.find('`', 3);
+        std::size_t severity = line.find("| ", end) + 2;
+        std::string code = line.substr(3, end - 3);
+        std::string word = line.substr(severity, line.find(' ', severity) - severity);
+        if (word == "error" || word == "warning") documented.insert(code + " " + word);
+    }
+    std::set<std::string> codes;
+    for (std::size_t code = 0; code < tool::kCheckCodeCount; ++code) {
+        const tool::CodeInfo& info = tool::codeInfo(static_cast<tool::CheckCode>(code));
+        codes.insert(std::string(info.name) + " " + std::string(tool::severityName(info.severity)));
+    }
+    EXPECT_EQ(documented, codes);
 }
 
 }  // namespace
