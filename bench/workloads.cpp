@@ -12,7 +12,7 @@
 
 #include <tiffio.h>
 
-#include "../fuzz/hostile_files.h"
+#include "hostile_files.h"
 
 namespace bench {
 

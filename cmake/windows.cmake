@@ -6,11 +6,6 @@
 # and carries the C and C++ run time statically, so that it needs no DLL but
 # KERNEL32, OLEAUT32 and msvcrt.
 
-add_library(taglens_platform OBJECT src/frame/platform_win32.cpp)
-target_include_directories(taglens_platform PUBLIC include src)
-target_compile_options(taglens_platform PRIVATE -fno-exceptions -fno-rtti)
-target_link_libraries(taglens_platform PRIVATE taglens_warnings)
-
 # OLEAUT32 by ordinal: an import library made from a NONAME .def, since the
 # mingw-w64 one imports by name.
 set(TAGLENS_OLEAUT32_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/oleaut32_by_ordinal.def)

@@ -6,10 +6,7 @@
 #   scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=size]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" \
-    libbenchmark-dev libtiff-dev libtiff-tools imagemagick hyperfine libimage-exiftool-perl jq
+bash scripts/bootstrap.sh build tool peers bench
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)"
@@ -82,7 +79,6 @@ fi
 # Batches: the tool over many small files. 200,000 files of about 250 bytes
 # (every 50th with a StripByteCounts past the end), a thousand to a folder:
 # folders 000-099 are the 100,000-file batch, 000 the 1,000-file one.
-ensure_packages time
 batch="$workloads/batch"
 "$build/bench/taglens_batch_files" "$batch" 200000
 find "$batch" -type f -exec cat {} + >/dev/null

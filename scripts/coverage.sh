@@ -2,7 +2,7 @@
 # Line and branch coverage of src/ with clang's source-based coverage, by
 # (a) the tests (the ctest tests of the native build but the corpus replay
 # and the soak) and (b) the kept fuzz corpus replayed through both fuzz
-# drivers. Builds into build/coverage.
+# drivers. Builds with the coverage preset into build/coverage.
 # Prints one summary table per source of coverage, then every line and
 # branch of src/ that it does not reach, also kept in
 # build/coverage/not-reached-{tests,corpus}.txt.
@@ -11,18 +11,12 @@
 # Linux and so is not measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" clang libclang-rt-14-dev llvm-14
+bash scripts/bootstrap.sh build tool sanitizers
 
 build=build/coverage
-flags="-fprofile-instr-generate -fcoverage-mapping"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
+cmake --preset coverage >/dev/null
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
-cmake --build "$build" -j "$jobs"
+cmake --build --preset coverage -j "$jobs"
 
 profiles="$PWD/$build/profiles"
 rm -rf "$profiles" && mkdir -p "$profiles"
@@ -30,9 +24,9 @@ rm -rf "$profiles" && mkdir -p "$profiles"
 # measured (a run as another user cannot write its profile) is named and
 # the rest still counts.
 chmod 1777 "$profiles"
-# The tests without the corpus replay and the soak, which replay the corpus.
-LLVM_PROFILE_FILE="$profiles/tests-%p-%m.profraw" ctest --test-dir "$build" -j "$jobs" -E 'fuzz_corpus|soak' \
-    >"$build/ctest.log" ||
+# The tests without the corpus replay and the soak, which replay the corpus
+# (the coverage test preset leaves them out).
+LLVM_PROFILE_FILE="$profiles/tests-%p-%m.profraw" ctest --preset coverage -j "$jobs" >"$build/ctest.log" ||
     sed -n '/The following tests FAILED/,$p' "$build/ctest.log" >&2
 for driver in memory files; do
     LLVM_PROFILE_FILE="$profiles/corpus-%p-%m.profraw" "$build/fuzz/taglens_replay_$driver" fuzz/corpus
@@ -48,19 +42,19 @@ done
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'src/*.h' | grep -v platform_win32)
 
 for run in tests corpus; do
-    llvm-profdata-14 merge -sparse "$profiles/$run"-*.profraw -o "$build/$run.profdata"
+    llvm-profdata merge -sparse "$profiles/$run"-*.profraw -o "$build/$run.profdata"
     echo
     echo "## Coverage of src/ by the $run"
     echo
     # llvm-cov's columns: file, regions (3), functions (3), lines (3), branches (3).
-    llvm-cov-14 report "${objects[@]}" -instr-profile="$build/$run.profdata" "${sources[@]}" 2>/dev/null |
+    llvm-cov report "${objects[@]}" -instr-profile="$build/$run.profdata" "${sources[@]}" 2>/dev/null |
         awk 'BEGIN { printf "| %-26s | %5s | %6s | %8s | %8s | %6s | %8s |\n", "file", "lines", "missed", "lines %", "branches", "missed", "branch %";
                      print "|---|---|---|---|---|---|---|" }
              NR > 2 && !/^-/ { printf "| %-26s | %5s | %6s | %8s | %8s | %6s | %8s |\n", $1, $8, $9, $10, $11, $12, $13 }'
     # Lines run 0 times, and conditions one of whose sides was never taken.
     # A template's branches come once per instantiation and per binary: a
     # side counts as taken when any of them took it.
-    llvm-cov-14 show "${objects[@]}" -instr-profile="$build/$run.profdata" -show-branches=count \
+    llvm-cov show "${objects[@]}" -instr-profile="$build/$run.profdata" -show-branches=count \
         -show-line-counts "${sources[@]}" 2>/dev/null |
         awk -v root="$PWD/" '
             /^\/.*:$/ { file = substr($0, 1, length($0) - 1); sub(root, "", file); next }

@@ -3,19 +3,19 @@
 #   scripts/fuzz.sh [SECONDS [JOBS]]   fuzz; defaults: 300 seconds, one job per core
 #   scripts/fuzz.sh merge              fold what the runs found into fuzz/corpus
 #
-# Two targets share the time (build/fuzz, clang, TAGLENS_FUZZ=ON): the
+# Two targets share the time (the fuzz preset, into build/fuzz): the
 # in-memory one (taglens_fuzz_memory) for three quarters of it, and the
 # file-based one (taglens_fuzz), which goes through the real POSIX layer,
 # for the rest. Both start from the kept corpus fuzz/corpus and the seeds
 # (the hostile files, the regression cases, the test fixtures and the small
-# real files of ../shared/tiff-samples), run in fork mode with JOBS
+# real files of tests/data/tiff-samples), run in fork mode with JOBS
 # processes, and put the new inputs they find in build/fuzz/corpus. At the
 # end each prints how many inputs it ran per second per job.
 #
 # A crash, sanitizer report, broken rule, hang (30 s) or 2 GiB of memory
 # stops the run with a non-zero exit; the input is left in
 # build/fuzz/findings/. Keep it as a line of fuzz/regressions.txt:
-#   echo "<class> <name> $(xxd -p FILE | tr -d '\n')" >> fuzz/regressions.txt
+#   echo "found-here <name> $(xxd -p FILE | tr -d '\n')" >> fuzz/regressions.txt
 #
 # Growing the kept corpus: fuzz long, merge, commit. For example
 #   bash scripts/fuzz.sh 3600 6 && bash scripts/fuzz.sh merge && git add -A fuzz/corpus
@@ -24,7 +24,6 @@
 # that keep every feature any of them reaches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
 
 mode=fuzz
 if [ "${1:-}" = merge ]; then
@@ -36,23 +35,17 @@ jobs="${2:-$(nproc)}"
 # Inputs up to this size; larger seeds are left out of the corpus.
 max_len=65536
 
-ensure_packages cmake ninja-build clang libclang-rt-14-dev
+bash scripts/bootstrap.sh build sanitizers
 
 build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTAGLENS_FUZZ=ON -DTAGLENS_BUILD_TESTS=OFF -DTAGLENS_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" --target taglens_fuzz taglens_fuzz_memory taglens_fuzz_seeds -j "$(nproc)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
 
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/corpus" "$build/findings" fuzz/corpus
 "$build/fuzz/taglens_fuzz_seeds" "$seeds" fuzz/regressions.txt "$max_len"
 find tests -name '*.tif' -size -"$max_len"c -exec cp {} "$seeds/" \;
-if [ -d ../shared/tiff-samples ]; then
-    find ../shared/tiff-samples -type f ! -name '*.md' -size -"$max_len"c -exec cp {} "$seeds/" \;
-else
-    echo "no ../shared/tiff-samples: seeding without real files" >&2
-fi
+find tests/data/tiff-samples -type f ! -name '*.md' -size -"$max_len"c -exec cp {} "$seeds/" \;
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

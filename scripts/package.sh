@@ -10,12 +10,7 @@
 # what is missing (Debian packages, as root or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-
-# dpkg-dev computes the .deb's dependencies; llvm's llvm-dlltool makes
-# TAGLENS.lib.
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" "${TAGLENS_PACKAGING_PACKAGES[@]}" \
-    googletest g++-mingw-w64-i686
+bash scripts/bootstrap.sh build tool windows packaging
 
 cmake --preset native
 cmake --build --preset native -j "$(nproc)"

@@ -5,8 +5,7 @@
 #   scripts/run.sh size samples/*.tif
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}"
+bash scripts/bootstrap.sh build tool
 cmake --preset native --log-level=WARNING
 cmake --build --preset native -j "$(nproc)"
 if [ $# -eq 0 ]; then

@@ -8,21 +8,8 @@
 # Exits non-zero when the build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
 started=$SECONDS
-
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-# 32-bit Wine comes from Debian's i386 architecture.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "adding the i386 architecture" >&2
-    as_root dpkg --add-architecture i386
-    unset TAGLENS_APT_UPDATED  # the package lists must now include i386
-fi
-ensure_packages "${TAGLENS_BUILD_PACKAGES[@]}" "${TAGLENS_TOOL_PACKAGES[@]}" googletest g++-mingw-w64-i686 \
-    wine wine32:i386 "${TAGLENS_PACKAGING_PACKAGES[@]}"
+bash scripts/bootstrap.sh build tool windows wine packaging
 
 # The tool's Linux build, whose output taglens.exe must match.
 cmake --preset native --log-level=WARNING
@@ -33,10 +20,10 @@ cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
 cmake --build --preset win32 -j "$(nproc)"
 
 # The Wine prefix lives in the build folder; ctest passes the same settings
-# to every program it starts (tests/win32/CMakeLists.txt).
-export WINEPREFIX="$PWD/build/win32/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# to every program it starts (cmake/wine.cmake).
+source build/win32/wine-environment.sh
 status=0
-ctest --test-dir build/win32 --output-on-failure -j "$(nproc)" || status=$?
+ctest --preset win32 -j "$(nproc)" || status=$?
 # Leave no Wine server behind.
 wineserver --wait || true
 

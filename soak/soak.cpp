@@ -153,6 +153,10 @@ std::vector<Subject> readSubjects(const std::vector<std::string>& arguments) {
                 if (entry.is_regular_file() && entry.path().extension() != ".md") paths.push_back(entry.path().string());
         } else if (fs::is_regular_file(argument)) {
             paths.push_back(argument);
+        } else {
+            // A missing input would make a weaker soak that still passes.
+            std::fprintf(stderr, "soak: no such file or folder: %s\n", argument.c_str());
+            std::exit(2);
         }
     }
     std::sort(paths.begin(), paths.end());

@@ -3,9 +3,9 @@
 
 #include <fmt/core.h>
 
-#include "file_problems.h"
-#include "file_system.h"
-#include "library_calls.h"
+#include "reading/file_problems.h"
+#include "platform/file_system.h"
+#include "reading/library_calls.h"
 
 namespace tool {
 namespace {
@@ -56,7 +56,7 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
         entry.type = static_cast<std::uint32_t>(tag.type);
         entry.count = static_cast<std::uint32_t>(tag.count);
         entry.dataOffset = tag.dataOffset;
-        copyTagText(tag, entry.text);
+        copyTagText(tag.text, entry.text);
     }
     return view;
 }

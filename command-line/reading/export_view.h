@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "listing.h"
+#include "reading/listing.h"
 
 namespace tool {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "listing.h"
+#include "reading/listing.h"
 
 namespace tool {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "reading/tiff_fields.h"
-#include "tiff_names.h"
+#include "reading/tiff_names.h"
 
 namespace tool {
 namespace {

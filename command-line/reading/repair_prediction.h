@@ -11,7 +11,7 @@
 
 #include "reading/export_view.h"
 #include "reading/raw_entries.h"
-#include "strip_entries.h"
+#include "reading/strip_entries.h"
 
 namespace tool {
 

@@ -16,7 +16,7 @@
 #include "reading/image_check.h"
 #include "reading/region_overlaps.h"
 #include "reading/tiff_fields.h"
-#include "tiff_names.h"
+#include "reading/tiff_names.h"
 
 namespace tool {
 namespace {

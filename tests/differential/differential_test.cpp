@@ -317,7 +317,11 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Differential);
 // The corpus was made: an empty folder would compare nothing.
 TEST(DifferentialCorpus, HoldsTheProducedFiles) {
     EXPECT_FALSE(filesIn(TAGLENS_DIFFERENTIAL_CORPUS).empty()) << "make_corpus.sh made no files";
-    if (filesIn(TAGLENS_SAMPLES_DIR).empty()) std::cout << "no samples in " << TAGLENS_SAMPLES_DIR << ": skipped\n";
+}
+
+// The real files are there: a missing folder would compare none of them.
+TEST(DifferentialSamples, FolderHoldsTheRealFiles) {
+    EXPECT_FALSE(filesIn(TAGLENS_SAMPLES_DIR).empty()) << "no sample files in " << TAGLENS_SAMPLES_DIR;
 }
 
 }  // namespace

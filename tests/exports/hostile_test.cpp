@@ -1,6 +1,6 @@
 // Hostile inputs: files built to make a trusting reader loop, read past the
 // end, overflow a count or wrap a 32-bit offset. Every one of them goes
-// through every export in one loop (fuzz/export_driver.h states the rules);
+// through every export in one loop (export_driver.h states the rules);
 // the cases after it pin what the library answers where that answer is the
 // point: the crafted many-IFD file ends, a file that shrinks while open,
 // a read-only file and a directory given as the path.
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "../../fuzz/export_driver.h"
-#include "../../fuzz/hostile_files.h"
+#include "export_driver.h"
+#include "hostile_files.h"
 #include "listing.h"
 #include "temp_file.h"
 

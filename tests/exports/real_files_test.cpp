@@ -1,6 +1,6 @@
 // Real files from many producers (scanners, cameras, fax software, image
 // editors, fuzzers): every file lists to the end, and the size query agrees
-// with what the listing shows. Skipped when the folder is not there.
+// with what the listing shows. A missing folder fails both tests, naming it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +48,7 @@ ListingSummary listAll(const std::string& path) {
 }
 
 TEST(RealFiles, ListToTheEndAndAgreeWithTheSizeQuery) {
-    if (!fs::is_directory(samplesDir())) GTEST_SKIP() << "no sample folder at " << samplesDir();
+    ASSERT_TRUE(fs::is_directory(samplesDir())) << "no sample folder at " << samplesDir();
     int files = 0;
     for (const auto& item : fs::directory_iterator(samplesDir())) {
         std::string path = item.path().string();
@@ -70,7 +70,7 @@ TEST(RealFiles, ListToTheEndAndAgreeWithTheSizeQuery) {
 }
 
 TEST(RealFiles, LoopingChainsEnd) {
-    if (!fs::is_directory(samplesDir())) GTEST_SKIP() << "no sample folder at " << samplesDir();
+    ASSERT_TRUE(fs::is_directory(samplesDir())) << "no sample folder at " << samplesDir();
     const std::map<std::string, std::int32_t> expected = {
         {"pillow_multipage.tiff", 3},
         {"pillow_multipage_single_frame_loop.tiff", 1},

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../../fuzz/hostile_files.h"
+#include "hostile_files.h"
 #include "taglens.h"
 #include "temp_file.h"
 

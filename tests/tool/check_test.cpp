@@ -125,7 +125,7 @@ TEST(Check, FixableExactlyWhereTheDryRunRepairs) {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         names.push_back(dir.path() + "/" + name);
     };
-    for (const std::string folder : {"samples", "../shared/tiff-samples", "fuzz/corpus"}) {
+    for (const std::string folder : {"samples", "tests/data/tiff-samples", "fuzz/corpus"}) {
         std::string path = tooltest::sourceDir() + "/" + folder;
         ASSERT_TRUE(std::filesystem::is_directory(path)) << "missing test data: " << path;
         for (const auto& item : std::filesystem::directory_iterator(path)) {

@@ -1,7 +1,7 @@
 // The tool's listing, which reaches each IFD from the one before it, against
 // the plain calling order, which walks from IFD 1 for every entry: the same
 // header, IFDs, offsets, entries and errors for every file. The files are the
-// differential corpus (made at test time), the shared samples, the project's
+// differential corpus (made at test time), the real samples, the project's
 // samples, the hostile files and small chains with IFDs that have no entries.
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/hostile_files.h"
-#include "listing.h"
-#include "library_calls.h"
+#include "hostile_files.h"
+#include "reading/library_calls.h"
+#include "reading/listing.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -124,14 +124,14 @@ std::vector<std::string> filesIn(const std::string& folder) {
     return files;
 }
 
-// Folders of real files; one that is absent (no libtiff tools, no shared
-// samples on this machine) is named and passed over.
+// Folders of real files. One that is absent or empty fails the test, named:
+// the differential corpus is made by the differential test's fixture.
 TEST(LinearListing, EqualsTheWalkFromIfd1OverRealFiles) {
-    const std::string folders[] = {TAGLENS_DIFFERENTIAL_CORPUS, TAGLENS_SHARED_SAMPLES, TAGLENS_SOURCE_DIR "/samples"};
+    const std::string folders[] = {TAGLENS_DIFFERENTIAL_CORPUS, TAGLENS_SAMPLES_DIR, TAGLENS_SOURCE_DIR "/samples"};
     for (const std::string& folder : folders) {
         std::vector<std::string> files = filesIn(folder);
         if (files.empty()) {
-            std::cout << "no files in " << folder << ": skipped\n";
+            ADD_FAILURE() << "no files in " << folder;
             continue;
         }
         for (const std::string& path : files) {

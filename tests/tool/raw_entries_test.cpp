@@ -3,7 +3,7 @@
 // data, on every field both read.
 #include <gtest/gtest.h>
 
-#include "listing.h"
+#include "reading/listing.h"
 #include "reading/raw_entries.h"
 #include "temp_file.h"
 #include "test_data_files.h"

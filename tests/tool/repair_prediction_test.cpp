@@ -5,7 +5,7 @@
 // "cannot" exactly when it returns 299.
 #include <gtest/gtest.h>
 
-#include "library_calls.h"
+#include "reading/library_calls.h"
 #include "reading/repair_prediction.h"
 #include "temp_file.h"
 #include "test_data_files.h"

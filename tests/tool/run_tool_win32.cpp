@@ -1,13 +1,15 @@
 // Running the tool on Windows: CreateProcessW with stdout and stderr on
 // pipes, read at the same time (stderr on a thread of its own) so that
 // neither can fill up and stall the child. Arguments are quoted as the C
-// run time's command-line parser reads them back, so the child gets
-// exactly the strings given here; they are UTF-8, as the tool's own.
+// run time's command-line parser reads them back (the tool's own quoting,
+// which starts its workers), so the child gets exactly the strings given
+// here; they are UTF-8, as the tool's own.
 #include <windows.h>
 
 #include <stdexcept>
 #include <thread>
 
+#include "platform/win32/command_line_quoting.h"
 #include "run_tool.h"
 
 namespace tooltest {
@@ -18,26 +20,6 @@ std::wstring utf16(const std::string& text) {
     int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
-// One argument as CommandLineToArgvW and the C run time split it again:
-// in quotes, with backslashes doubled where a quote follows them.
-std::wstring quoted(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out.push_back(c);
-    }
-    out.append(2 * backslashes, L'\\');
-    out.push_back(L'"');
     return out;
 }
 
@@ -79,8 +61,9 @@ std::string nonRegularFile(const std::string&) { return "NUL"; }
 
 ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
                    const std::string& stdinPath) {
-    std::wstring commandLine;
-    for (const std::string& arg : args) commandLine += (commandLine.empty() ? L"" : L" ") + quoted(utf16(arg));
+    std::vector<std::wstring> wideArgs;
+    for (const std::string& arg : args) wideArgs.push_back(utf16(arg));
+    std::wstring commandLine = tool::quotedCommandLine(wideArgs);
     std::wstring dir = utf16(workingDir.empty() ? sourceDir() : workingDir);
 
     Pipe out = childOutputPipe(), err = childOutputPipe();

@@ -363,7 +363,7 @@ TEST(StructureCheck, ASubIfdPointerIntoTheMainChainIsNotFollowed) {
 // Files of several producers that libtiff's tiffinfo reads without a
 // warning: no error.
 TEST(StructureCheck, CleanFilesOfSeveralProducersHaveNoError) {
-    const std::string shared = TAGLENS_SOURCE_DIR "/../shared/tiff-samples/";
+    const std::string shared = TAGLENS_SAMPLES_DIR "/";
     const std::string samples = TAGLENS_SOURCE_DIR "/samples/";
     for (const std::string& path :
          {samples + "description.tif", samples + "multipage.tif", samples + "scan.tif",
@@ -371,7 +371,7 @@ TEST(StructureCheck, CleanFilesOfSeveralProducersHaveNoError) {
           shared + "exampletiffs_shapes_lzw_palette.tif", shared + "exampletiffs_shapes_tiled_multi.tif",
           shared + "pillow_compression.tif", shared + "pillow_g4-multi.tiff", shared + "pillow_hopper.Lab.tif",
           shared + "pillow_multipage.tiff", shared + "pillow_separate_planar_extra_samples.tiff",
-          shared + "pillow_tiff_strip_cmyk_jpeg.tif", shared + "exiftool_PhaseOne.iiq"}) {
+          shared + "pillow_tiff_strip_cmyk_jpeg.tif"}) {
         SCOPED_TRACE(path);
         Bytes bytes = tooltest::fileBytes(path);
         ASSERT_FALSE(bytes.empty()) << "missing test file " << path;

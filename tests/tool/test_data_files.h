@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/hostile_files.h"
+#include "hostile_files.h"
 #include "tiff_builder.h"
 
 namespace tooltest {
@@ -40,7 +40,7 @@ inline std::vector<std::string> filesIn(const std::string& folder) {
 
 // The folders every such test reads.
 inline std::vector<std::string> testDataFolders() {
-    return {TAGLENS_SOURCE_DIR "/samples", TAGLENS_SOURCE_DIR "/../shared/tiff-samples",
+    return {TAGLENS_SOURCE_DIR "/samples", TAGLENS_SAMPLES_DIR,
             TAGLENS_SOURCE_DIR "/fuzz/corpus"};
 }
 

@@ -4,11 +4,14 @@
 #                        programs run in parallel must not share input
 #                        files: OpenTIFF's share mode keeps others from
 #                        reading a file it holds)
-#   tool_json_as_on_linux  every file of ../shared/tiff-samples gives the
+#   tool_json_as_on_linux  every file of the real samples gives the
 #                        same JSON (list, size, fix --dry-run) from
 #                        taglens.exe as from the Linux build
 #   tool_pe_imports      taglens.exe needs TAGLENS.dll (the seven exports
 #                        only) and Windows' own DLLs, no run-time DLL
+#   taglens_cli_tests    the unit tests of the tool's pieces, with the
+#                        Windows ones: command-line quoting, the spool's
+#                        file in the temporary folder
 # The helpers taglens_win32_test_program and taglens_wine_test, the
 # environment and the wine fixture come from tests/win32/CMakeLists.txt.
 
@@ -17,7 +20,7 @@ set(TAGLENS_WINDOWS_SOURCE_DIR "Z:${PROJECT_SOURCE_DIR}")
 set(TAGLENS_WINDOWS_BINARY_DIR "Z:${PROJECT_BINARY_DIR}")
 
 add_executable(taglens_tool_tests ${TAGLENS_TOOL_TEST_SOURCES})
-target_link_libraries(taglens_tool_tests PRIVATE taglens_win32_test_support taglens_tool_libraries)
+target_link_libraries(taglens_tool_tests PRIVATE taglens_cli taglens_test_support gtest gtest_main taglens_tool_libraries)
 target_compile_definitions(taglens_tool_tests PRIVATE
     TAGLENS_TOOL="${TAGLENS_WINDOWS_BINARY_DIR}/taglens.exe"
     TAGLENS_MAKE_SAMPLES="${TAGLENS_WINDOWS_BINARY_DIR}/taglens_make_samples.exe"
@@ -40,7 +43,7 @@ set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH
     "The Linux taglens whose JSON taglens.exe must match")
 add_test(NAME tool_json_as_on_linux
     COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
-            -DSAMPLES=${PROJECT_SOURCE_DIR}/../shared/tiff-samples
+            -DSAMPLES=${TAGLENS_SAMPLES_DIR}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_with_linux.cmake)
 set_tests_properties(tool_json_as_on_linux PROPERTIES
     FIXTURES_REQUIRED wine
@@ -51,3 +54,9 @@ set_tests_properties(tool_json_as_on_linux PROPERTIES
 add_test(NAME tool_pe_imports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:taglens_tool>
             -P ${CMAKE_CURRENT_SOURCE_DIR}/check_pe_imports.cmake)
+
+add_executable(taglens_cli_tests ${TAGLENS_CLI_UNIT_TEST_SOURCES}
+    command_line_quoting_win32_test.cpp spool_file_win32_test.cpp)
+target_link_libraries(taglens_cli_tests PRIVATE taglens_cli taglens_test_support gtest gtest_main shell32)
+taglens_win32_test_program(taglens_cli_tests)
+taglens_wine_test(taglens_cli_tests)

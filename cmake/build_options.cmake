@@ -1,0 +1,22 @@
+# How the project's own code is compiled: its warnings, and the instrumented
+# builds that the presets asan, coverage and fuzz choose. Each option applies
+# to every target made after this file is included.
+option(TAGLENS_WERROR "Fail the build on a warning (on in the project's presets, and so in CI)" OFF)
+option(TAGLENS_SANITIZE "Build everything with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TAGLENS_COVERAGE "Build everything with clang's source-based coverage" OFF)
+
+# Warnings for the project's own code only; a newer compiler's new warnings
+# stop only the project's own builds, not a user's release build.
+add_library(taglens_warnings INTERFACE)
+target_compile_options(taglens_warnings INTERFACE -Wall -Wextra $<$<BOOL:${TAGLENS_WERROR}>:-Werror>)
+
+if(TAGLENS_SANITIZE)
+    # Any finding stops the program: nothing is reported and then passed over.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TAGLENS_COVERAGE)
+    add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
+    add_link_options(-fprofile-instr-generate -fcoverage-mapping)
+endif()

@@ -1,0 +1,247 @@
+// The batch loop. With --jobs N the paths go out to N workers, each next
+// path to whichever has fewest queued, and the results are printed in
+// input order: a result that arrives early waits for the earlier ones, and
+// no more than a window of files is out or waiting at once, so memory stays
+// flat while a slow file holds the others up. A worker that dies fails the
+// file it was on; its other paths go to the remaining workers, or are done
+// here when none is left.
+#include "batch/batch.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "batch/exit_status.h"
+#include "batch/worker_protocol.h"
+#include "platform/worker_processes.h"
+
+namespace tool {
+namespace {
+
+// Paths queued at one worker: enough that it never waits for the next
+// while the tool reads its answers and tops its queue up.
+constexpr std::size_t kPathsPerWorker = 256;
+// A worker sends its answers this many at a time (or when its queue is
+// empty), so the tool tops its queue up while it is still busy.
+constexpr std::size_t kAnswersPerWrite = 64;
+// Files sent or waiting to be printed, per worker: room for the others to
+// go on while one worker is on a slow file.
+constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
+
+FileResult inputFailure(const InputItem& item) { return {Outcome::kFailed, "", item.error}; }
+
+int runHere(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console) {
+    while (std::optional<InputItem> item = source.next()) {
+        output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(*item));
+        console.flush();
+    }
+    return output.finish();
+}
+
+int serveAsWorker(const BatchCommand& command) {
+    MessageReader requests;
+    std::string arrived, answers;
+    while (readFromParent(arrived)) {
+        requests.add(arrived);
+        arrived.clear();
+        std::size_t unsent = 0;
+        while (std::optional<std::string> path = requests.next()) {
+            appendResultMessage(answers, command.work(*path));
+            if (++unsent < kAnswersPerWrite) continue;
+            if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
+            answers.clear();
+            unsent = 0;
+        }
+        if (!writeToParent(answers)) break;
+        answers.clear();
+    }
+    return kExitSuccess;
+}
+
+struct Sent {
+    std::size_t number;  // in input order
+    std::string path;
+};
+
+class ParallelBatch {
+public:
+    ParallelBatch(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console,
+                  WorkerProcesses& workers)
+        : source_(source),
+          command_(command),
+          output_(output),
+          console_(console),
+          workers_(workers),
+          queued_(workers.count()),
+          readers_(workers.count()),
+          alive_(workers.count(), true),
+          window_(kWindowPerWorker * workers.count()) {}
+
+    int run() {
+        for (;;) {
+            // Print first: what is printed leaves the window, making room to send.
+            printReady();
+            sendMore();
+            printReady();  // inputs that failed while sending
+            if (nothingQueued()) {
+                if (inputEnded_ && retry_.empty()) break;
+                if (std::none_of(alive_.begin(), alive_.end(), [](bool alive) { return alive; })) {
+                    finishHere();
+                    break;
+                }
+                continue;
+            }
+            console_.flush();
+            take(workers_.receive());
+        }
+        return output_.finish();
+    }
+
+private:
+    bool nothingQueued() const {
+        return std::all_of(queued_.begin(), queued_.end(), [](const auto& queue) { return queue.empty(); });
+    }
+
+    std::optional<Sent> nextPath() {
+        if (!retry_.empty()) {
+            Sent sent = std::move(retry_.front());
+            retry_.pop_front();
+            return sent;
+        }
+        while (!inputEnded_) {
+            std::optional<InputItem> item = source_.next();
+            if (!item) {
+                inputEnded_ = true;
+                break;
+            }
+            std::size_t number = nextNumber_++;
+            if (!item->error.empty()) {
+                results_.emplace(number, std::make_pair(item->path, inputFailure(*item)));
+                continue;
+            }
+            return Sent{number, std::move(item->path)};
+        }
+        return std::nullopt;
+    }
+
+    // The live worker with the fewest paths queued, if it has room.
+    std::optional<std::size_t> idlestWorker() const {
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < queued_.size(); ++i)
+            if (alive_[i] && queued_[i].size() < kPathsPerWorker && (!best || queued_[i].size() < queued_[*best].size()))
+                best = i;
+        return best;
+    }
+
+    void sendMore() {
+        std::vector<std::string> batches(queued_.size());
+        while (nextNumber_ - nextToPrint_ < window_ || !retry_.empty()) {
+            std::optional<std::size_t> worker = idlestWorker();
+            if (!worker) break;
+            std::optional<Sent> sent = nextPath();
+            if (!sent) break;
+            appendPathMessage(batches[*worker], sent->path);
+            queued_[*worker].push_back(std::move(*sent));
+        }
+        for (std::size_t i = 0; i < batches.size(); ++i)
+            if (!batches[i].empty()) workers_.send(i, batches[i]);
+    }
+
+    void take(WorkerProcesses::Received received) {
+        std::size_t worker = received.worker;
+        if (received.ended) {
+            workerEnded(worker);
+            return;
+        }
+        readers_[worker].add(received.bytes);
+        while (std::optional<std::string> body = readers_[worker].next()) {
+            if (queued_[worker].empty()) break;  // an answer to nothing: ignore it
+            Sent sent = std::move(queued_[worker].front());
+            queued_[worker].pop_front();
+            std::optional<FileResult> result = parseResult(*body);
+            if (!result) result = FileResult{Outcome::kFailed, "", "the worker process sent a malformed result"};
+            results_.emplace(sent.number, std::make_pair(std::move(sent.path), std::move(*result)));
+        }
+    }
+
+    void workerEnded(std::size_t worker) {
+        alive_[worker] = false;
+        std::deque<Sent>& queue = queued_[worker];
+        if (!queue.empty()) {
+            Sent lost = std::move(queue.front());
+            queue.pop_front();
+            results_.emplace(lost.number,
+                             std::make_pair(std::move(lost.path),
+                                            FileResult{Outcome::kFailed, "", "the worker process ended while on this file"}));
+        }
+        // Back in front, in input order, ahead of any paths not yet read.
+        for (auto it = queue.rbegin(); it != queue.rend(); ++it) retry_.push_front(std::move(*it));
+        queue.clear();
+        std::sort(retry_.begin(), retry_.end(), [](const Sent& a, const Sent& b) { return a.number < b.number; });
+    }
+
+    void finishHere() {
+        for (;;) {
+            std::optional<Sent> sent = nextPath();
+            if (!sent) break;
+            results_.emplace(sent->number, std::make_pair(sent->path, command_.work(sent->path)));
+            printReady();
+            console_.flush();
+        }
+    }
+
+    void printReady() {
+        for (auto it = results_.find(nextToPrint_); it != results_.end(); it = results_.find(nextToPrint_)) {
+            output_.add(it->second.first, it->second.second);
+            results_.erase(it);
+            ++nextToPrint_;
+        }
+    }
+
+    PathSource& source_;
+    const BatchCommand& command_;
+    BatchOutput& output_;
+    Console& console_;
+    WorkerProcesses& workers_;
+    std::vector<std::deque<Sent>> queued_;
+    std::vector<MessageReader> readers_;
+    std::vector<bool> alive_;
+    std::deque<Sent> retry_;
+    std::map<std::size_t, std::pair<std::string, FileResult>> results_;  // done, not yet printed
+    std::size_t window_;
+    std::size_t nextNumber_ = 0;
+    std::size_t nextToPrint_ = 0;
+    bool inputEnded_ = false;
+};
+
+}  // namespace
+
+OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle) {
+    if (options.jsonLines) return OutputStyle::kJsonLines;
+    return options.json ? OutputStyle::kJsonArray : textStyle;
+}
+
+int runBatch(const BatchOptions& options, const BatchCommand& command) {
+    if (options.worker) return serveAsWorker(command);
+
+    PathSource source(options.inputs);
+    Console console(source.knownTotal());
+    BatchOutput output(console, command.style, command.summary);
+    unsigned jobs = options.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : options.jobs;
+    if (source.knownTotal()) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, *source.knownTotal()));
+    if (jobs <= 1) return runHere(source, command, output, console);
+
+    std::vector<std::string> arguments = options.workerArguments;
+    arguments.push_back(kWorkerOption);
+    WorkerProcesses workers(arguments, jobs);
+    if (workers.count() < jobs)
+        console.note(fmt::format("{}; working with {} worker processes", workers.startError(), workers.count()));
+    if (workers.count() == 0) return runHere(source, command, output, console);
+    return ParallelBatch(source, command, output, console, workers).run();
+}
+
+}  // namespace tool

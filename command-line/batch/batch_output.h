@@ -1,0 +1,40 @@
+// A batch's results on stdout and stderr, in input order, each printed as
+// soon as it arrives: separators of the output style, error lines, and at
+// the end the summary line. Holds nothing of files already printed, so its
+// memory stays flat however many files there are.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "batch/console.h"
+#include "batch/file_result.h"
+
+namespace tool {
+
+enum class SummaryWords {
+    kRead,          // "N done, N failed"
+    kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
+    kRepairDryRun,  // the same, marked as a dry run
+};
+
+class BatchOutput {
+public:
+    BatchOutput(Console& console, OutputStyle style, SummaryWords words);
+
+    void add(const std::string& path, const FileResult& result);
+    // Closes the output (a JSON array's bracket), prints the summary when
+    // there was more than one file, and returns the exit status.
+    int finish();
+
+private:
+    Console& console_;
+    OutputStyle style_;
+    SummaryWords words_;
+    std::size_t files_ = 0;
+    std::size_t printed_ = 0;  // results that put text on stdout
+    std::array<std::size_t, kOutcomeCount> counts_{};  // files of each outcome
+};
+
+}  // namespace tool

@@ -1,0 +1,104 @@
+// The tool's output. Everything goes through here so that the progress
+// bar, drawn on stderr with a carriage return, is wiped before any other
+// text lands on the terminal and never mixes with it.
+#include "batch/console.h"
+
+#include <fmt/core.h>
+
+#include "platform/terminal.h"
+
+namespace tool {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs shorter than this show no progress at all.
+constexpr auto kProgressDelay = std::chrono::seconds(1);
+// Redraw often enough to look alive, rarely enough to cost nothing.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+// Stdout text is written once this much has gathered, even before a flush.
+constexpr std::size_t kOutChunk = 64 * 1024;
+constexpr int kBarWidth = 24;
+
+std::string duration(double seconds) {
+    auto whole = static_cast<long long>(seconds + 0.5);
+    if (whole >= 3600) return fmt::format("{}:{:02}:{:02}", whole / 3600, whole / 60 % 60, whole % 60);
+    return fmt::format("{}:{:02}", whole / 60, whole % 60);
+}
+
+}  // namespace
+
+Console::Console(std::optional<std::size_t> fileCount)
+    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)),
+      outIsTerminal_(isTerminal(Stream::kOut)), start_(Clock::now()) {}
+
+Console::~Console() {
+    flush();
+    clearProgress();
+}
+
+void Console::out(std::string_view text) {
+    pending_.append(text);
+    if (pending_.size() >= kOutChunk) flush();
+}
+
+void Console::flush() {
+    if (pending_.empty()) return;
+    // The bar shares the line only when stdout is the same terminal.
+    if (outIsTerminal_) clearProgress();
+    writeText(Stream::kOut, pending_);
+    pending_.clear();
+}
+
+void Console::error(const std::string& path, const std::string& message) {
+    note(fmt::format("{}: {}", path, message));
+}
+
+void Console::note(const std::string& text) {
+    flush();
+    clearProgress();
+    writeText(Stream::kErr, fmt::format("taglens: {}\n", text));
+}
+
+void Console::fileDone() {
+    ++filesDone_;
+    if (!showsProgress_ || filesDone_ == fileCount_) return;
+    auto now = Clock::now();
+    // Also after text wiped the bar: drawn again at most every interval.
+    bool drawnBefore = lastDrawn_ != Clock::time_point();
+    if (now - start_ < kProgressDelay || (drawnBefore && now - lastDrawn_ < kRedrawInterval)) return;
+    drawProgress(now);
+}
+
+void Console::drawProgress(Clock::time_point now) {
+    flush();
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    double rate = filesDone_ / seconds;
+    std::string line;
+    if (fileCount_ && *fileCount_ > 0) {
+        double part = static_cast<double>(filesDone_) / static_cast<double>(*fileCount_);
+        int filled = static_cast<int>(part * kBarWidth);
+        double left = (static_cast<double>(*fileCount_) - static_cast<double>(filesDone_)) / rate;
+        line = fmt::format("[{}{}] {} of {} files, {:.0f} files/s, {} left", std::string(filled, '#'),
+                           std::string(kBarWidth - filled, '.'), filesDone_, *fileCount_, rate, duration(left));
+    } else {
+        line = fmt::format("{} files, {:.0f} files/s, {} so far", filesDone_, rate, duration(seconds));
+    }
+    clearProgress();
+    line = "taglens: " + line;
+    writeText(Stream::kErr, line);
+    progressWidth_ = line.size();
+    progressShown_ = true;
+    // From the end of the drawing: on a slow terminal (Wine's console takes
+    // tens of milliseconds a write) the bar then costs at most a share of
+    // the run, however long each drawing takes.
+    lastDrawn_ = Clock::now();
+}
+
+void Console::clearProgress() {
+    if (!progressShown_) return;
+    eraseLine(Stream::kErr, progressWidth_);
+    progressShown_ = false;
+}
+
+}  // namespace tool

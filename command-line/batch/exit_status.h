@@ -1,0 +1,12 @@
+// The tool's exit statuses, which every command and the batch share.
+#pragma once
+
+namespace tool {
+
+enum ExitStatus : int {
+    kExitSuccess = 0,     // every file succeeded
+    kExitFileFailed = 1,  // at least one file failed; the others were still done
+    kExitUsage = 2,       // the command line was wrong; no file was touched
+};
+
+}  // namespace tool

@@ -1,0 +1,72 @@
+// A file's stdout text that can be longer than is worth holding: the
+// listing of a file of 100,000 pages is hundreds of megabytes, and none of
+// it may reach stdout before the whole file has been read. The text is
+// gathered in memory and, past a megabyte, moved piece by piece to an
+// anonymous temporary file (the platform's openSpoolFile), which the batch
+// output reads back in order.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/temporary_files.h"
+
+namespace tool {
+
+// Makes the temporary file a spool moves its text to; null when none can
+// be had.
+using SpoolFileOpener = std::function<std::FILE*()>;
+
+// The first part of a long text, in a temporary file that goes when this
+// does.
+class SpilledText {
+public:
+    // Takes `file`, an empty file open for reading and writing, and closes
+    // it with this. Null when `file` is.
+    static std::shared_ptr<SpilledText> over(std::FILE* file);
+    ~SpilledText();
+    SpilledText(const SpilledText&) = delete;
+    SpilledText& operator=(const SpilledText&) = delete;
+
+    bool append(std::string_view text);
+    // Hands the text to `take` from its start, in pieces; false when it
+    // cannot be read back whole.
+    bool read(const std::function<void(std::string_view)>& take) const;
+    // Appends the whole text to `into`; false when it cannot be read back.
+    bool readInto(std::string& into) const;
+
+private:
+    explicit SpilledText(std::FILE* file) : file_(file) {}
+    std::FILE* file_;
+    std::uint64_t size_ = 0;
+};
+
+// Where a writer puts a file's text: `text`, which settle() empties into a
+// SpilledText once it has grown past a megabyte. Should no temporary file
+// be had, or a write to it fail, the text stays in memory: it costs memory
+// but nothing is lost.
+class OutputSpool {
+public:
+    // The temporary file comes from `openFile` when the text first grows
+    // past a megabyte.
+    explicit OutputSpool(SpoolFileOpener openFile = openSpoolFile) : openFile_(std::move(openFile)) {}
+
+    std::string text;
+
+    // Call between pieces of the text (an IFD, say).
+    void settle();
+    // The part moved out so far, or null; `text` is what follows it.
+    std::shared_ptr<SpilledText> spilled() const { return spilled_; }
+
+private:
+    SpoolFileOpener openFile_;
+    std::shared_ptr<SpilledText> spilled_;
+    bool spillFailed_ = false;
+};
+
+}  // namespace tool

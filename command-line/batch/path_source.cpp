@@ -1,0 +1,155 @@
+// Reading the batch's inputs with std::filesystem. In a walk, a symlink to
+// a file counts as that file (named by the link, so the .tif/.tiff rule
+// reads the link's name; a dangling link is passed on and fails to open,
+// which tells the user). A symlink to a directory is not followed, so a
+// walk never loops and never leaves the tree; a directory named on the
+// command line is walked even when it is a symlink. Other kinds of file
+// (FIFOs, sockets, devices) are left out of a walk. A directory that
+// cannot be read is reported and the walk goes on with the rest.
+//
+// Paths are UTF-8 strings in the tool. std::filesystem keeps them natively
+// (bytes on POSIX, UTF-16 on Windows), so every conversion goes through
+// u8path and u8string, which on POSIX pass the bytes through unchanged.
+#include "batch/path_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iostream>
+
+#include "platform/file_system.h"
+
+namespace tool {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path pathOf(const std::string& name) { return fs::u8path(name); }
+
+// A path found by the walk, with the platform's own separator throughout
+// (on Windows "tree\sub\a.tif" also for "tree/"; on POSIX unchanged).
+std::string nameOf(fs::path path) { return path.make_preferred().u8string(); }
+
+bool hasTiffName(const fs::path& path) {
+    std::string name = path.filename().u8string();
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    auto endsWith = [&](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    return endsWith(".tif") || endsWith(".tiff");
+}
+
+}  // namespace
+
+PathSource::PathSource(const InputOptions& options) : options_(options), listDone_(options.filesFrom.empty()) {
+    if (!options.filesFrom.empty()) return;
+    bool anyDirectory = false;
+    if (options.recursive) {
+        std::error_code ignored;
+        anyDirectory = std::any_of(options.files.begin(), options.files.end(),
+                                   [&](const std::string& file) { return fs::is_directory(pathOf(file), ignored); });
+    }
+    if (!anyDirectory) knownTotal_ = options.files.size();
+}
+
+std::optional<InputItem> PathSource::next() {
+    for (;;) {
+        if (!walk_.empty()) {
+            if (auto item = nextFromWalk()) return item;
+            continue;
+        }
+        if (nextArgument_ < options_.files.size()) {
+            const std::string& file = options_.files[nextArgument_++];
+            std::error_code ignored;
+            if (options_.recursive && fs::is_directory(pathOf(file), ignored)) {
+                if (auto failure = enterDirectory(pathOf(file))) return failure;
+                continue;
+            }
+            return InputItem{file, ""};
+        }
+        if (listDone_) return std::nullopt;
+        if (auto item = nextFromList()) return item;
+    }
+}
+
+// Opens a directory for the walk; an item only when it cannot be read.
+std::optional<InputItem> PathSource::enterDirectory(const fs::path& directory) {
+    std::error_code error;
+    fs::directory_iterator entries(directory, error);
+    if (error) return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
+    walk_.push_back(std::move(entries));
+    return std::nullopt;
+}
+
+// The next wanted file of the innermost open directory; nullopt when that
+// directory is done (closed) or an entry was a subdirectory (opened).
+std::optional<InputItem> PathSource::nextFromWalk() {
+    fs::directory_iterator& entries = walk_.back();
+    while (entries != fs::directory_iterator()) {
+        fs::directory_entry entry = *entries;
+        std::error_code error;
+        entries.increment(error);
+        if (error) {
+            fs::path directory = entry.path().parent_path();
+            walk_.pop_back();
+            return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
+        }
+        std::error_code ignored;
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) && !isUnreportedLink(entry.path())) {
+            // `entries` dies when walk_ grows.
+            if (auto failure = enterDirectory(entry.path())) return failure;
+            return std::nullopt;
+        }
+        if (wanted(entry)) return InputItem{nameOf(entry.path()), ""};
+    }
+    walk_.pop_back();
+    return std::nullopt;
+}
+
+bool PathSource::wanted(const fs::directory_entry& entry) const {
+    if (!options_.allFiles && !hasTiffName(entry.path())) return false;
+    std::error_code error;
+    // The entry's type comes from the directory itself; only a symlink
+    // costs a stat, to see what it points to.
+    if (!entry.is_symlink(error)) return entry.is_regular_file(error);
+    fs::file_status target = entry.status(error);
+    return fs::is_regular_file(target) || target.type() == fs::file_type::not_found;  // dangling: passed on
+}
+
+std::optional<InputItem> PathSource::listFailure(const std::string& why) {
+    listDone_ = true;
+    return InputItem{options_.filesFrom, "cannot read the list of files: " + why};
+}
+
+// The list's next path; nullopt when the list has ended (listDone_) or a
+// line named a directory to walk (opened).
+std::optional<InputItem> PathSource::nextFromList() {
+    if (!list_) {
+        if (options_.filesFrom == "-") {
+            std::ios_base::sync_with_stdio(false);  // no stdio below: let cin read in blocks
+            list_ = &std::cin;
+        } else {
+            std::error_code error;
+            if (fs::is_directory(pathOf(options_.filesFrom), error)) return listFailure("is a directory");
+            listFile_ = std::make_unique<std::ifstream>(pathOf(options_.filesFrom), std::ios::binary);
+            if (!*listFile_) return listFailure(std::strerror(errno));
+            list_ = listFile_.get();
+        }
+    }
+    const char separator = options_.nulSeparated ? '\0' : '\n';
+    std::string line;
+    while (std::getline(*list_, line, separator)) {
+        line = pathFromList(std::move(line), listLines_++ == 0);
+        if (line.empty()) continue;
+        if (options_.recursive) {
+            std::error_code ignored;
+            if (fs::is_directory(pathOf(line), ignored)) return enterDirectory(pathOf(line));
+        }
+        return InputItem{line, ""};
+    }
+    if (list_->bad()) return listFailure(std::strerror(errno));
+    listDone_ = true;
+    return std::nullopt;
+}
+
+}  // namespace tool

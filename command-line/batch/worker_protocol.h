@@ -1,0 +1,36 @@
+// The messages between the tool and its worker processes, as bytes. The
+// parent sends paths; a worker answers each with a FileResult, in the
+// order it got them. Every message is a 32-bit little-endian length and
+// that many bytes, so paths and output may hold any byte, newlines and
+// NULs included.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "batch/file_result.h"
+
+namespace tool {
+
+// Appends one framed message to `into`.
+void appendPathMessage(std::string& into, std::string_view path);
+void appendResultMessage(std::string& into, const FileResult& result);
+
+// Collects bytes as they arrive and hands out whole messages.
+class MessageReader {
+public:
+    void add(std::string_view bytes);
+    // The next whole message's body, if one has arrived.
+    std::optional<std::string> next();
+
+private:
+    std::string buffer_;
+    std::size_t start_ = 0;  // where the next unread message begins
+};
+
+// A result message's body as a FileResult; nullopt when it is malformed.
+std::optional<FileResult> parseResult(std::string_view body);
+
+}  // namespace tool

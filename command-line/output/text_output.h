@@ -1,0 +1,48 @@
+// The human-readable output of `list`, `size` and `fix`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reading/listing.h"
+#include "reading/repair.h"
+#include "reading/size_reading.h"
+
+namespace tool {
+
+// Writes a file's listing as text into `out` while it is read: the
+// header, then each IFD as a table of aligned columns (tag, name, type,
+// count, data offset, value), value lines continued under the value.
+// Column widths are an IFD's own, so each IFD is written as it arrives.
+class ListingTextWriter final : public ListingVisitor {
+public:
+    ListingTextWriter(const std::string& path, std::string& out);
+    void header(const Header& header) override;
+    void ifd(const Ifd& ifd) override;
+    // Ends the listing ("no IFDs" when there was none).
+    void finish();
+
+    // The names an entry's row shows.
+    struct RowNames {
+        std::string_view name;
+        std::string_view type;  // empty for a type without a name: its number is shown
+    };
+
+private:
+    void table(const std::vector<Entry>& entries);
+
+    const std::string& path_;
+    std::string& out_;
+    std::size_t ifds_ = 0;
+    std::vector<RowNames> names_;  // the current IFD's, kept for its room
+};
+
+// One line: the file, its width, height and both resolutions.
+std::string sizeText(const std::string& path, const ImageSize& size);
+
+// What a repair came to, in words: the line after "FILE: " on stdout, or
+// for a failure the message on stderr.
+std::string fixText(const FixReport& report, bool dryRun);
+
+}  // namespace tool

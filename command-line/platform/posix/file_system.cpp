@@ -1,0 +1,47 @@
+// Files on POSIX: stat and open, with strerror's words for the reasons.
+// Paths are bytes here, passed to the library as they are.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+namespace tool {
+namespace {
+
+std::string reason(int error) { return std::strerror(error); }
+
+// O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+std::string whyNotOpenedWith(const std::string& path, int flags, const char* what) {
+    int fd = open(path.c_str(), flags | O_NONBLOCK);
+    if (fd < 0) return std::string(what) + ": " + reason(errno);
+    close(fd);
+    return "";
+}
+
+}  // namespace
+
+RegularFile checkRegularFile(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return {"cannot open: " + reason(errno), 0};
+    if (S_ISDIR(status.st_mode)) return {"is a directory", 0};
+    if (!S_ISREG(status.st_mode)) return {"is not a regular file", 0};
+    return {"", static_cast<std::uint64_t>(status.st_size)};
+}
+
+std::string whyNotReadable(const std::string& path) { return whyNotOpenedWith(path, O_RDONLY, "cannot open"); }
+
+std::string whyNotWritable(const std::string& path) {
+    return whyNotOpenedWith(path, O_RDWR, "cannot open for update");
+}
+
+LibraryPath libraryPath(const std::string& path) { return {path, ""}; }
+
+std::string pathFromList(std::string line, bool) { return line; }
+
+bool isUnreportedLink(const std::filesystem::path&) { return false; }
+
+}  // namespace tool

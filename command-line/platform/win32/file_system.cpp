@@ -1,0 +1,102 @@
+// Files on Windows, through the UTF-16 ("W") API so that any name the user
+// typed is looked up as typed, with errorReason's words for the failures.
+//
+// TAGLENS.dll opens files with CreateFileA, which takes the ANSI code page:
+// a name that the code page cannot hold is refused here, before the
+// library could be handed a lossy name (Windows' "best fit" would turn
+// some characters into look-alikes and open another file).
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "platform/win32/windows_text.h"
+
+namespace tool {
+namespace {
+
+// Any program may go on reading, writing, renaming or deleting the file
+// while the tool looks at it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The library's own flags: when the path names a named pipe, its server may
+// learn who the caller is but not act as the caller.
+constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
+// Opens `path` with the access and share mode of one of the library's own
+// opens, so that the answer is the one CreateFileA gives the library.
+std::string whyNotOpenedWith(const std::string& path, DWORD access, DWORD share, const char* what) {
+    HANDLE handle = CreateFileW(utf16(path).c_str(), access, share, nullptr, OPEN_EXISTING, kOpenFlags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::string(what) + ": " + errorReason(GetLastError());
+    CloseHandle(handle);
+    return "";
+}
+
+}  // namespace
+
+RegularFile checkRegularFile(const std::string& path) {
+    // No access is asked for, so no sharing rule of another program's open
+    // refuses the handle; FILE_FLAG_BACKUP_SEMANTICS opens folders too.
+    HANDLE handle = CreateFileW(utf16(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                kOpenFlags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {"cannot open: " + errorReason(GetLastError()), 0};
+    // Devices (NUL, CON, COM1) and pipes: only the handle tells them from
+    // files on disk.
+    DWORD type = GetFileType(handle);
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information);
+    DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (type != FILE_TYPE_DISK) return {"is not a regular file", 0};
+    if (!known) return {"cannot open: " + errorReason(error), 0};
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {"is a directory", 0};
+    return {"", (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow};
+}
+
+// The library reads with others allowed to write, and updates with others
+// allowed to read.
+std::string whyNotReadable(const std::string& path) {
+    return whyNotOpenedWith(path, GENERIC_READ, FILE_SHARE_WRITE, "cannot open");
+}
+
+std::string whyNotWritable(const std::string& path) {
+    return whyNotOpenedWith(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, "cannot open for update");
+}
+
+LibraryPath libraryPath(const std::string& path) {
+    UINT codePage = GetACP();
+    if (codePage == CP_UTF8) return {path, ""};
+    std::wstring name = utf16(path);
+    BOOL lostCharacters = FALSE;
+    int length = static_cast<int>(name.size());
+    int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, nullptr, 0, nullptr,
+                                   &lostCharacters);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, bytes.data(), size, nullptr,
+                        &lostCharacters);
+    if (lostCharacters || !isUtf8(path))
+        return {"", "cannot open: the name has characters outside the ANSI code page (" +
+                        std::to_string(codePage) + "), in which TAGLENS.dll opens files"};
+    return {bytes, ""};
+}
+
+// A reparse point: a symbolic link, a junction or a mount point.
+bool isUnreportedLink(const std::filesystem::path& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Lists made on Windows end their lines with CRLF, and some editors start
+// UTF-8 text with a byte order mark; neither can be part of a file name.
+std::string pathFromList(std::string line, bool firstLine) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (firstLine && line.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
+        line.erase(0, kByteOrderMark.size());
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (isUtf8(line)) return line;
+    int length = static_cast<int>(line.size());
+    int size = MultiByteToWideChar(CP_ACP, 0, line.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, line.data(), length, wide.data(), size);
+    return utf8(wide);
+}
+
+}  // namespace tool

@@ -1,0 +1,24 @@
+// How the tool calls the library: the argument every export ignores, and a
+// tag record that owns the text GetTag hands over.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/tag_text.h"
+#include "taglens.h"
+
+namespace tool {
+
+// The first argument of every export, accepted and ignored.
+constexpr std::int32_t kReserved = 0;
+
+// A TiffTagInfo whose text, which the caller owns and GetTag replaces, is
+// freed with the record.
+struct TagRecord : TiffTagInfo {
+    TagRecord() : TiffTagInfo{} {}
+    ~TagRecord() { freeTagText(text); }
+    TagRecord(const TagRecord&) = delete;
+    TagRecord& operator=(const TagRecord&) = delete;
+};
+
+}  // namespace tool

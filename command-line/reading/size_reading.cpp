@@ -1,0 +1,43 @@
+// The size query. It answers only "failed", so a failure is explained by
+// opening the file again and reading its header the way a listing does.
+#include "reading/size_reading.h"
+
+#include "platform/file_system.h"
+#include "reading/file_problems.h"
+#include "reading/library_calls.h"
+
+namespace tool {
+namespace {
+
+std::string whySizeFailed(const std::string& path, const LibraryPath& name) {
+    if (OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
+    TiffHeaderInfo header{};
+    std::int32_t status = GetHeader(kReserved, &header);
+    CloseTIFF(kReserved);
+    if (status != ResultOk) return whyHeaderRefused(status, header);
+    // The header is fine, so the IFDs failed: a read error, or more
+    // entries than the library reads in one call.
+    return "cannot read the IFDs";
+}
+
+}  // namespace
+
+SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
+    std::int32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
+    SizeResult result;
+    LibraryPath name = libraryPath(path);
+    if (!name.problem.empty()) {
+        result.error = name.problem;
+        return result;
+    }
+    if (GetTIFFWidth_Height_And_Resolution(kReserved, name.bytes.c_str(), ifdLimit, &width, &height,
+                                           &xResolution, &yResolution) != ResultOk) {
+        result.error = whySizeFailed(path, name);
+        return result;
+    }
+    result.size = ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                            static_cast<std::uint32_t>(xResolution), static_cast<std::uint32_t>(yResolution)};
+    return result;
+}
+
+}  // namespace tool

@@ -1,0 +1,146 @@
+// The messages between the tool and its workers: every message a 32-bit
+// little-endian length and that many bytes, read back whole however the
+// bytes arrive, and nothing handed out for a frame whose bytes have not all
+// come; a result's body (outcome byte, text length, text, message) parsed
+// back, and a malformed one refused.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/output_spool.h"
+#include "batch/worker_protocol.h"
+
+namespace {
+
+using tool::FileResult;
+using tool::Outcome;
+using namespace std::string_literals;
+
+std::string le32(std::uint32_t value) {
+    std::string out;
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    return out;
+}
+
+std::string frame(const std::string& body) { return le32(static_cast<std::uint32_t>(body.size())) + body; }
+
+// Each arrival added in turn, and after each the messages it completed.
+std::vector<std::string> readAll(const std::vector<std::string>& arrivals) {
+    tool::MessageReader reader;
+    std::vector<std::string> messages;
+    for (const std::string& bytes : arrivals) {
+        reader.add(bytes);
+        while (std::optional<std::string> body = reader.next()) messages.push_back(*body);
+    }
+    return messages;
+}
+
+std::vector<std::string> bytewise(const std::string& bytes) {
+    std::vector<std::string> pieces;
+    for (char c : bytes) pieces.emplace_back(1, c);
+    return pieces;
+}
+
+std::vector<std::string> inPieces(const std::string& bytes, std::size_t size) {
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += size) pieces.push_back(bytes.substr(at, size));
+    return pieces;
+}
+
+struct FramingCase {
+    const char* label;
+    std::vector<std::string> arrivals;
+    std::vector<std::string> messages;
+};
+
+TEST(WorkerMessages, FramesAreReadWholeHoweverTheyArrive) {
+    const std::string path = "scans/a b.tif";
+    const std::string odd = "line\none\0two\xff"s;
+    const std::string large(5 * 1024 * 1024 + 3, 'z');
+    const FramingCase cases[] = {
+        {"a short message", {"\x07\x00\x00\x00" "a/b.tif"s}, {"a/b.tif"}},
+        {"an empty message", {"\x00\x00\x00\x00"s}, {""}},
+        {"newlines, NULs and high bytes", {frame(odd)}, {odd}},
+        {"two messages in one arrival", {frame(path) + frame("c.tif")}, {path, "c.tif"}},
+        {"a message a byte at a time", bytewise(frame(path)), {path}},
+        {"a long message in 64 KiB pieces", inPieces(frame(large), 64 * 1024), {large}},
+        {"a message, and the next split across arrivals",
+         {frame("x") + "\x05\x00"s, "\x00\x00" "ab"s, "cde"},
+         {"x", "abcde"}},
+        {"a length cut short", {"\x05\x00"s}, {}},
+        {"a length that promises more than comes", {le32(10) + "abc"}, {}},
+        {"a length of 4 GiB and a few bytes", {le32(0xFFFFFFFF) + "abc"}, {}},
+    };
+    for (const FramingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(readAll(c.arrivals), c.messages);
+    }
+}
+
+TEST(WorkerMessages, PathMessagesAreFramedAsTheReaderReadsThem) {
+    std::string bytes;
+    tool::appendPathMessage(bytes, "a.tif");
+    tool::appendPathMessage(bytes, "");
+    EXPECT_EQ(bytes, "\x05\x00\x00\x00" "a.tif" "\x00\x00\x00\x00"s);
+}
+
+struct ResultCase {
+    const char* label;
+    std::string body;
+    std::optional<FileResult> result;  // nullopt: malformed
+};
+
+TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
+    const ResultCase cases[] = {
+        {"text and message", "\x00"s + le32(3) + "abc" + "oops", FileResult{Outcome::kDone, "abc", "oops"}},
+        {"neither text nor message", "\x04"s + le32(0), FileResult{Outcome::kFailed, "", ""}},
+        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
+        {"shorter than its outcome and length", "\x00\x01\x00"s, std::nullopt},
+        {"an outcome past the last", "\x05"s + le32(0), std::nullopt},
+        {"a text longer than the body", "\x00"s + le32(4) + "abc", std::nullopt},
+        {"a text length of 4 GiB", "\x00"s + le32(0xFFFFFFFF) + "abc", std::nullopt},
+    };
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::optional<FileResult> parsed = tool::parseResult(c.body);
+        ASSERT_EQ(parsed.has_value(), c.result.has_value());
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->outcome, c.result->outcome);
+        EXPECT_EQ(parsed->out, c.result->out);
+        EXPECT_EQ(parsed->error, c.result->error);
+    }
+}
+
+// A result whose text went to the spool travels whole: its spilled start,
+// then the rest.
+TEST(WorkerMessages, ResultsTravelWholeSpilledTextIncluded) {
+    tool::OutputSpool spool;
+    std::string start(2 * 1024 * 1024, 's');
+    spool.text = start;
+    spool.settle();
+    ASSERT_NE(spool.spilled(), nullptr);
+    const FileResult results[] = {
+        {Outcome::kSkipped, "a.tif: skipped\n", ""},
+        {Outcome::kFailed, "", "not a TIFF file"},
+        {Outcome::kDone, "the rest\n", "", spool.spilled()},
+    };
+    std::string bytes;
+    for (const FileResult& result : results) tool::appendResultMessage(bytes, result);
+
+    std::vector<std::string> bodies = readAll(inPieces(bytes, 1000));
+    ASSERT_EQ(bodies.size(), 3u);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::optional<FileResult> parsed = tool::parseResult(bodies[i]);
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->outcome, results[i].outcome);
+        EXPECT_EQ(parsed->error, results[i].error);
+        EXPECT_EQ(parsed->spilledOut, nullptr);
+    }
+    EXPECT_TRUE(tool::parseResult(bodies[2])->out == start + "the rest\n");
+}
+
+}  // namespace
