@@ -53,3 +53,11 @@ std::string grouped(std::uint64_t number) {
 }
 
 }  // namespace tool
+
+namespace tool {
+
+std::string counted(std::uint64_t number, const std::string& word) {
+    return grouped(number) + " " + word + (number == 1 ? "" : "s");
+}
+
+}  // namespace tool

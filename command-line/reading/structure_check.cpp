@@ -263,9 +263,10 @@ private:
             if (span.length > length()) {
                 context_.add(CheckCode::kCountTooLarge, [&] {
                     return Described{
-                        value, fmt::format("{} claims {} values of {} bytes ({} bytes), more than the file's {} bytes",
-                                           tagText(entry.tag), grouped(entry.count), tiff::typeSize(entry.type),
-                                           grouped(span.length), grouped(length()))};
+                        value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
+                                           tagText(entry.tag), counted(entry.count, "value"),
+                                           counted(tiff::typeSize(entry.type), "byte"), grouped(span.length),
+                                           grouped(length()))};
                 });
                 return;
             }
