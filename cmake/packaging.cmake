@@ -4,13 +4,18 @@
 # Windows, the SDK zip taglens-<version>-win32.zip: bin/TAGLENS.dll
 # (stripped; the build tree keeps the DLL with its symbols), lib/TAGLENS.lib
 # for MSVC-ABI linkers, lib/libTAGLENS.dll.a for MinGW, lib/TAGLENS.def,
-# include/taglens.h, README.txt, and bin/taglens.exe when the tool is built.
+# include/taglens.h and taglens_version.h, examples/, README.txt,
+# LICENSE.txt, and bin/taglens.exe when the tool is built. Beside it,
+# taglens-<version>-win32-debug.zip holds the debug information of the DLL
+# and the tool (bin/TAGLENS.dll.debug, bin/taglens.exe.debug), which gdb
+# finds through the link each binary keeps to its file.
 #
 # Linux, with GNUInstallDirs paths: lib/libtaglens.so.1 and its
-# libtaglens.so link, include/taglens.h, the CMake package
-# (lib/cmake/taglens, target taglens::taglens), lib/pkgconfig/taglens.pc,
-# bin/taglens and the README; packed as taglens-<version>-Linux.tar.gz and
-# taglens_<version>_amd64.deb.
+# libtaglens.so link, include/taglens.h and taglens_version.h, the CMake
+# package (lib/cmake/taglens, target taglens::taglens),
+# lib/pkgconfig/taglens.pc, bin/taglens, the README and the licence in
+# Debian's machine-readable copyright file; packed as
+# taglens-<version>-Linux.tar.gz and taglens_<version>_amd64.deb.
 #
 # Nothing else is installed: tests, benchmarks, fuzz targets and the sample
 # maker stay in the build tree.
@@ -18,21 +23,46 @@ include(GNUInstallDirs)
 
 set(TAGLENS_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/taglens.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/taglens.h ${PROJECT_BINARY_DIR}/include/taglens_version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 if(WIN32)
     install(TARGETS taglens
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
     install(FILES ${TAGLENS_MSVC_IMPORT_LIBRARY} ${TAGLENS_EXPORTS_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    # Text files with Windows line ends (VB6 reads a module only so).
+    function(taglens_install_crlf source destination)
+        get_filename_component(name ${source} NAME)
+        configure_file(${source} ${CMAKE_CURRENT_BINARY_DIR}/crlf/${destination}/${name} @ONLY NEWLINE_STYLE CRLF)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/crlf/${destination}/${name} DESTINATION ${destination} ${ARGN})
+    endfunction()
     configure_file(${TAGLENS_PACKAGING_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY
         NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+    file(GLOB TAGLENS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
+    foreach(example ${TAGLENS_EXAMPLES})
+        taglens_install_crlf(${example} examples)
+    endforeach()
+
+    # The debug zip: each binary's debug information, made by the build.
+    install(FILES ${TAGLENS_DLL_DEBUG_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
+    if(TARGET taglens_tool)
+        install(FILES $<TARGET_FILE:taglens_tool>.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
+    endif()
 
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_PACKAGE_FILE_NAME taglens-${PROJECT_VERSION}-win32)
-    # The zip holds bin/, include/, lib/ and README.txt at its top.
+    # One zip per component: the SDK (everything installed without a
+    # component) and the debug information.
+    set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+    set(CPACK_COMPONENTS_ALL Unspecified debug)
+    set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME taglens-${PROJECT_VERSION}-win32)
+    set(CPACK_ARCHIVE_DEBUG_FILE_NAME taglens-${PROJECT_VERSION}-win32-debug)
+    # The zips hold bin/, include/, ... at their top.
     set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
     install(TARGETS taglens EXPORT taglensTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -59,6 +89,20 @@ else()
 
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+    # The licence as Debian's machine-readable copyright file: the holder
+    # and the permission text taken from LICENSE, the text indented one
+    # space with "." for each empty line. Debian names this text Expat.
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE TAGLENS_LICENSE_TEXT)
+    string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" TAGLENS_COPYRIGHT_LINE "${TAGLENS_LICENSE_TEXT}")
+    set(TAGLENS_COPYRIGHT_HOLDER ${CMAKE_MATCH_1})
+    string(FIND "${TAGLENS_LICENSE_TEXT}" "Permission is hereby granted" TAGLENS_PERMISSION_START)
+    string(SUBSTRING "${TAGLENS_LICENSE_TEXT}" ${TAGLENS_PERMISSION_START} -1 TAGLENS_LICENSE_BODY)
+    string(STRIP "${TAGLENS_LICENSE_BODY}" TAGLENS_LICENSE_BODY)
+    string(REPLACE "\n\n" "\n.\n" TAGLENS_LICENSE_BODY "${TAGLENS_LICENSE_BODY}")
+    string(REPLACE "\n" "\n " TAGLENS_LICENSE_BODY " ${TAGLENS_LICENSE_BODY}")
+    configure_file(${TAGLENS_PACKAGING_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
     # The installed tool finds the library beside it, in any prefix.
     if(TARGET taglens_tool)
         set_target_properties(taglens_tool PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
@@ -80,5 +124,6 @@ set(CPACK_PACKAGE_VENDOR "TAGLENS developers")
 set(CPACK_PACKAGE_CONTACT "TAGLENS developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Reads the structure of little-endian TIFF files without decoding their images")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

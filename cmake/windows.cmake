@@ -6,6 +6,9 @@
 # and carries the C and C++ run time statically, so that it needs no DLL but
 # KERNEL32, OLEAUT32 and msvcrt.
 
+# DllMain: a file left open is closed when the DLL is unloaded.
+target_sources(taglens_platform PRIVATE src/frame/dll_main_win32.cpp)
+
 # OLEAUT32 by ordinal: an import library made from a NONAME .def, since the
 # mingw-w64 one imports by name.
 set(TAGLENS_OLEAUT32_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/oleaut32_by_ordinal.def)
@@ -19,12 +22,19 @@ add_custom_command(
     VERBATIM)
 add_custom_target(taglens_oleaut32_by_ordinal DEPENDS ${TAGLENS_OLEAUT32_LIB})
 
-# The VERSIONINFO resource, its numbers taken from the project version.
+# taglens_version_resource(TARGET TEMPLATE): compiles the VERSIONINFO
+# resource TEMPLATE (an .rc.in whose numbers and copyright line come from
+# the project) into TARGET.
 enable_language(RC)
-configure_file(${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.rc.in ${CMAKE_CURRENT_BINARY_DIR}/TAGLENS.rc @ONLY)
+function(taglens_version_resource target template)
+    get_filename_component(name ${template} NAME_WLE)
+    configure_file(${template} ${PROJECT_BINARY_DIR}/${name} @ONLY)
+    target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/${name})
+endfunction()
 
 set(TAGLENS_EXPORTS_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.def)
-add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF} ${CMAKE_CURRENT_BINARY_DIR}/TAGLENS.rc)
+add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF})
+taglens_version_resource(taglens ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.rc.in)
 add_dependencies(taglens taglens_oleaut32_by_ordinal)
 target_link_libraries(taglens PRIVATE taglens_core taglens_platform ${TAGLENS_OLEAUT32_LIB})
 target_include_directories(taglens PUBLIC include)
@@ -43,6 +53,17 @@ set_target_properties(taglens PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
     LINK_DEPENDS "${TAGLENS_EXPORTS_DEF};${TAGLENS_OLEAUT32_LIB}")
+
+# The DLL's debug information, also in TAGLENS.dll.debug for the debug zip;
+# the DLL names that file, so a debugger given the stripped DLL of the SDK
+# zip finds it beside it.
+set(TAGLENS_DLL_DEBUG_FILE ${CMAKE_BINARY_DIR}/TAGLENS.dll.debug)
+add_custom_command(TARGET taglens POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug TAGLENS.dll TAGLENS.dll.debug
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=TAGLENS.dll.debug TAGLENS.dll
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Debug information of TAGLENS.dll into TAGLENS.dll.debug"
+    VERBATIM)
 
 # The import library that ld writes under --kill-at names the functions
 # without their @n (_GetHeader), but a caller compiled with the header's

@@ -21,7 +21,16 @@
 #ifndef TAGLENS_H
 #define TAGLENS_H
 
-#include <stdint.h>
+#if defined(_MSC_VER) && _MSC_VER < 1600
+   /* Visual C++ before 2010 has no <stdint.h>; its int is 32 bits. */
+   typedef __int32 int32_t;
+   typedef unsigned __int32 uint32_t;
+#else
+#  include <stdint.h>
+#endif
+
+/* TAGLENS_VERSION_MAJOR, _MINOR, _PATCH and TAGLENS_VERSION_STRING. */
+#include "taglens_version.h"
 
 #if defined(_WIN32)
 #  include <stddef.h>

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the release packages to build/packages/:
-#   taglens-<version>-win32.zip      the Windows SDK (TAGLENS.dll, TAGLENS.lib,
-#                                    libTAGLENS.dll.a, TAGLENS.def, taglens.h,
-#                                    README.txt)
+#   taglens-<version>-win32.zip      the Windows SDK (TAGLENS.dll, taglens.exe,
+#                                    import libraries, headers, examples,
+#                                    README.txt, LICENSE.txt)
+#   taglens-<version>-win32-debug.zip  their debug information
 #   taglens-<version>-Linux.tar.gz   the Linux install tree
 #   taglens_<version>_amd64.deb      the same as a Debian package
 # It brings the native and win32 builds up to date first (the same builds
@@ -18,7 +19,7 @@ cmake --preset win32
 cmake --build --preset win32 -j "$(nproc)"
 
 mkdir -p build/packages
-rm -f build/packages/taglens-*-win32.zip build/packages/taglens-*-Linux.tar.gz build/packages/taglens_*.deb
+rm -f build/packages/taglens-*-win32.zip build/packages/taglens-*-win32-debug.zip build/packages/taglens-*-Linux.tar.gz build/packages/taglens_*.deb
 cpack --config build/native/CPackConfig.cmake -B build/packages
 cpack --config build/win32/CPackConfig.cmake -B build/packages
 rm -rf build/packages/_CPack_Packages

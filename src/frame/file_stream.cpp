@@ -48,29 +48,51 @@ FileStream::Block* FileStream::load(std::uint32_t start) {
     return victim;
 }
 
-std::uint8_t FileStream::readByteSlow() {
+bool FileStream::reach() {
     // Past the end of a block read short in this call: the file ends there,
     // and reading the block again would find the same end, so a file read
     // past its end (many entries in a few bytes) costs no lookup per byte.
-    if (recent_->valid && position_ - recent_->start < kBlockSize) {
-        ++missingBytes_;
-        return 0;
-    }
+    std::uint32_t inRecent = position_ - recent_->start;
+    if (recent_->valid && inRecent < kBlockSize) return inRecent < recent_->length;
     Block* block = nullptr;
     if (open_ && !readFailed_) block = load(position_ & ~(kBlockSize - 1));
-    if (block == nullptr) {
-        ++missingBytes_;
-        return 0;
-    }
+    if (block == nullptr) return false;
     block->lastUse = ++useClock_;
     recent_ = block;
-    std::uint32_t inBlock = position_ - block->start;
-    if (inBlock >= block->length) {
+    return position_ - block->start < block->length;
+}
+
+std::uint8_t FileStream::readByteSlow() {
+    if (!reach()) {
         ++missingBytes_;
         return 0;
     }
-    ++position_;
-    return block->bytes[inBlock];
+    return recent_->bytes[position_++ - recent_->start];
+}
+
+void FileStream::readSlow(std::uint8_t* out, std::uint32_t length) {
+    if (byteAtATime_) {
+        for (std::uint32_t i = 0; i < length; ++i) out[i] = readByte();
+        return;
+    }
+    while (length > 0) {
+        std::uint32_t inBlock = position_ - recent_->start;
+        if (inBlock < recent_->length) {
+            // A block ends at most at offset 2^32, where the position wraps
+            // to 0 as it does byte by byte.
+            std::uint32_t n = recent_->length - inBlock < length ? recent_->length - inBlock : length;
+            std::memcpy(out, recent_->bytes + inBlock, n);
+            position_ += n;
+            out += n;
+            length -= n;
+        } else if (!reach()) {
+            // The position stays at a byte that is not there, so the rest
+            // are read there too, and none of them is.
+            std::memset(out, 0, length);
+            missingBytes_ += length;
+            return;
+        }
+    }
 }
 
 bool FileStream::write(const std::uint8_t* bytes, std::uint32_t length) {

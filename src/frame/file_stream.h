@@ -2,9 +2,17 @@
 // keeps itself, reads through a small cache of 4 KiB blocks, and the rules
 // for bytes that are not there. Platform-free; it reaches the file only
 // through the platform interface.
+//
+// Runs of bytes (an entry's fields) are copied out of a cached block at
+// once, and a reader can learn that the file ends before the position, so
+// a table of entries past its end is passed without reading each of them.
+// Both answer exactly as reading the same bytes one at a time would; a
+// stream set to read byte at a time takes that slower way, so the two can
+// be held against each other.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "frame/platform.h"
 
@@ -44,6 +52,47 @@ public:
         return readByteSlow();
     }
 
+    // `length` bytes from the position into `out`, exactly as `length`
+    // calls of readByte read them: a byte that is not there reads as 0, and
+    // since the position then stays, so does every byte after it.
+    void read(std::uint8_t* out, std::uint32_t length) {
+        if (const std::uint8_t* bytes = readInPlace(length)) {
+            std::memcpy(out, bytes, length);
+            return;
+        }
+        readSlow(out, length);
+    }
+
+    // `length` bytes read where they lie, when the recent block holds them
+    // all: moves past them and returns them (valid until the next read).
+    // Otherwise, and always when reading byte at a time, reads nothing and
+    // returns nullptr.
+    const std::uint8_t* readInPlace(std::uint32_t length) {
+        std::uint32_t inBlock = position_ - recent_->start;
+        if (byteAtATime_ || inBlock >= recent_->length || recent_->length - inBlock < length) return nullptr;
+        position_ += length;
+        return recent_->bytes + inBlock;
+    }
+
+    // True when the byte at the position is not there and no read failed:
+    // the file ends at or before the position, so no byte from there up to
+    // offset 0xFFFFFFFF is there either. The block at the position is
+    // loaded as a read of its byte would load it. Always false when reading
+    // byte at a time.
+    bool pastTheEnd() {
+        if (byteAtATime_ || position_ - recent_->start < recent_->length) return false;
+        return !reach() && !readFailed_;
+    }
+
+    // Counts bytes that a reader knows are not there without asking for
+    // them one by one (see pastTheEnd).
+    void countMissing(std::uint64_t bytes) { missingBytes_ += bytes; }
+
+    // Byte at a time: every read goes through readByte, nothing is read in
+    // place and pastTheEnd never holds. The answers are the same, only
+    // slower. The setting holds across calls and files.
+    void setByteAtATime(bool on) { byteAtATime_ = on; }
+
     // Writes to the file at the position, then brings the cache in line.
     // False when the seek fails or not every byte was written.
     bool write(const std::uint8_t* bytes, std::uint32_t length);
@@ -63,6 +112,11 @@ private:
     };
 
     std::uint8_t readByteSlow();
+    void readSlow(std::uint8_t* out, std::uint32_t length);
+    // Makes the block that holds the position the recent one, loading it
+    // when needed, as the first read of a byte there does. False when the
+    // byte at the position is not there.
+    bool reach();
     Block* load(std::uint32_t start);
     // Marks a block as not read in this call: not valid, and no bytes.
     static void forget(Block& block) {
@@ -74,6 +128,7 @@ private:
     PlatformFile file_;
     std::uint32_t position_ = 0;
     bool readFailed_ = false;
+    bool byteAtATime_ = false;
     std::uint64_t missingBytes_ = 0;
     std::uint64_t useClock_ = 0;
     Block blocks_[kBlockCount];

@@ -2,7 +2,8 @@
 //
 // An entry is tag (2), type (2), count (4) and value (4). BYTE, ASCII,
 // SHORT, LONG and RATIONAL values are rendered; every other type leaves
-// count and value 0 and the text empty.
+// count and value 0 and the text empty. An entry's fields are read at
+// once; a run of entries past the end of the file is passed in one step.
 #include "reader/entry.h"
 
 #include "reader/fields.h"
@@ -95,27 +96,82 @@ std::int32_t inFieldCount(std::uint32_t type) {
     }
 }
 
+bool hasCountAndValue(std::uint32_t type) { return type >= kTypeByte && type <= kTypeRational; }
+
+// The entry's tag and type, and its count and value when its type has
+// them; the position ends past the entry. An entry that lies whole in a
+// cached block is decoded there; any other is read as its bytes come,
+// with the tag and type first, as the count and value of other types are
+// never read.
+void readFields(CurrentEntry& entry) {
+    if (const std::uint8_t* bytes = readBytesInPlace(kEntrySize)) {
+        entry.tag = u16At(bytes);
+        entry.type = u16At(bytes + 2);
+        if (hasCountAndValue(entry.type)) {
+            entry.count = static_cast<std::int32_t>(u32At(bytes + 4));
+            entry.value = u32At(bytes + 8);
+        }
+        return;
+    }
+    std::uint8_t tagAndType[kTagAndTypeSize];
+    readBytes(tagAndType, kTagAndTypeSize);
+    entry.tag = u16At(tagAndType);
+    entry.type = u16At(tagAndType + 2);
+    if (!hasCountAndValue(entry.type)) {
+        libraryState.file.seekRelative(kEntrySize - kTagAndTypeSize);  // past the count and value fields, unread
+        return;
+    }
+    std::uint8_t countAndValue[kEntrySize - kTagAndTypeSize];
+    readBytes(countAndValue, sizeof countAndValue);
+    entry.count = static_cast<std::int32_t>(u32At(countAndValue));
+    entry.value = u32At(countAndValue + 4);
+}
+
+// Entries past the end of the file read as all zeros: passes the one at the
+// position and those that follow it `stride` bytes apart, up to `count` in
+// all, leaving what readEntry(Skip) on each of them would leave. Returns how
+// many it passed: 0 when the entry at the position is there, whole or in part.
+std::uint32_t passEntriesPastTheEnd(std::uint32_t count, std::uint32_t stride) {
+    FileStream& file = libraryState.file;
+    if (!file.pastTheEnd()) return 0;
+    const std::uint32_t start = file.position();
+    // The run ends where the next entry's offset would wrap past 0xFFFFFFFF
+    // to the start of the file, whose bytes are there again.
+    const std::uint32_t untilWrap = (0xFFFFFFFFu - start) / stride + 1;
+    const std::uint32_t run = count < untilWrap ? count : untilWrap;
+    // Each entry of the run reads its tag and type as zeros and skips its
+    // count and value: no value to read, no fact to capture.
+    file.countMissing(std::uint64_t{kTagAndTypeSize} * run);
+    file.seek(start + stride * (run - 1) + (kEntrySize - kTagAndTypeSize));
+    libraryState.currentEntry = CurrentEntry{};
+    return run;
+}
+
 }  // namespace
+
+std::uint32_t readEntries(std::uint32_t count, std::uint32_t stride) {
+    if (count == 0) return 0;
+    std::uint32_t passed = passEntriesPastTheEnd(count, stride);
+    if (passed > 0) return passed;
+    readEntry(ValueText::Skip);
+    return 1;
+}
 
 void readEntry(ValueText mode) {
     LibraryState& state = libraryState;
     FileStream& file = state.file;
     CurrentEntry& entry = state.currentEntry;
     entry = CurrentEntry{};
-    entry.tag = readU16();
-    entry.type = readU16();
+    readFields(entry);
     const bool render = mode == ValueText::Render;
     std::uint32_t numerator = 0;
 
-    if (entry.type < kTypeByte || entry.type > kTypeRational) {
-        file.seekRelative(kEntrySize - 4);  // past the count and value fields, unread
+    if (!hasCountAndValue(entry.type)) {
         if (render) TextWriter{};  // a text begun and left empty
         captureFact(entry, numerator);
         return;
     }
 
-    entry.count = static_cast<std::int32_t>(readU32());
-    entry.value = readU32();
     const std::uint32_t returnPosition = file.position();
 
     switch (entry.type) {

@@ -10,6 +10,7 @@
 #include "reader/fields.h"
 #include "reader/header.h"
 #include "reader/ifd_chain.h"
+#include "reader/tiff_format.h"
 
 using namespace taglens;
 
@@ -41,10 +42,14 @@ std::uint64_t entriesIn(std::uint32_t ifdsToRead) {
     return entries;
 }
 
+// Entries read one after another, as the decoder leaves the position. A
+// failed read already decides the answer, so the reading stops there.
 void readFacts(std::uint32_t ifdsToRead) {
     forEachIfd(ifdsToRead, [](std::uint32_t count) {
+        const FileStream& file = libraryState.file;
         libraryState.currentEntryCount = static_cast<std::int32_t>(count);
-        for (std::uint32_t e = 0; e < count; ++e) readEntry(ValueText::Skip);
+        for (std::uint32_t e = 0; e < count && !file.readFailed();)
+            e += readEntries(count - e, kEntrySize - kTagAndTypeSize);
     });
 }
 

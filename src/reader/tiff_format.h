@@ -9,6 +9,7 @@ constexpr std::uint32_t kTiffVersion = 42;
 constexpr std::uint8_t kLittleEndianMark = 'I';  // "II"
 
 constexpr std::uint32_t kEntrySize = 12;       // tag, type, count, value
+constexpr std::uint32_t kTagAndTypeSize = 4;   // the fields every entry's decoding reads
 constexpr std::uint32_t kEntryCountSize = 2;   // an IFD starts with its entry count
 constexpr std::uint32_t kValueFieldOffset = 8; // the value field within an entry
 

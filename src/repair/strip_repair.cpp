@@ -39,12 +39,14 @@ int32_t repair(uint32_t fileLength) {
 
     StripEntry offsets;
     StripEntry byteCounts;
-    for (std::int32_t e = 0; e < entries; ++e) {
+    // A failed read already decides the answer, so the reading stops there.
+    for (std::int32_t e = 0; e < entries && !file.readFailed();) {
         std::uint64_t unwrapped = std::uint64_t{header.firstIfdOffset} + kEntryCountSize +
                                   std::uint64_t{kEntrySize} * static_cast<std::uint32_t>(e);
         file.seek(static_cast<std::uint32_t>(unwrapped));
         std::uint64_t missingBefore = file.missingBytes();
-        readEntry(ValueText::Skip);
+        // One entry, or a run past the end of the file, whose tags are 0.
+        e += static_cast<std::int32_t>(readEntries(static_cast<std::uint32_t>(entries - e), kEntrySize));
         const CurrentEntry& entry = state.currentEntry;
         StripEntry* strip = entry.tag == kTagStripOffsets      ? &offsets
                             : entry.tag == kTagStripByteCounts ? &byteCounts

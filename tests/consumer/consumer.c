@@ -1,5 +1,6 @@
-/* A user's program: the size query on a file, then its IFD count and the
- * text of its first entry, through the installed header and library. */
+/* A user's program: the header's version, then the size query on a file,
+ * its IFD count and the text of its first entry, through the installed
+ * header and library. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -10,6 +11,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s FILE\n", argv[0]);
         return 2;
     }
+    printf("TAGLENS %d.%d.%d (%s)\n", TAGLENS_VERSION_MAJOR, TAGLENS_VERSION_MINOR, TAGLENS_VERSION_PATCH,
+           TAGLENS_VERSION_STRING);
     int32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
     if (GetTIFFWidth_Height_And_Resolution(0, argv[1], 1, &width, &height, &xResolution, &yResolution) !=
         ResultOk) {

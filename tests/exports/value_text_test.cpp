@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         TextCase{"byte_quad_is_one_number", [](TiffBuilder& b) { b.bytes(kBitsPerSample, {1, 2, 3, 4}); },
                  "67305985", 4, false},
+        // The Windows README's examples: PageNumber 0,1 and BYTE 255,1,2,3.
+        TextCase{"page_number_0_1", [](TiffBuilder& b) { b.shorts(kPageNumber, {0, 1}); }, "65536", 2, false},
+        TextCase{"byte_quad_with_255_first", [](TiffBuilder& b) { b.bytes(kBitsPerSample, {255, 1, 2, 3}); },
+                 "50463231", 4, false},
         TextCase{"byte_list", [](TiffBuilder& b) { b.bytes(kBitsPerSample, {1, 2, 3, 4, 5, 255}); },
                  "1,2,3,4,5,255", 6, true},
         TextCase{"long_is_signed", [](TiffBuilder& b) { b.longValue(kStripOffsets, 0xFFFFFFFF); }, "-1", 1,

@@ -13,6 +13,10 @@
 #                                 libfmt
 #   deb-tool DIR VERSION FILE     the .deb unpacked with dpkg-deb -x (nothing
 #                                 installed system-wide), its taglens run
+#   copyright DIR LICENSE         the .deb's and the tarball's
+#                                 share/doc/taglens/copyright: Debian's
+#                                 machine-readable form, its licence text
+#                                 that of LICENSE
 # The consumer prints one line, which ctest matches.
 set -euo pipefail
 check=$1
@@ -84,6 +88,22 @@ deb-tool)
     echo "$printed"
     grep -qwF "$version" <<<"$printed" || { echo "taglens --version does not print $version"; exit 1; }
     env -u LD_LIBRARY_PATH "$root/usr/bin/taglens" size "$file"
+    ;;
+copyright)
+    licence=$1
+    deb=$(dpkg-deb --fsys-tarfile "$dir"/taglens_*_amd64.deb | tar -xO ./usr/share/doc/taglens/copyright)
+    tarball=$(tar -xzOf "$dir"/taglens-*-Linux.tar.gz --wildcards '*/share/doc/taglens/copyright')
+    [ "$deb" = "$tarball" ] || { echo "the .deb and the tarball hold different copyright files"; exit 1; }
+    echo "$deb"
+    head -n 1 <<<"$deb" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        { echo "not Debian's machine-readable format"; exit 1; }
+    grep -qx 'Files: \*' <<<"$deb" || { echo "no Files: * paragraph"; exit 1; }
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$licence")" <<<"$deb" ||
+        { echo "the Copyright field is not LICENSE's holder"; exit 1; }
+    # The text after "License: Expat", one space in, "." for an empty line.
+    text=$(sed -n '/^License: Expat$/,$p' <<<"$deb" | tail -n +2 | sed 's/^ //; s/^\.$//')
+    [ "$text" = "$(sed -n '/^Permission is hereby granted/,$p' "$licence")" ] ||
+        { echo "the licence text differs from LICENSE"; exit 1; }
     ;;
 *)
     echo "unknown check: $check" >&2

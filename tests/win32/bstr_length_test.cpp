@@ -2,9 +2,11 @@
 // BSTR by its length prefix (Visual Basic, VBA, .NET's AnsiBStr) see it.
 //
 // SysReAllocString takes the 8-bit text as 16-bit characters and stops at
-// the first 16-bit zero, so the length is the text's, rounded up to even:
-// an odd-length text comes with one NUL byte at its end. An ASCII value with
-// a NUL inside runs on to the first pair of NUL bytes at an even offset.
+// the first 16-bit zero: the length is the offset of the first two NUL
+// bytes at an even offset among the positions the value filled (an ASCII
+// value's bytes past a NUL in it and an inserted "\r" among them) and the
+// NULs after them. So a text without a NUL inside has its length rounded up
+// to even, and an ASCII value with a NUL inside can run on past it.
 // The Windows README (packaging/README.txt.in) states these lengths.
 #include <windows.h>
 #include <oleauto.h>
@@ -41,7 +43,7 @@ void PrintTo(const LengthCase& c, std::ostream* out) { *out << c.name; }
 
 class BstrLengthTest : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(BstrLengthTest, LengthPrefixCoversTheTextRoundedUpToEven) {
+TEST_P(BstrLengthTest, LengthPrefixEndsAtTheFirstNulPairAtAnEvenOffset) {
     const LengthCase& c = GetParam();
     TiffBuilder builder;
     builder.ifd();
@@ -70,7 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Two NULs at an even offset end the string there.
         LengthCase{"NulPairInsideEndsIt",
                    [](TiffBuilder& b) { b.outOfLine(kImageDescription, kAscii, 7, bytesOf("AB\0\0CD\0"s)); },
-                   "AB"}),
+                   "AB"},
+        // 59 letters and a NUL, count 60: all 60 bytes are copied and the
+        // line break after the 60th position follows the NUL; the string
+        // runs on over the NUL and the "\r" to the NUL after them.
+        LengthCase{"LineBreakAfterTheNul",
+                   [](TiffBuilder& b) {
+                       b.outOfLine(kImageDescription, kAscii, 60, bytesOf(std::string(59, 'x') + '\0'));
+                   },
+                   std::string(59, 'x') + "\0\r\0"s}),
     [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 // The longest text, 2047 characters, comes with a NUL: 2048 bytes.

@@ -145,6 +145,34 @@ TEST_F(Loader, EveryExportRemovesExactlyItsArguments) {
               ResultFailed);
 }
 
+// Nobody holds a file that opens with share mode 0. (Wine's
+// GetProcessHandleCount reports 0 whatever is open, so the file is asked.)
+bool nobodyHolds(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+// FreeLibrary without CloseTIFF: the file OpenTIFF left open is closed as
+// the DLL unloads, not held until the process ends; loaded again, the DLL
+// starts with no file open.
+TEST_F(Loader, FreeLibraryClosesAFileLeftOpen) {
+    SampleFile sample;
+    ASSERT_EQ(function<OpenTiffFunction>(kOpenTiff)(kReserved, sample.file.path()), ResultOk);
+    ASSERT_FALSE(nobodyHolds(sample.file.path())) << "OpenTIFF holds the file";
+
+    ASSERT_TRUE(FreeLibrary(module_));
+    module_ = nullptr;
+    ASSERT_EQ(GetModuleHandleA("TAGLENS.dll"), nullptr) << "the DLL is still loaded";
+    EXPECT_TRUE(nobodyHolds(sample.file.path())) << "the file is still open, error " << GetLastError();
+
+    module_ = LoadLibraryA("TAGLENS.dll");
+    ASSERT_NE(module_, nullptr);
+    EXPECT_EQ(function<NoArgumentFunction>(kCloseTiff)(kReserved), ResultFailed) << "no file is open";
+}
+
 // The bytes a BSTR holds, by its own byte length.
 std::string bytesOf(BSTR text) {
     return std::string(reinterpret_cast<const char*>(text), SysStringByteLen(text));

@@ -1,5 +1,5 @@
 # Builds tests/win32/msvc_caller.c for the MSVC ABI from the unpacked SDK
-# zip (clang --target=i686-pc-windows-msvc, lld-link against lib/TAGLENS.lib,
+# zip (and compiles it once more as Visual C++ 2008 would, without <stdint.h>) (clang --target=i686-pc-windows-msvc, lld-link against lib/TAGLENS.lib,
 # include/taglens.h as shipped, no Windows SDK, no C run time), runs it under
 # Wine beside the zip's TAGLENS.dll on each sample, and fails unless its
 # output equals, byte for byte, that of the MinGW C caller run beside the
@@ -25,6 +25,13 @@ endfunction()
 
 run(${CLANG} --target=i686-pc-windows-msvc -c -O2 -Wall -Wextra -Werror
     -I ${ZIP_ROOT}/include ${SOURCE} -o msvc_caller.obj)
+# The same caller as Visual C++ 2008 compiles it (_MSC_VER 1500, which has
+# no <stdint.h>): a <stdint.h> that stops the compile shows that the header
+# takes its own types there.
+file(WRITE ${DIR}/no_stdint/stdint.h "#error Visual C++ 2008 has no stdint.h\n")
+run(${CLANG} --target=i686-pc-windows-msvc -fms-compatibility-version=15.00 -c -O2 -Wall -Wextra -Werror
+    -I ${DIR}/no_stdint -I ${ZIP_ROOT}/include ${SOURCE} -o msvc_2008_caller.obj)
+message(STATUS "compiled as Visual C++ 2008 (_MSC_VER 1500) without <stdint.h>")
 # /safeseh:no: mingw-w64's import library objects carry no SafeSEH table.
 run(${LLD_LINK} /nologo /entry:start /subsystem:console /nodefaultlib /safeseh:no
     msvc_caller.obj ${ZIP_ROOT}/lib/TAGLENS.lib ${KERNEL32} ${OLEAUT32} /out:msvc_caller.exe)

@@ -72,6 +72,10 @@ TEST(ShareModes, OpenTiffFailsWhileAnotherProgramReads) {
         OtherHandle reader(file.path(), GENERIC_READ);
         ASSERT_TRUE(reader.opened());
         EXPECT_EQ(OpenTIFF(0, file.path()), ResultFailed);
+        // The size query opens the file as OpenTIFF does.
+        std::int32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
+        EXPECT_EQ(GetTIFFWidth_Height_And_Resolution(0, file.path(), 1, &width, &height, &xResolution, &yResolution),
+                  ResultFailed);
     }
     {
         OtherHandle writer(file.path(), GENERIC_WRITE);

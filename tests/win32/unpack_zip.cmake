@@ -1,6 +1,8 @@
-# Makes the SDK zip with cpack, as scripts/package.sh does, and unpacks it
-# into DIR/unpacked for the tests that use it the way its users do.
-# Run with -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DDIR=<folder>.
+# Makes the SDK zip and the debug zip with cpack, as scripts/package.sh
+# does, and unpacks both into DIR/unpacked (the debug files beside the
+# binaries, as a user puts them) for the tests that use it the way its users
+# do.
+# Run with -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DDIR=<folder> -DVERSION=<version>.
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${DIR} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -18,3 +20,14 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zips}")
 endif()
 message(STATUS "unpacked ${zips}")
+
+set(debug_zip ${DIR}/taglens-${VERSION}-win32-debug.zip)
+if(NOT EXISTS ${debug_zip})
+    message(FATAL_ERROR "cpack made no ${debug_zip}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${debug_zip} WORKING_DIRECTORY ${DIR}/unpacked
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${debug_zip}")
+endif()
+message(STATUS "unpacked ${debug_zip}")

@@ -1,26 +1,20 @@
-/* Reads the VERSIONINFO resource of the DLL named on the command line with
- * GetFileVersionInfoA and VerQueryValueA, as Explorer and installers do,
- * and compares it with the project's version and names (compile
- * definitions from the build). Prints every field; exits 1 on a mismatch. */
+/* Reads the VERSIONINFO resource of the DLL or program named on the command
+ * line with GetFileVersionInfoA and VerQueryValueA, as Explorer and
+ * installers do, and compares it with the version of taglens.h and the
+ * copyright line of the build (a compile definition). Prints every field;
+ * exits 1 on a mismatch.
+ * Usage: taglens_version_resource FILE ORIGINAL_FILENAME INTERNAL_NAME dll|app */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
 
+#include "taglens.h"
+
 struct StringField {
     const char* name;
     const char* expected; /* NULL: any text that is not empty */
-};
-
-static const struct StringField kStrings[] = {
-    {"FileDescription", NULL},
-    {"FileVersion", TAGLENS_VERSION},
-    {"InternalName", "TAGLENS"},
-    {"LegalCopyright", TAGLENS_LEGAL_COPYRIGHT},
-    {"OriginalFilename", "TAGLENS.dll"},
-    {"ProductName", "TAGLENS"},
-    {"ProductVersion", TAGLENS_VERSION},
 };
 
 static void printVersion(const char* name, DWORD high, DWORD low) {
@@ -29,10 +23,20 @@ static void printVersion(const char* name, DWORD high, DWORD low) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s DLL\n", argv[0]);
+    if (argc != 5 || (strcmp(argv[4], "dll") != 0 && strcmp(argv[4], "app") != 0)) {
+        fprintf(stderr, "usage: %s FILE ORIGINAL_FILENAME INTERNAL_NAME dll|app\n", argv[0]);
         return 2;
     }
+    const struct StringField strings[] = {
+        {"FileDescription", NULL},
+        {"FileVersion", TAGLENS_VERSION_STRING},
+        {"InternalName", argv[3]},
+        {"LegalCopyright", TAGLENS_LEGAL_COPYRIGHT},
+        {"OriginalFilename", argv[2]},
+        {"ProductName", "TAGLENS"},
+        {"ProductVersion", TAGLENS_VERSION_STRING},
+    };
+    const DWORD expectedType = strcmp(argv[4], "dll") == 0 ? VFT_DLL : VFT_APP;
     DWORD ignored;
     DWORD size = GetFileVersionInfoSizeA(argv[1], &ignored);
     void* info = size != 0 ? malloc(size) : NULL;
@@ -54,25 +58,25 @@ int main(int argc, char** argv) {
     printVersion("PRODUCTVERSION", fixed->dwProductVersionMS, fixed->dwProductVersionLS);
     if (fixed->dwFileVersionMS != expectedHigh || fixed->dwFileVersionLS != expectedLow ||
         fixed->dwProductVersionMS != expectedHigh || fixed->dwProductVersionLS != expectedLow) {
-        fprintf(stderr, "FILEVERSION or PRODUCTVERSION is not %s.0\n", TAGLENS_VERSION);
+        fprintf(stderr, "FILEVERSION or PRODUCTVERSION is not %s.0\n", TAGLENS_VERSION_STRING);
         ++failures;
     }
-    if (fixed->dwFileType != VFT_DLL) {
-        fprintf(stderr, "the file type is %lu, not VFT_DLL\n", fixed->dwFileType);
+    if (fixed->dwFileType != expectedType) {
+        fprintf(stderr, "the file type is %lu, not %lu\n", fixed->dwFileType, expectedType);
         ++failures;
     }
 
-    for (size_t i = 0; i < sizeof kStrings / sizeof kStrings[0]; ++i) {
+    for (size_t i = 0; i < sizeof strings / sizeof strings[0]; ++i) {
         char path[64];
-        snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", kStrings[i].name);
+        snprintf(path, sizeof path, "\\StringFileInfo\\040904B0\\%s", strings[i].name);
         const char* value = NULL;
         if (!VerQueryValueA(info, path, (void**)&value, &length)) value = NULL;
-        printf("%s: %s\n", kStrings[i].name, value != NULL ? value : "(missing)");
-        int matches = value != NULL && (kStrings[i].expected == NULL ? value[0] != '\0'
-                                                                      : strcmp(value, kStrings[i].expected) == 0);
+        printf("%s: %s\n", strings[i].name, value != NULL ? value : "(missing)");
+        int matches = value != NULL && (strings[i].expected == NULL ? value[0] != '\0'
+                                                                      : strcmp(value, strings[i].expected) == 0);
         if (!matches) {
-            fprintf(stderr, "%s is not \"%s\"\n", kStrings[i].name,
-                    kStrings[i].expected != NULL ? kStrings[i].expected : "(any text)");
+            fprintf(stderr, "%s is not \"%s\"\n", strings[i].name,
+                    strings[i].expected != NULL ? strings[i].expected : "(any text)");
             ++failures;
         }
     }

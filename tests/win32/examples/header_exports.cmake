@@ -1,0 +1,22 @@
+# taglens_header_exports(HEADER OUT): OUT becomes the sorted list of the
+# exports that HEADER (taglens.h) declares, each as "NAME ARGUMENTS", the
+# number of its arguments, `reserved` included.
+function(taglens_header_exports header out)
+    file(READ ${header} text)
+    string(REGEX MATCHALL "TAGLENS_API int32_t TAGLENS_CALL[ \n]+[A-Za-z_]+\\([^)]*\\)" prototypes "${text}")
+    set(exports)
+    foreach(prototype ${prototypes})
+        string(REGEX MATCH "([A-Za-z_]+)\\(([^)]*)\\)" ignored "${prototype}")
+        set(name ${CMAKE_MATCH_1})
+        string(REGEX REPLACE "[^,]" "" commas "${CMAKE_MATCH_2}")
+        string(LENGTH "${commas}" count)
+        math(EXPR count "${count} + 1")
+        list(APPEND exports "${name} ${count}")
+    endforeach()
+    list(SORT exports)
+    list(LENGTH exports found)
+    if(NOT found EQUAL 7)
+        message(FATAL_ERROR "${header} declares ${found} exports, not 7: [${exports}]")
+    endif()
+    set(${out} "${exports}" PARENT_SCOPE)
+endfunction()
