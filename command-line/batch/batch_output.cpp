@@ -72,12 +72,13 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
     console_.fileDone();
 }
 
-int BatchOutput::finish() {
+int BatchOutput::finish(Interrupt interrupt) {
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
     auto count = [&](Outcome outcome) { return counts_[static_cast<std::size_t>(outcome)]; };
     const std::size_t failed = count(Outcome::kFailed);
-    if (files_ > 1) {
+    const bool interrupted = interrupt != Interrupt::kNone;
+    if (files_ > 1 || interrupted) {
         std::string summary;
         if (words_ == SummaryWords::kRead) {
             summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);
@@ -87,8 +88,11 @@ int BatchOutput::finish() {
                                   count(Outcome::kSkipped), failed);
             if (words_ == SummaryWords::kRepairDryRun) summary += " (dry run: no file was changed)";
         }
+        if (interrupted) summary += "; interrupted, no further file was started";
         console_.note(summary);
     }
+    if (interrupt == Interrupt::kInterrupt) return kExitInterrupted;
+    if (interrupt == Interrupt::kTerminate) return kExitTerminated;
     return failed > 0 ? kExitFileFailed : kExitSuccess;
 }
 

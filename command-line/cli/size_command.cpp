@@ -22,6 +22,10 @@ int runSize(const SizeOptions& options) {
         return FileResult{Outcome::kDone, json ? jsonRecord(sizeJson(path, result.size), style) : sizeText(path, result.size),
                           ""};
     };
+    if (style != OutputStyle::kLines)
+        command.failureText = [style](const std::string& path, const std::string& error) {
+            return jsonRecord(errorJson(path, error), style);
+        };
     return runBatch(options.batch, command);
 }
 

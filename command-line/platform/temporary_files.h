@@ -1,11 +1,9 @@
-// The tool's temporary files: the copy a dry run repairs, and the file a
-// long output is spooled to (batch/output_spool.h). One file per platform
-// makes them (posix/temporary_files.cpp, win32/temporary_files.cpp).
+// The file a long output is spooled to (batch/output_spool.h). One file
+// per platform makes it (posix/temporary_files.cpp,
+// win32/temporary_files.cpp).
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <string>
 
 namespace tool {
 
@@ -15,27 +13,5 @@ namespace tool {
 // process ends however it ends, so none outlives the tool. Null when no
 // such file can be made.
 std::FILE* openSpoolFile();
-
-// A temporary copy of a file, removed again when it goes out of scope.
-
-class TemporaryCopy {
-public:
-    // Copies `original` into the temporary directory ($TMPDIR or /tmp; on
-    // Windows the user's temporary folder).
-    // On failure error() says why and there is no copy.
-    explicit TemporaryCopy(const std::string& original);
-    ~TemporaryCopy();
-    TemporaryCopy(const TemporaryCopy&) = delete;
-    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::uint64_t size() const { return size_; }
-    const std::string& error() const { return error_; }
-
-private:
-    std::string path_;
-    std::uint64_t size_ = 0;
-    std::string error_;
-};
 
 }  // namespace tool

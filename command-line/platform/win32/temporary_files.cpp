@@ -1,13 +1,9 @@
-// Temporary files on Windows: in the user's temporary folder
+// The spool's file on Windows: in the user's temporary folder
 // (GetTempPathW), under a name made unique by the process id and a counter
 // and created with CREATE_NEW, so that two runs never share one. The C run
-// time's tmpfile would make the spool's file in the drive's root, which is
-// often not writable. The spool's file is opened with delete-on-close, so
-// that Windows removes it when the tool ends, however it ends.
-//
-// The dry run's copy is written through handles rather than with
-// CopyFileW, which would also copy a read-only attribute and make the
-// repair of the copy fail where the real run would not.
+// time's tmpfile would make it in the drive's root, which is often not
+// writable. It is opened with delete-on-close, so that Windows removes it
+// when the tool ends, however it ends.
 #include <windows.h>
 #include <fcntl.h>
 #include <io.h>
@@ -22,10 +18,7 @@
 namespace tool {
 namespace {
 
-constexpr DWORD kCopyBlockSize = 1 << 16;
 constexpr int kNameAttempts = 100;
-
-std::string failure(const char* what) { return std::string(what) + ": " + errorReason(GetLastError()); }
 
 // A new, empty file in the temporary folder named `stem`-PID-N`ending`,
 // opened with `access` and `flags`, or INVALID_HANDLE_VALUE.
@@ -45,20 +38,6 @@ HANDLE createTemporaryFile(const wchar_t* stem, const wchar_t* ending, DWORD acc
     return INVALID_HANDLE_VALUE;
 }
 
-// Copies all of `from` to `to`; empty on success, else what failed.
-std::string copyAll(HANDLE from, HANDLE to, std::uint64_t& copied) {
-    std::vector<char> block(kCopyBlockSize);
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(from, block.data(), kCopyBlockSize, &got, nullptr)) return failure("cannot read");
-        if (got == 0) return "";
-        DWORD put = 0;
-        if (!WriteFile(to, block.data(), got, &put, nullptr) || put != got)
-            return failure("cannot write the temporary copy");
-        copied += got;
-    }
-}
-
 }  // namespace
 
 std::FILE* openSpoolFile() {
@@ -75,34 +54,6 @@ std::FILE* openSpoolFile() {
     std::FILE* stream = _fdopen(descriptor, "w+b");
     if (!stream) _close(descriptor);
     return stream;
-}
-
-TemporaryCopy::TemporaryCopy(const std::string& original) {
-    // Shared as the library shares its own open for reading (others may
-    // write, not read), so that the dry run reads a file exactly when the
-    // real run could.
-    HANDLE from = CreateFileW(utf16(original).c_str(), GENERIC_READ, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (from == INVALID_HANDLE_VALUE) {
-        error_ = failure("cannot open");
-        return;
-    }
-    std::wstring name;
-    HANDLE to = createTemporaryFile(L"taglens-dry-run-", L".tif", GENERIC_WRITE, 0, name);
-    if (to == INVALID_HANDLE_VALUE) {
-        error_ = failure("cannot make a temporary copy");
-        CloseHandle(from);
-        return;
-    }
-    path_ = utf8(name);
-    error_ = copyAll(from, to, size_);
-    CloseHandle(from);
-    if (!CloseHandle(to) && error_.empty()) error_ = failure("cannot write the temporary copy");
-}
-
-// Also after a failure: the copy was made before anything could fail.
-TemporaryCopy::~TemporaryCopy() {
-    if (!path_.empty()) DeleteFileW(utf16(path_).c_str());
 }
 
 }  // namespace tool
