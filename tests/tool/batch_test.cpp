@@ -201,7 +201,7 @@ TEST(BatchJobs, WorkersPrintWhatOneProcessPrints) {
 
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"size", "--ifds", "3"},
-        {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
+        {"fix", "--dry-run", "--min-age", "0"}, {"fix", "--dry-run", "--min-age", "0", "--json"},
     };
     tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"4", "0"});
 }
@@ -285,8 +285,9 @@ TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
         return files;
     };
 
-    auto single = runTool({"fix", "--json-lines", "-r", "."}, (dir / "one").string());
-    auto parallel = runTool({"fix", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
+    // Fresh files: --min-age 0 so that the settle time does not skip them.
+    auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
+    auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, single.exitStatus);
     EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
     EXPECT_EQ(lines(single.err).back(), "taglens: 12 files: 8 repaired, 4 nothing to repair, 0 skipped, 0 failed");
@@ -300,7 +301,7 @@ TEST(BatchOutput, JsonLinesHoldTheObjectsOfTheJsonArray) {
     for (const char* command : {"list", "size", "fix"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {command};
-        if (std::string(command) == "fix") args.push_back("--dry-run");
+        if (std::string(command) == "fix") args.insert(args.end(), {"--dry-run", "--min-age", "0"});
         args.insert(args.end(), tooltest::sampleFiles().begin(), tooltest::sampleFiles().end());
         args.push_back(missing);
 

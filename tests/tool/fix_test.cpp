@@ -1,6 +1,7 @@
 // `taglens fix`: every outcome of the repair, each run first with
 // --dry-run (which must leave the file byte for byte as it was and report
-// what the real run then reports and does) and then for real.
+// what the real run then reports and does) and then for real. The files
+// are given a modification time an hour back, past the settle time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "file_age.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "temp_file.h"
@@ -123,6 +125,7 @@ TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
     for (const FixCase& c : cases) {
         SCOPED_TRACE(c.label);
         TempFile file(c.file);
+        tooltest::makeSettled(file.path());
         const std::string path = file.path();
         auto expectReport = [&](const tooltest::ToolRun& run, const std::string& message) {
             if (c.outcome == Outcome::kFailed) {
@@ -169,8 +172,8 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
         {"starts past the end", startsPastEnd,
          R"json({"outcome": "failed", "reason": "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)",
              "oldStripByteCounts": 10, "newStripByteCounts": 10})json"},
-        {"not a TIFF", {'h', 'i'},
-         R"json({"outcome": "failed", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+        {"not a TIFF: outside what the repair reads", {'h', 'i'},
+         R"json({"outcome": "skipped", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
     };
     ASSERT_EQ(startsPastEnd.size(), 38u);
     for (const Case& c : cases) {
@@ -178,6 +181,7 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
         for (bool dryRun : {true, false}) {
             SCOPED_TRACE(dryRun ? "--dry-run" : "real run");
             TempFile file(c.file);
+            tooltest::makeSettled(file.path());
             std::vector<std::string> args = {"fix", "--json", file.path()};
             if (dryRun) args.push_back("--dry-run");
             auto run = runTool(args);
@@ -206,6 +210,7 @@ TEST(Fix, DryRunOverTheSamples) {
     std::vector<std::string> before;
     for (const std::string& name : samples) {
         fs::copy_file(fs::path(tooltest::sourceDir()) / name, dir / name);
+        tooltest::makeSettled(dir / name);
         before.push_back(contents(name));
     }
 

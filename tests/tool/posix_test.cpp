@@ -24,7 +24,7 @@ TEST(Fix, ReadOnlyFileSaysWhy) {
     const tifftest::Bytes file = sampleBytes("truncated-strip.tif");
     tifftest::TempFile copy(file);
     ASSERT_EQ(chmod(copy.path(), 0444), 0);
-    std::vector<std::string> command = {TAGLENS_TOOL, "fix", copy.path()};
+    std::vector<std::string> command = {TAGLENS_TOOL, "fix", "--min-age", "0", copy.path()};
     if (geteuid() == 0)
         command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
