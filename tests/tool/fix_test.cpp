@@ -224,17 +224,20 @@ TEST(Fix, DryRunOverTheSamples) {
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
 }
 
-// The repair takes a 32-bit length; a longer file is refused before it.
-TEST(Fix, FileOver4GiBIsRefused) {
+// The repair takes a 32-bit length: a longer file is outside what it
+// handles, skipped before it.
+TEST(Fix, FileOver4GiBIsSkipped) {
     TempFile file(singleStrip(tifftest::kLong, 900, 100));
     std::filesystem::resize_file(file.path(), std::uintmax_t{5} << 30);  // sparse: takes no space
+    tooltest::makeSettled(file.path());
     for (const char* dryRun : {"--dry-run", ""}) {
         std::vector<std::string> args = {"fix", file.path()};
         if (*dryRun) args.push_back(dryRun);
         auto run = runTool(args);
-        EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) +
-                               ": is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, std::string(file.path()) +
+                               ": skipped: is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
+        EXPECT_EQ(run.err, "");
     }
 }
 
