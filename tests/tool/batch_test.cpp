@@ -170,6 +170,33 @@ TEST_F(BatchInputs, UnreadableDirectoryIsReportedAndTheWalkGoesOn) {
     std::vector<std::string> err = lines(run.err);
     EXPECT_EQ(err, (std::vector<std::string>{"taglens: tree/sub/locked: cannot read the directory: Permission denied",
                                              "taglens: 3 files: 2 done, 1 failed"}));
+
+    // With JSON the directory is an object too: one for each entry counted.
+    const std::string reason = "cannot read the directory: Permission denied";
+    struct JsonCase {
+        std::vector<std::string> args;
+        json failure;
+    } jsonCases[] = {
+        {{"size", "--json-lines"}, {{"file", "tree/sub/locked"}, {"error", reason}}},
+        {{"fix", "--min-age", "0", "--json-lines"},
+         {{"file", "tree/sub/locked"}, {"outcome", "failed"}, {"reason", reason}, {"oldStripByteCounts", nullptr},
+          {"newStripByteCounts", nullptr}, {"dryRun", false}}},
+    };
+    for (const JsonCase& c : jsonCases) {
+        SCOPED_TRACE(c.args[0]);
+        // The user-switching prefix and the tool, then this command.
+        std::vector<std::string> jsonCommand(command.begin(), command.end() - 3);
+        jsonCommand.insert(jsonCommand.end(), c.args.begin(), c.args.end());
+        jsonCommand.insert(jsonCommand.end(), {"-r", "tree/sub"});
+        chmod(locked.c_str(), 0);
+        auto jsonRun = tooltest::runCommand(jsonCommand, scratch.path());
+        chmod(locked.c_str(), 0700);
+        std::vector<json> objects;
+        for (const std::string& line : lines(jsonRun.out)) objects.push_back(json::parse(line));
+        EXPECT_EQ(objects.size(), 3u);
+        EXPECT_NE(std::find(objects.begin(), objects.end(), c.failure), objects.end()) << jsonRun.out;
+        EXPECT_EQ(jsonRun.exitStatus, 1);
+    }
 }
 
 // Good and bad files mixed, some named twice: every command and output
