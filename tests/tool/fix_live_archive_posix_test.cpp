@@ -201,6 +201,7 @@ struct InterruptCase {
     int milliseconds;  // after the start
     int signalNumber;
     bool twice;        // a second signal right after the first
+    bool toTheGroup = true;  // else to the tool alone, which passes it to its workers
 };
 
 TEST(FixLiveArchive, AnInterruptedBatchReportsEveryFileItChanged) {
@@ -214,6 +215,7 @@ TEST(FixLiveArchive, AnInterruptedBatchReportsEveryFileItChanged) {
         {"SIGTERM, one process", "1", 60, SIGTERM, false},
         {"SIGTERM, 4 workers", "4", 60, SIGTERM, false},
         {"Ctrl-C twice, 4 workers", "4", 60, SIGINT, true},
+        {"SIGTERM to the tool alone, 4 workers", "4", 60, SIGTERM, false, false},
     };
     constexpr int kFiles = 5000;
     int interrupted = 0;
@@ -227,7 +229,11 @@ TEST(FixLiveArchive, AnInterruptedBatchReportsEveryFileItChanged) {
                    {"TMPDIR=" + (root / "tmp").string()}, root / "out.txt", root / "err.txt");
         ASSERT_GT(tool.pid(), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(c.milliseconds));
-        tool.signalGroup(c.signalNumber);
+        if (c.toTheGroup) {
+            tool.signalGroup(c.signalNumber);
+        } else {
+            kill(tool.pid(), c.signalNumber);
+        }
         if (c.twice) tool.signalGroup(c.signalNumber);
         const int status = tool.wait();
         // Workers of a tool that a second Ctrl-C ended finish their file on their own.
