@@ -124,7 +124,9 @@ echo "### Batches: 200,000 files end to end (--recursive over the tree)"
 echo
 echo "| command | --jobs | time | max resident |"
 echo "|---|---|---|---|"
-for command in "size" "fix --dry-run"; do
+# The tree was just written: --min-age 0, or fix would skip every file as
+# possibly still being written.
+for command in "size" "fix --dry-run --min-age 0"; do
     for jobs in 1 8; do
         # shellcheck disable=SC2086
         result=$(/usr/bin/time -f "%e s|%M KiB" "$build/taglens" $command -r --jobs "$jobs" "$batch" 2>&1 >/dev/null |
@@ -132,3 +134,26 @@ for command in "size" "fix --dry-run"; do
         echo "| taglens $command | $jobs | ${result%%|*} | ${result##*|} |"
     done
 done
+
+# fix --dry-run against a real fix over the same tree: each pair runs on a
+# fresh copy of the tree (every 50th file needs the repair), the dry run
+# first, so both see the same files (the real run repairs them). The dry run works the outcome out
+# without a copy and writes nothing; target: no slower than the real run.
+echo
+echo "### Batches: fix --dry-run against fix (200,000 files, --recursive)"
+echo
+echo "| --jobs | fix --dry-run | fix | dry run / real run | Target |"
+echo "|---|---|---|---|---|"
+fix_tree="$workloads/batch-fix"
+for jobs in 1 8; do
+    rm -rf "$fix_tree"
+    cp -r "$batch" "$fix_tree"
+    find "$fix_tree" -type f -exec cat {} + >/dev/null
+    # An untimed dry run first: it changes nothing, and leaves the caches as
+    # warm for the timed dry run as that leaves them for the real one.
+    "$build/taglens" fix --dry-run --min-age 0 -r --jobs "$jobs" "$fix_tree" >/dev/null 2>&1
+    dry=$(/usr/bin/time -f %e "$build/taglens" fix --dry-run --min-age 0 -r --jobs "$jobs" "$fix_tree" 2>&1 >/dev/null | tail -1)
+    real=$(/usr/bin/time -f %e "$build/taglens" fix --min-age 0 -r --jobs "$jobs" "$fix_tree" 2>&1 >/dev/null | tail -1)
+    awk -v j="$jobs" -v d="$dry" -v r="$real" 'BEGIN { printf "| %s | %.2f s | %.2f s | %.2fx | <= 1.00x |\n", j, d, r, d / r }'
+done
+rm -rf "$fix_tree"

@@ -5,6 +5,12 @@
 // flat while a slow file holds the others up. A worker that dies fails the
 // file it was on; its other paths go to the remaining workers, or are done
 // here when none is left.
+//
+// An interrupt (platform/interrupts.h) is looked at between files. Then
+// nothing more is sent, the workers are asked to stop after their file
+// (their queued paths never start), the loop takes what they still send
+// until each has ended, and the results are printed in input order past
+// the gaps the files never started leave.
 #include "batch/batch.h"
 
 #include <fmt/core.h>
@@ -17,6 +23,7 @@
 
 #include "batch/exit_status.h"
 #include "batch/worker_protocol.h"
+#include "platform/interrupts.h"
 #include "platform/worker_processes.h"
 
 namespace tool {
@@ -32,24 +39,34 @@ constexpr std::size_t kAnswersPerWrite = 64;
 // go on while one worker is on a slow file.
 constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
 
-FileResult inputFailure(const InputItem& item) { return {Outcome::kFailed, "", item.error}; }
+FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
+    return {Outcome::kFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
+}
+
+bool interrupted() { return interruptRequested() != Interrupt::kNone; }
 
 int runHere(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console) {
+    Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
-        output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(*item));
+        output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(command, *item));
         console.flush();
+        if ((stoppedBy = interruptRequested()) != Interrupt::kNone) break;
     }
-    return output.finish();
+    return output.finish(stoppedBy);
 }
 
 int serveAsWorker(const BatchCommand& command) {
     MessageReader requests;
     std::string arrived, answers;
-    while (readFromParent(arrived)) {
+    while (!interrupted() && readFromParent(arrived)) {
         requests.add(arrived);
         arrived.clear();
         std::size_t unsent = 0;
         while (std::optional<std::string> path = requests.next()) {
+            if (interrupted()) {
+                writeToParent(answers);  // the tool prints what was done
+                return kExitSuccess;
+            }
             appendResultMessage(answers, command.work(*path));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
@@ -83,6 +100,15 @@ public:
 
     int run() {
         for (;;) {
+            if (stoppedBy_ == Interrupt::kNone && (stoppedBy_ = interruptRequested()) != Interrupt::kNone)
+                workers_.stop();
+            if (stoppedBy_ != Interrupt::kNone) {
+                if (std::none_of(alive_.begin(), alive_.end(), [](bool alive) { return alive; })) break;
+                console_.flush();
+                take(workers_.receive());
+                printReady();
+                continue;
+            }
             // Print first: what is printed leaves the window, making room to send.
             printReady();
             sendMore();
@@ -98,7 +124,10 @@ public:
             console_.flush();
             take(workers_.receive());
         }
-        return output_.finish();
+        printReady();
+        // After an interrupt: the results beyond a file that never started.
+        for (auto& [number, result] : results_) output_.add(result.first, result.second);
+        return output_.finish(stoppedBy_);
     }
 
 private:
@@ -120,7 +149,7 @@ private:
             }
             std::size_t number = nextNumber_++;
             if (!item->error.empty()) {
-                results_.emplace(number, std::make_pair(item->path, inputFailure(*item)));
+                results_.emplace(number, std::make_pair(item->path, inputFailure(command_, *item)));
                 continue;
             }
             return Sent{number, std::move(item->path)};
@@ -171,6 +200,10 @@ private:
     void workerEnded(std::size_t worker) {
         alive_[worker] = false;
         std::deque<Sent>& queue = queued_[worker];
+        if (stoppedBy_ != Interrupt::kNone) {
+            queue.clear();  // asked to stop, it finished its file: these never started
+            return;
+        }
         if (!queue.empty()) {
             Sent lost = std::move(queue.front());
             queue.pop_front();
@@ -186,6 +219,7 @@ private:
 
     void finishHere() {
         for (;;) {
+            if ((stoppedBy_ = interruptRequested()) != Interrupt::kNone) return;
             std::optional<Sent> sent = nextPath();
             if (!sent) break;
             results_.emplace(sent->number, std::make_pair(sent->path, command_.work(sent->path)));
@@ -216,6 +250,7 @@ private:
     std::size_t nextNumber_ = 0;
     std::size_t nextToPrint_ = 0;
     bool inputEnded_ = false;
+    Interrupt stoppedBy_ = Interrupt::kNone;
 };
 
 }  // namespace
@@ -226,6 +261,7 @@ OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle) {
 }
 
 int runBatch(const BatchOptions& options, const BatchCommand& command) {
+    catchInterrupts(options.worker);
     if (options.worker) return serveAsWorker(command);
 
     PathSource source(options.inputs);

@@ -26,8 +26,15 @@ struct BatchOptions {
 // One file's work: the same function runs here and in a worker.
 using FileWork = std::function<FileResult(const std::string& path)>;
 
+// The stdout text for a path that failed before any work on it began (a
+// directory of the walk that cannot be read, the list of files itself):
+// with JSON output, the command's object for a failure, so that there is
+// one object for each entry the summary counts.
+using FailureText = std::function<std::string(const std::string& path, const std::string& error)>;
+
 struct BatchCommand {
     FileWork work;
+    FailureText failureText;  // none: such a failure is on stderr only
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;
     FailingOutcomes failing = {Outcome::kFailed};  // the outcomes that make the run exit 1
@@ -37,7 +44,10 @@ struct BatchCommand {
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
 
 // Runs the batch and returns the exit status; as a worker, serves the
-// parent until its input ends.
+// parent until its input ends. On Ctrl-C or SIGTERM no further file is
+// started; the files in flight finish, every result that came is printed
+// (in input order, past the files that never started), and the exit
+// status is the interrupt's.
 int runBatch(const BatchOptions& options, const BatchCommand& command);
 
 // The hidden option that makes a process a worker.

@@ -72,12 +72,13 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
     console_.fileDone();
 }
 
-int BatchOutput::finish() {
+int BatchOutput::finish(Interrupt interrupt) {
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
     auto count = [&](Outcome outcome) { return counts_[static_cast<std::size_t>(outcome)]; };
     const std::size_t failed = count(Outcome::kFailed);
-    if (files_ > 1) {
+    const bool interrupted = interrupt != Interrupt::kNone;
+    if (files_ > 1 || interrupted) {
         std::string summary;
         if (words_ == SummaryWords::kRead) {
             summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);
@@ -91,8 +92,11 @@ int BatchOutput::finish() {
                                   count(Outcome::kSkipped), failed);
             if (words_ == SummaryWords::kRepairDryRun) summary += " (dry run: no file was changed)";
         }
+        if (interrupted) summary += "; interrupted, no further file was started";
         console_.note(summary);
     }
+    if (interrupt == Interrupt::kInterrupt) return kExitInterrupted;
+    if (interrupt == Interrupt::kTerminate) return kExitTerminated;
     for (std::size_t outcome = 0; outcome < kOutcomeCount; ++outcome)
         if (counts_[outcome] > 0 && failing_.has(static_cast<Outcome>(outcome))) return kExitFileFailed;
     return kExitSuccess;

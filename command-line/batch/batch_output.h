@@ -12,6 +12,7 @@
 
 #include "batch/console.h"
 #include "batch/file_result.h"
+#include "platform/interrupts.h"
 
 namespace tool {
 
@@ -42,8 +43,9 @@ public:
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
-    // there was more than one file, and returns the exit status.
-    int finish();
+    // there was more than one file or the run was interrupted, and returns
+    // the exit status: an interrupt's, else 1 when a file failed, else 0.
+    int finish(Interrupt interrupt = Interrupt::kNone);
 
 private:
     Console& console_;

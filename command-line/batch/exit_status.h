@@ -7,6 +7,10 @@ enum ExitStatus : int {
     kExitSuccess = 0,     // every file succeeded
     kExitFileFailed = 1,  // at least one file failed; the others were still done
     kExitUsage = 2,       // the command line was wrong; no file was touched
+    // Stopped early, by the shells' rule of 128 + the signal's number: the
+    // files in flight finished and every result that came was printed.
+    kExitInterrupted = 130,  // Ctrl-C (SIGINT; on Windows also Ctrl-Break)
+    kExitTerminated = 143,   // SIGTERM
 };
 
 }  // namespace tool

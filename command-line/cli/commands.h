@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "batch/exit_status.h"
+#include "reading/repair.h"
 
 namespace tool {
 
@@ -22,6 +23,7 @@ struct SizeOptions {
 struct FixOptions {
     BatchOptions batch;
     bool dryRun = false;
+    std::uint32_t minAgeSeconds = kDefaultMinAgeSeconds;
 };
 
 struct CheckOptions {

@@ -72,6 +72,10 @@ int runList(const ListOptions& options) {
         if (result.outcome == Outcome::kFailed) result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };
+    if (style != OutputStyle::kBlocks)
+        command.failureText = [style](const std::string& path, const std::string& error) {
+            return jsonRecord(errorJson(path, error), style);
+        };
     return runBatch(options.batch, command);
 }
 

@@ -1,6 +1,5 @@
 // The taglens command line: parses the arguments with CLI11 and runs one
-// of the commands. Exit status 0 when every file succeeded, 1 when any
-// file failed, 2 for a usage error. The program's entry point, which hands
+// of the commands. Exit statuses are batch/exit_status.h's. The program's entry point, which hands
 // over the arguments as UTF-8, is per platform (entry_posix.cpp,
 // entry_win32.cpp).
 #include <CLI/CLI.hpp>
@@ -26,7 +25,14 @@ constexpr const char* kBatchFooter =
     "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
     "processes with the output in the same order; --json prints one JSON array,\n"
     "--json-lines one object a line. A run over more than one file ends with a\n"
-    "summary line on stderr. See taglens COMMAND --help.";
+    "summary line on stderr. See taglens COMMAND --help.\n"
+    "\n"
+    "Exit status: 0 no file failed (fix: skipped files are not failures);\n"
+    "1 some file failed: it could not be opened, read or written, or for fix\n"
+    "the repair was refused or the file changed while it was repaired (the\n"
+    "other files were still done); 2 usage error, no file touched; 130\n"
+    "interrupted by Ctrl-C (Ctrl-Break on Windows), 143 by SIGTERM: no file\n"
+    "was started after it, the files in flight finished and were reported.";
 
 // More worker processes than this is a mistake, not a machine.
 constexpr unsigned kMostJobs = 1024;
@@ -89,7 +95,13 @@ int run(int argc, char** argv) {
         "fix", "Shorten a single strip's StripByteCounts that runs past the end of the file");
     addBatchOptions(*fixCommand, fix.batch, parentOnly);
     fixCommand->add_flag("--dry-run", fix.dryRun,
-                         "Repair a temporary copy and report what would change; the file is not touched");
+                         "Report what the repair would change, worked out from the entries and the length; "
+                         "nothing is opened for writing");
+    fixCommand
+        ->add_option("--min-age", fix.minAgeSeconds,
+                     "Skip files modified less than SECONDS ago, which may still be being written; 0: none")
+        ->type_name("SECONDS")
+        ->capture_default_str();
 
     tool::CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand(

@@ -27,6 +27,10 @@ int runSize(const SizeOptions& options) {
                           json ? jsonRecord(sizeJson(path, result.size, warnings), style) : sizeText(path, result.size),
                           warningMessage(warnings)};
     };
+    if (style != OutputStyle::kLines)
+        command.failureText = [style](const std::string& path, const std::string& error) {
+            return jsonRecord(errorJson(path, error), style);
+        };
     return runBatch(options.batch, command);
 }
 

@@ -10,14 +10,17 @@
 
 namespace tool {
 
-// A path checked before use: empty `problem` and its size, or what is wrong.
+// A path checked before use: empty `problem`, its size and when its data
+// last changed, or what is wrong.
 struct RegularFile {
     std::string problem;
     std::uint64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;  // since 1970-01-01 00:00 UTC
 };
 
-// Whether `path` names a regular file, and its size: "cannot open: <reason>",
-// "is a directory" or "is not a regular file" when it does not.
+// Whether `path` names a regular file, its size and modification time:
+// "cannot open: <reason>", "is a directory" or "is not a regular file"
+// when it does not.
 RegularFile checkRegularFile(const std::string& path);
 
 // "cannot open: <reason>" when the system will not open `path` for reading

@@ -38,9 +38,15 @@ public:
         std::string bytes;   // what it wrote, possibly part of a message
         bool ended = false;  // its output closed: it exited or died
     };
-    // Waits until some worker has written something or ended. Only call
-    // it while some worker that has not ended is expected to answer.
+    // Waits until some worker has written something or ended, or (on
+    // POSIX) a signal came: then it returns no bytes. Only call it while
+    // some worker that has not ended is expected to answer.
     Received receive();
+
+    // Asks every worker to stop after the file it is on: its input ends
+    // (what is queued is dropped) and, on POSIX, it gets SIGTERM; on
+    // Windows the console has already sent it the Ctrl-C. Each then ends.
+    void stop();
 
 private:
     struct Impl;

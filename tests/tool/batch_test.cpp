@@ -170,6 +170,33 @@ TEST_F(BatchInputs, UnreadableDirectoryIsReportedAndTheWalkGoesOn) {
     std::vector<std::string> err = lines(run.err);
     EXPECT_EQ(err, (std::vector<std::string>{"taglens: tree/sub/locked: cannot read the directory: Permission denied",
                                              "taglens: 3 files: 2 done, 1 failed"}));
+
+    // With JSON the directory is an object too: one for each entry counted.
+    const std::string reason = "cannot read the directory: Permission denied";
+    struct JsonCase {
+        std::vector<std::string> args;
+        json failure;
+    } jsonCases[] = {
+        {{"size", "--json-lines"}, {{"file", "tree/sub/locked"}, {"error", reason}}},
+        {{"fix", "--min-age", "0", "--json-lines"},
+         {{"file", "tree/sub/locked"}, {"outcome", "failed"}, {"reason", reason}, {"oldStripByteCounts", nullptr},
+          {"newStripByteCounts", nullptr}, {"dryRun", false}}},
+    };
+    for (const JsonCase& c : jsonCases) {
+        SCOPED_TRACE(c.args[0]);
+        // The user-switching prefix and the tool, then this command.
+        std::vector<std::string> jsonCommand(command.begin(), command.end() - 3);
+        jsonCommand.insert(jsonCommand.end(), c.args.begin(), c.args.end());
+        jsonCommand.insert(jsonCommand.end(), {"-r", "tree/sub"});
+        chmod(locked.c_str(), 0);
+        auto jsonRun = tooltest::runCommand(jsonCommand, scratch.path());
+        chmod(locked.c_str(), 0700);
+        std::vector<json> objects;
+        for (const std::string& line : lines(jsonRun.out)) objects.push_back(json::parse(line));
+        EXPECT_EQ(objects.size(), 3u);
+        EXPECT_NE(std::find(objects.begin(), objects.end(), c.failure), objects.end()) << jsonRun.out;
+        EXPECT_EQ(jsonRun.exitStatus, 1);
+    }
 }
 
 // Good and bad files mixed, some named twice: every command and output
@@ -201,7 +228,7 @@ TEST(BatchJobs, WorkersPrintWhatOneProcessPrints) {
 
     const std::vector<std::vector<std::string>> commands = {
         {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"size", "--ifds", "3"},
-        {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
+        {"fix", "--dry-run", "--min-age", "0"}, {"fix", "--dry-run", "--min-age", "0", "--json"},
     };
     tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"4", "0"});
 }
@@ -289,8 +316,9 @@ TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
         return files;
     };
 
-    auto single = runTool({"fix", "--json-lines", "-r", "."}, (dir / "one").string());
-    auto parallel = runTool({"fix", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
+    // Fresh files: --min-age 0 so that the settle time does not skip them.
+    auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
+    auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, single.exitStatus);
     EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
     EXPECT_EQ(lines(single.err).back(), "taglens: 12 files: 8 repaired, 4 nothing to repair, 0 skipped, 0 failed");
@@ -304,7 +332,7 @@ TEST(BatchOutput, JsonLinesHoldTheObjectsOfTheJsonArray) {
     for (const char* command : {"list", "size", "fix"}) {
         SCOPED_TRACE(command);
         std::vector<std::string> args = {command};
-        if (std::string(command) == "fix") args.push_back("--dry-run");
+        if (std::string(command) == "fix") args.insert(args.end(), {"--dry-run", "--min-age", "0"});
         args.insert(args.end(), tooltest::sampleFiles().begin(), tooltest::sampleFiles().end());
         args.push_back(missing);
 

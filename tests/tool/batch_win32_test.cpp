@@ -62,7 +62,7 @@ TEST(BatchWindows, WorkersPrintWhatOneProcessPrints) {
     files.push_back(".");
 
     const std::vector<std::vector<std::string>> commands = {
-        {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"fix", "--dry-run"}, {"fix", "--dry-run", "--json"},
+        {"list"}, {"list", "--json"}, {"size", "--json-lines"}, {"fix", "--dry-run", "--min-age", "0"}, {"fix", "--dry-run", "--min-age", "0", "--json"},
     };
     tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"3", "0"});
 }
@@ -83,8 +83,9 @@ TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
         std::sort(files.begin(), files.end());
         return files;
     };
-    auto single = runTool({"fix", "--json-lines", "-r", "."}, (dir / "one").string());
-    auto parallel = runTool({"fix", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
+    // Fresh files: --min-age 0 so that the settle time does not skip them.
+    auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
+    auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, 0) << parallel.err;
     EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
     EXPECT_EQ(parallel.err, "taglens: 8 files: 5 repaired, 3 nothing to repair, 0 skipped, 0 failed\n");

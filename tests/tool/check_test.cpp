@@ -140,7 +140,7 @@ TEST(Check, FixableExactlyWhereTheDryRunRepairs) {
     std::string list;
     for (const std::string& name : names) list += name + "\n";
     auto check = tooltest::runToolWithInput({"check", "--json-lines", "--files-from", "-"}, list);
-    auto fix = tooltest::runToolWithInput({"fix", "--dry-run", "--json-lines", "--files-from", "-"}, list);
+    auto fix = tooltest::runToolWithInput({"fix", "--dry-run", "--min-age", "0", "--json-lines", "--files-from", "-"}, list);
     std::map<std::string, bool> fixable, repaired;
     std::istringstream checkLines(check.out), fixLines(fix.out);
     for (std::string line; std::getline(checkLines, line);) {

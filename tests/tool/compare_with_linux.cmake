@@ -16,7 +16,7 @@ if(count EQUAL 0)
 endif()
 
 set(failures "")
-foreach(command "list;--json" "size;--json;--ifds;4294967295" "fix;--dry-run;--json" "check;--json")
+foreach(command "list;--json" "size;--json;--ifds;4294967295" "fix;--dry-run;--min-age;0;--json" "check;--json")
     execute_process(COMMAND ${LINUX_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"
                     OUTPUT_VARIABLE linux_out ERROR_VARIABLE linux_err RESULT_VARIABLE linux_status)
     execute_process(COMMAND wine ${WINDOWS_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"

@@ -22,6 +22,9 @@ struct BadFile {
     const char* label;
     std::string path;
     std::string message;
+    // A file the repair does not read (big-endian, BigTIFF, not a TIFF):
+    // fix skips it rather than failing.
+    bool outsideTheRepair = false;
 };
 
 std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
@@ -38,11 +41,11 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported"},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported"},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported"},
-        {"text file", file(text), "not a TIFF file"},
-        {"empty file", file({}), "not a TIFF file"},
+        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
+        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
+        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
+        {"text file", file(text), "not a TIFF file", true},
+        {"empty file", file({}), "not a TIFF file", true},
     };
 }
 
@@ -52,12 +55,23 @@ TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
     for (const BadFile& bad : badFiles(scratch, keep)) {
         SCOPED_TRACE(bad.label);
         const std::string stderrLine = "taglens: " + bad.path + ": " + bad.message + "\n";
-        for (const char* command : {"list", "size", "fix"}) {
+        for (const char* command : {"list", "size"}) {
             SCOPED_TRACE(command);
             auto run = runTool({command, bad.path});
             EXPECT_EQ(run.exitStatus, 1);
             EXPECT_EQ(run.out, "");
             EXPECT_EQ(run.err, stderrLine);
+        }
+        // Fresh files: --min-age 0 so that the settle time does not skip them first.
+        auto fix = runTool({"fix", "--min-age", "0", bad.path});
+        if (bad.outsideTheRepair) {
+            EXPECT_EQ(fix.exitStatus, 0);
+            EXPECT_EQ(fix.out, bad.path + ": skipped: " + bad.message + "\n");
+            EXPECT_EQ(fix.err, "");
+        } else {
+            EXPECT_EQ(fix.exitStatus, 1);
+            EXPECT_EQ(fix.out, "");
+            EXPECT_EQ(fix.err, stderrLine);
         }
         for (const char* command : {"list", "size"}) {
             SCOPED_TRACE(std::string(command) + " --json");
@@ -80,10 +94,10 @@ TEST(Errors, OneBadFileDoesNotStopTheOthers) {
     } cases[] = {
         {{"list", missing, good}, good + "\n  header  II, version 42", "1 done, 1 failed"},
         {{"size", missing, good}, good + ": width 128, height 64", "1 done, 1 failed"},
-        {{"fix", "--dry-run", missing, good},
+        {{"fix", "--dry-run", "--min-age", "0", missing, good},
          good + ": nothing to repair",
          "0 repaired, 1 nothing to repair, 0 skipped, 1 failed (dry run: no file was changed)"},
-        {{"fix", missing, good}, good + ": nothing to repair", "0 repaired, 1 nothing to repair, 0 skipped, 1 failed"},
+        {{"fix", "--min-age", "0", missing, good}, good + ": nothing to repair", "0 repaired, 1 nothing to repair, 0 skipped, 1 failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);

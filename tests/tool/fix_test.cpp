@@ -1,6 +1,7 @@
 // `taglens fix`: every outcome of the repair, each run first with
 // --dry-run (which must leave the file byte for byte as it was and report
-// what the real run then reports and does) and then for real.
+// what the real run then reports and does) and then for real. The files
+// are given a modification time an hour back, past the settle time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "file_age.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "temp_file.h"
@@ -123,6 +125,7 @@ TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
     for (const FixCase& c : cases) {
         SCOPED_TRACE(c.label);
         TempFile file(c.file);
+        tooltest::makeSettled(file.path());
         const std::string path = file.path();
         auto expectReport = [&](const tooltest::ToolRun& run, const std::string& message) {
             if (c.outcome == Outcome::kFailed) {
@@ -169,8 +172,8 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
         {"starts past the end", startsPastEnd,
          R"json({"outcome": "failed", "reason": "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)",
              "oldStripByteCounts": 10, "newStripByteCounts": 10})json"},
-        {"not a TIFF", {'h', 'i'},
-         R"json({"outcome": "failed", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+        {"not a TIFF: outside what the repair reads", {'h', 'i'},
+         R"json({"outcome": "skipped", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
     };
     ASSERT_EQ(startsPastEnd.size(), 38u);
     for (const Case& c : cases) {
@@ -178,6 +181,7 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
         for (bool dryRun : {true, false}) {
             SCOPED_TRACE(dryRun ? "--dry-run" : "real run");
             TempFile file(c.file);
+            tooltest::makeSettled(file.path());
             std::vector<std::string> args = {"fix", "--json", file.path()};
             if (dryRun) args.push_back("--dry-run");
             auto run = runTool(args);
@@ -206,6 +210,7 @@ TEST(Fix, DryRunOverTheSamples) {
     std::vector<std::string> before;
     for (const std::string& name : samples) {
         fs::copy_file(fs::path(tooltest::sourceDir()) / name, dir / name);
+        tooltest::makeSettled(dir / name);
         before.push_back(contents(name));
     }
 
@@ -219,17 +224,20 @@ TEST(Fix, DryRunOverTheSamples) {
     for (std::size_t i = 0; i < samples.size(); ++i) EXPECT_EQ(contents(samples[i]), before[i]) << samples[i];
 }
 
-// The repair takes a 32-bit length; a longer file is refused before it.
-TEST(Fix, FileOver4GiBIsRefused) {
+// The repair takes a 32-bit length: a longer file is outside what it
+// handles, skipped before it.
+TEST(Fix, FileOver4GiBIsSkipped) {
     TempFile file(singleStrip(tifftest::kLong, 900, 100));
     std::filesystem::resize_file(file.path(), std::uintmax_t{5} << 30);  // sparse: takes no space
+    tooltest::makeSettled(file.path());
     for (const char* dryRun : {"--dry-run", ""}) {
         std::vector<std::string> args = {"fix", file.path()};
         if (*dryRun) args.push_back(dryRun);
         auto run = runTool(args);
-        EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) +
-                               ": is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, std::string(file.path()) +
+                               ": skipped: is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
+        EXPECT_EQ(run.err, "");
     }
 }
 

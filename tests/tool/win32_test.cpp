@@ -50,7 +50,7 @@ TEST(Windows, TextAndJsonLinesEndInCrlf) {
         {"list", "samples/scan.tif"},
         {"list", "--json", "samples/scan.tif"},
         {"size", "samples/scan.tif", "samples/multipage.tif"},
-        {"fix", "--dry-run", "samples/scan.tif"},
+        {"fix", "--dry-run", "--min-age", "0", "samples/scan.tif"},
         {"--help"},
     };
     for (const auto& args : commands) {
@@ -112,7 +112,7 @@ TEST(Windows, NameInTheAnsiCodePage) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, name + kScanSize);
 
-    run = runTool({"fix", "--dry-run", name}, dir.path());
+    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir.path());
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
 }
@@ -175,7 +175,7 @@ TEST(Windows, FileHeldByAnotherProgram) {
             HeldFile held(file.path(), holder.access, holder.share);
             ASSERT_TRUE(held.ok());
             for (std::vector<std::string> args : {std::vector<std::string>{"list"}, {"list", "--json"}, {"size"},
-                                                  {"fix"}, {"fix", "--dry-run"}}) {
+                                                  {"fix", "--min-age", "0"}, {"fix", "--dry-run", "--min-age", "0"}}) {
                 SCOPED_TRACE(::testing::PrintToString(args));
                 args.push_back(file.path());
                 auto run = runTool(args);
@@ -193,11 +193,11 @@ TEST(Windows, FileHeldByAnotherProgram) {
         ASSERT_TRUE(held.ok());
         auto run = runTool({"size", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        run = runTool({"fix", "--dry-run", file.path()});
+        run = runTool({"fix", "--dry-run", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out,
                   std::string(file.path()) + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
-        run = runTool({"fix", file.path()});
+        run = runTool({"fix", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) + ": cannot repair: cannot open for update: " +
                                inUse + "\n");
@@ -350,26 +350,26 @@ tooltest::ToolRun runWithTemporaryFolder(const std::string& folder, const std::v
     return run;
 }
 
-TEST(Windows, DryRunCopiesIntoTheTemporaryFolderAndRemovesTheCopy) {
+// The dry run works from the prediction: it makes no copy, so it needs no
+// temporary folder and leaves nothing in one.
+TEST(Windows, DryRunMakesNoCopy) {
     TempDir temporary("user-temp");
     TempFile repairable(sampleBytes("truncated-strip.tif"));
-    // The repair of the copy fails: its strip starts past the end.
     tifftest::TiffBuilder startsPastEnd;
     startsPastEnd.ifd().longValue(tifftest::kStripOffsets, 5000).longValue(tifftest::kStripByteCounts, 10);
     TempFile failing(startsPastEnd.build());
 
-    auto run = runWithTemporaryFolder(temporary.path(), {"fix", "--dry-run", repairable.path(), failing.path()});
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.out, std::string(repairable.path()) +
-                           ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
-    EXPECT_NE(run.err.find("cannot repair: the strip starts past the end of the file"), std::string::npos)
-        << run.err;
-    EXPECT_TRUE(fs::is_empty(temporary.path())) << "a temporary copy was left behind";
-
-    run = runWithTemporaryFolder(temporary.path() + "\\missing", {"fix", "--dry-run", repairable.path()});
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "taglens: " + std::string(repairable.path()) +
-                           ": cannot make a temporary copy: No such file or directory\n");
+    for (const std::string& folder : {temporary.path(), temporary.path() + "\\missing"}) {
+        SCOPED_TRACE(folder);
+        auto run = runWithTemporaryFolder(
+            folder, {"fix", "--dry-run", "--min-age", "0", repairable.path(), failing.path()});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.out, std::string(repairable.path()) +
+                               ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+        EXPECT_NE(run.err.find("cannot repair: the strip starts past the end of the file"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(temporary.path())) << "the dry run left a file in the temporary folder";
 }
 
 TEST(Windows, ReadOnlyFileSaysWhy) {
@@ -380,7 +380,7 @@ TEST(Windows, ReadOnlyFileSaysWhy) {
         SetFileAttributesA(file.path(), FILE_ATTRIBUTE_NORMAL);
         GTEST_SKIP() << "a read-only file can be written here (Wine running as root)";
     }
-    auto run = runTool({"fix", file.path()});
+    auto run = runTool({"fix", "--min-age", "0", file.path()});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err,
               "taglens: " + std::string(file.path()) + ": cannot repair: cannot open for update: Permission denied\n");

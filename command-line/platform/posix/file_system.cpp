@@ -26,10 +26,12 @@ std::string whyNotOpenedWith(const std::string& path, int flags, const char* wha
 
 RegularFile checkRegularFile(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {"cannot open: " + reason(errno), 0};
-    if (S_ISDIR(status.st_mode)) return {"is a directory", 0};
-    if (!S_ISREG(status.st_mode)) return {"is not a regular file", 0};
-    return {"", static_cast<std::uint64_t>(status.st_size)};
+    if (stat(path.c_str(), &status) != 0) return {"cannot open: " + reason(errno)};
+    if (S_ISDIR(status.st_mode)) return {"is a directory"};
+    if (!S_ISREG(status.st_mode)) return {"is not a regular file"};
+    constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+    return {"", static_cast<std::uint64_t>(status.st_size),
+            std::int64_t{status.st_mtim.tv_sec} * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
 }
 
 std::string whyNotReadable(const std::string& path) { return whyNotOpenedWith(path, O_RDONLY, "cannot open"); }

@@ -1,5 +1,5 @@
 // Temporary files on POSIX. The spool's file is std::tmpfile's, which has
-// no name from the start. Temporary copies for `fix --dry-run` are made
+// no name from the start. Temporary copies are made
 // with mkstemp so that two runs never share one, and copied through file
 // descriptors. Each process keeps its copies in a directory of its own
 // (mkdtemp, removed at exit): worker processes making and removing
@@ -59,7 +59,7 @@ private:
         std::error_code noTempDir;
         shared_ = std::filesystem::temp_directory_path(noTempDir);
         if (noTempDir) shared_ = "/tmp";
-        std::string pattern = (shared_ / "taglens-dry-run-XXXXXX").string();
+        std::string pattern = (shared_ / "taglens-copy-XXXXXX").string();
         if (mkdtemp(pattern.data())) own_ = pattern;
     }
 

@@ -8,6 +8,7 @@
 // a long answer never stalls the paths queued for it, nor the reverse.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -146,7 +147,7 @@ WorkerProcesses::Received WorkerProcesses::receive() {
             fds.push_back({worker.pending.empty() ? -1 : worker.input, POLLOUT, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) return Received{};  // the batch looks for an interrupt
             throw std::runtime_error(systemError("poll", errno));
         }
         for (std::size_t i = 0; i < workers.size(); ++i)
@@ -170,6 +171,14 @@ WorkerProcesses::Received WorkerProcesses::receive() {
             received.bytes.resize(static_cast<std::size_t>(got));
             return received;
         }
+    }
+}
+
+void WorkerProcesses::stop() {
+    for (Worker& worker : impl_->workers) {
+        worker.pending.clear();
+        closeFd(worker.input);
+        if (worker.output >= 0) kill(worker.pid, SIGTERM);
     }
 }
 

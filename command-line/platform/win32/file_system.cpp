@@ -54,7 +54,13 @@ RegularFile checkRegularFile(const std::string& path) {
     if (type != FILE_TYPE_DISK) return {"is not a regular file", 0};
     if (!known) return {"cannot open: " + errorReason(error), 0};
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return {"is a directory", 0};
-    return {"", (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow};
+    // FILETIME counts 100 ns from 1601-01-01 UTC.
+    constexpr std::int64_t kFrom1601To1970 = 116444736000000000;
+    constexpr std::int64_t kNanosecondsPerTick = 100;
+    const std::int64_t written = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                           information.ftLastWriteTime.dwLowDateTime);
+    return {"", (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+            (written - kFrom1601To1970) * kNanosecondsPerTick};
 }
 
 // The library reads with others allowed to write, and updates with others

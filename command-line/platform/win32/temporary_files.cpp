@@ -5,7 +5,7 @@
 // often not writable. The spool's file is opened with delete-on-close, so
 // that Windows removes it when the tool ends, however it ends.
 //
-// The dry run's copy is written through handles rather than with
+// The copy of a file is written through handles rather than with
 // CopyFileW, which would also copy a read-only attribute and make the
 // repair of the copy fail where the real run would not.
 #include <windows.h>
@@ -89,7 +89,7 @@ TemporaryCopy::TemporaryCopy(const std::string& original) {
         return;
     }
     std::wstring name;
-    HANDLE to = createTemporaryFile(L"taglens-dry-run-", L".tif", GENERIC_WRITE, 0, name);
+    HANDLE to = createTemporaryFile(L"taglens-copy-", L".tif", GENERIC_WRITE, 0, name);
     if (to == INVALID_HANDLE_VALUE) {
         error_ = failure("cannot make a temporary copy");
         CloseHandle(from);

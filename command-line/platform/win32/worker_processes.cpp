@@ -232,6 +232,15 @@ WorkerProcesses::~WorkerProcesses() {
     }
 }
 
+void WorkerProcesses::stop() {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    for (Impl::Worker& worker : impl_->workers) {
+        worker.closing = true;
+        worker.pending.clear();
+        worker.wake.notify_one();
+    }
+}
+
 std::size_t WorkerProcesses::count() const { return impl_->workers.size(); }
 
 const std::string& WorkerProcesses::startError() const { return impl_->startError; }

@@ -1,0 +1,144 @@
+// fixFile on files another program is still writing, in process, so that
+// the file can be changed at the very points of a repair: after the
+// decision and before the write, and after the write. A file modified
+// within the settle time is not touched at all; a file that changed is
+// reported failed and, when the change came before the write, left
+// exactly as the other program made it. A file that needs no repair is
+// never opened for writing, so the repair's steps are never reached.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "file_age.h"
+#include "reading/repair.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using tifftest::Bytes;
+using tool::RepairStep;
+
+// One strip at 38, right after the IFD: StripByteCounts 900 with 100 bytes
+// present, so the repair writes 100.
+Bytes pastTheEnd() {
+    return tifftest::TiffBuilder()
+        .ifd()
+        .longValue(tifftest::kStripOffsets, 38)
+        .longValue(tifftest::kStripByteCounts, 900)
+        .trailer(Bytes(100, 0x55))
+        .build();
+}
+const std::uint32_t kByteCountsValueField = 8 + 2 + 12 + 8;
+
+Bytes withByteCount(Bytes file, std::uint32_t value) {
+    Bytes field = tifftest::le32(value);
+    std::copy(field.begin(), field.end(), file.begin() + kByteCountsValueField);
+    return file;
+}
+
+void append(const char* path, std::size_t count) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(count, '\x77');
+}
+
+struct StepCase {
+    const char* label;
+    RepairStep at;                 // where the other program writes
+    bool grows;                    // appends; else rewrites in place with a new time
+    std::string reason;            // what fix says
+    std::uint32_t byteCountAfter;  // in the file afterwards
+};
+
+TEST(RepairSteps, AFileThatChangesWhileItIsRepairedFails) {
+    const StepCase cases[] = {
+        {"grows before the write", RepairStep::kBeforeWrite, true,
+         "the file changed while it was repaired (before the write: nothing was written)", 900},
+        {"rewritten in place before the write", RepairStep::kBeforeWrite, false,
+         "the file changed while it was repaired (before the write: nothing was written)", 900},
+        {"grows after the write", RepairStep::kAfterWrite, true,
+         "the file changed while it was repaired (StripByteCounts was set to 100, for the length it had before)",
+         100},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        tifftest::TempFile file(pastTheEnd());
+        tooltest::makeSettled(file.path());
+        auto otherProgram = [&](RepairStep step) {
+            if (step != c.at) return;
+            if (c.grows) {
+                append(file.path(), 50);
+            } else {
+                std::filesystem::last_write_time(file.path(), std::filesystem::file_time_type::clock::now());
+            }
+        };
+        tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, otherProgram);
+        EXPECT_EQ(report.outcome, tool::Outcome::kFailed);
+        EXPECT_EQ(report.reason, c.reason);
+        Bytes expected = withByteCount(pastTheEnd(), c.byteCountAfter);
+        if (c.grows) expected.insert(expected.end(), 50, 0x77);
+        EXPECT_EQ(file.read(), expected);
+    }
+}
+
+TEST(RepairSteps, AFileAtRestIsRepairedThroughBothSteps) {
+    tifftest::TempFile file(pastTheEnd());
+    tooltest::makeSettled(file.path());
+    std::vector<RepairStep> steps;
+    tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, [&](RepairStep s) { steps.push_back(s); });
+    EXPECT_EQ(report.outcome, tool::Outcome::kRepaired) << report.reason;
+    EXPECT_EQ(report.before, 900u);
+    EXPECT_EQ(report.after, 100u);
+    EXPECT_EQ(steps, (std::vector<RepairStep>{RepairStep::kBeforeWrite, RepairStep::kAfterWrite}));
+    EXPECT_EQ(file.read(), withByteCount(pastTheEnd(), 100));
+}
+
+// The settle time, and files the repair would not change: none reaches the
+// write, in a real run or a dry run.
+TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
+    using Clock = std::filesystem::file_time_type::clock;
+    struct Case {
+        const char* label;
+        Bytes file;
+        std::chrono::seconds age;  // negative: modified in the future
+        std::uint32_t minAge;
+        tool::Outcome outcome;
+        std::string reason;
+    } cases[] = {
+        {"modified 5 s ago, settle time 60 s", pastTheEnd(), std::chrono::seconds(5), 60, tool::Outcome::kSkipped,
+         "modified 5 s ago, so it may still be being written (--min-age 60)"},
+        {"modified 90 s ago, settle time 120 s", pastTheEnd(), std::chrono::seconds(90), 120,
+         tool::Outcome::kSkipped, "modified 90 s ago, so it may still be being written (--min-age 120)"},
+        {"modified in the future", pastTheEnd(), std::chrono::seconds(-3600), 60, tool::Outcome::kSkipped,
+         "modified in the future (by the clock here), so it may still be being written (--min-age 60)"},
+        {"nothing to repair", withByteCount(pastTheEnd(), 100), std::chrono::seconds(3600), 60,
+         tool::Outcome::kNothingToRepair, "the strip ends within the file"},
+        {"big-endian", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, std::chrono::seconds(3600), 60, tool::Outcome::kSkipped,
+         "big-endian TIFF files are not supported"},
+        {"strip starts past the end",
+         tifftest::TiffBuilder()
+             .ifd()
+             .longValue(tifftest::kStripOffsets, 5000)
+             .longValue(tifftest::kStripByteCounts, 10)
+             .build(),
+         std::chrono::seconds(3600), 60, tool::Outcome::kFailed,
+         "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)"},
+    };
+    for (const Case& c : cases) {
+        for (bool dryRun : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (dryRun ? ", dry run" : ""));
+            tifftest::TempFile file(c.file);
+            std::filesystem::last_write_time(file.path(), Clock::now() - c.age);
+            bool reachedTheWrite = false;
+            tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{dryRun, c.minAge},
+                                                   [&](RepairStep) { reachedTheWrite = true; });
+            EXPECT_EQ(report.outcome, c.outcome);
+            EXPECT_EQ(report.reason, c.reason);
+            EXPECT_FALSE(reachedTheWrite);
+            EXPECT_EQ(file.read(), c.file);
+        }
+    }
+}
+
+}  // namespace
