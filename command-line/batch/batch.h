@@ -18,6 +18,12 @@ struct BatchOptions {
     bool worker = false;  // this process is a worker: paths come from the parent
     bool json = false;
     bool jsonLines = false;
+    bool csv = false;
+    // Print only the files that changed or failed (and the summary).
+    bool quiet = false;
+    // Stdout is a terminal (the parent's, for a worker): names are shown
+    // with their control characters escaped.
+    bool terminalOutput = false;
     // The command line a worker is started with: the command and the
     // options that shape each file's result, not the inputs.
     std::vector<std::string> workerArguments;
@@ -30,9 +36,11 @@ struct BatchCommand {
     FileWork work;
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;
+    // With --csv, the header row printed before the files' rows.
+    std::string csvHeader;
 };
 
-// The output style for the options: JSON, JSON lines, or `textStyle`.
+// The output style for the options: JSON, JSON lines, CSV, or `textStyle`.
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
 
 // Runs the batch and returns the exit status; as a worker, serves the
@@ -41,5 +49,7 @@ int runBatch(const BatchOptions& options, const BatchCommand& command);
 
 // The hidden option that makes a process a worker.
 constexpr const char* kWorkerOption = "--batch-worker";
+// The hidden option that tells a worker the parent's stdout is a terminal.
+constexpr const char* kTerminalOutputOption = "--terminal-output";
 
 }  // namespace tool

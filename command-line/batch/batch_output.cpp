@@ -39,10 +39,17 @@ bool writeText(const FileResult& result, const std::function<void(std::string_vi
 
 }  // namespace
 
-BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words)
-    : console_(console), style_(style), words_(words) {}
+BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words, std::string csvHeader)
+    : console_(console), style_(style), words_(words), csvHeader_(std::move(csvHeader)) {}
+
+void BatchOutput::startOutput() {
+    if (started_) return;
+    started_ = true;
+    if (style_ == OutputStyle::kCsv) console_.out(csvHeader_);
+}
 
 void BatchOutput::add(const std::string& path, const FileResult& result) {
+    startOutput();
     ++files_;
     Outcome outcome = result.outcome;
     if (!result.error.empty()) console_.error(path, result.error);
@@ -51,6 +58,7 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
         switch (style_) {
             case OutputStyle::kLines:
             case OutputStyle::kJsonLines:
+            case OutputStyle::kCsv:
                 break;
             case OutputStyle::kBlocks:
                 if (printed_ != 0) console_.out("\n");
@@ -73,10 +81,14 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
 }
 
 int BatchOutput::finish() {
+    startOutput();
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
     auto count = [&](Outcome outcome) { return counts_[static_cast<std::size_t>(outcome)]; };
     const std::size_t failed = count(Outcome::kFailed);
+    // A run over an empty list (or a walk that found nothing) is not an
+    // error, but it should not pass without a word.
+    if (files_ == 0) console_.note("no files to work on: the inputs named none");
     if (files_ > 1) {
         std::string summary;
         if (words_ == SummaryWords::kRead) {

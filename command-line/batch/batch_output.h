@@ -21,19 +21,25 @@ enum class SummaryWords {
 
 class BatchOutput {
 public:
-    BatchOutput(Console& console, OutputStyle style, SummaryWords words);
+    // `csvHeader`: for OutputStyle::kCsv, the header row (with its line
+    // end), printed once before any file's rows, and also for no file.
+    BatchOutput(Console& console, OutputStyle style, SummaryWords words, std::string csvHeader = "");
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
-    // there was more than one file, and returns the exit status.
+    // there was more than one file (or says that there was none), and
+    // returns the exit status.
     int finish();
 
 private:
     Console& console_;
     OutputStyle style_;
     SummaryWords words_;
+    std::string csvHeader_;
+    void startOutput();  // the CSV header row, once
     std::size_t files_ = 0;
     std::size_t printed_ = 0;  // results that put text on stdout
+    bool started_ = false;
     std::array<std::size_t, kOutcomeCount> counts_{};  // files of each outcome
 };
 

@@ -6,6 +6,7 @@
 // only once the whole file has been read.
 #include "batch/output_spool.h"
 #include "cli/commands.h"
+#include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
 #include "reading/listing.h"
@@ -44,11 +45,17 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool)
 int runList(const ListOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kBlocks);
+    command.csvHeader = kListCsvHeader;
     const OutputStyle style = command.style;
-    command.work = [style](const std::string& path) {
+    const bool escapeNames = options.batch.terminalOutput;
+    command.work = [style, escapeNames](const std::string& path) {
         OutputSpool spool;
         if (style == OutputStyle::kBlocks) {
-            ListingTextWriter writer(path, spool.text);
+            ListingTextWriter writer(path, escapeNames, spool.text);
+            return listWith(path, writer, spool);
+        }
+        if (style == OutputStyle::kCsv) {
+            ListingCsvWriter writer(path, spool.text);
             return listWith(path, writer, spool);
         }
         ListingJsonWriter writer(path, style, spool.text);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
 #include "reading/size_reading.h"
@@ -13,14 +14,19 @@ int runSize(const SizeOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kLines);
     const OutputStyle style = command.style;
+    command.csvHeader = kSizeCsvHeader;
     const std::uint32_t ifdLimit = options.ifdLimit;
-    command.work = [style, ifdLimit](const std::string& path) {
+    const bool escapeNames = options.batch.terminalOutput;
+    command.work = [style, ifdLimit, escapeNames](const std::string& path) {
         SizeResult result = readSize(path, ifdLimit);
-        const bool json = style != OutputStyle::kLines;
-        if (!result.ok()) return FileResult{Outcome::kFailed, json ? jsonRecord(errorJson(path, result.error), style) : "",
-                                            result.error};
-        return FileResult{Outcome::kDone, json ? jsonRecord(sizeJson(path, result.size), style) : sizeText(path, result.size),
-                          ""};
+        FileResult file{result.ok() ? Outcome::kDone : Outcome::kFailed, "", result.error};
+        if (style == OutputStyle::kCsv)
+            file.out = sizeCsv(path, result);
+        else if (style != OutputStyle::kLines)
+            file.out = jsonRecord(result.ok() ? sizeJson(path, result.size) : errorJson(path, result.error), style);
+        else if (result.ok())
+            file.out = sizeText(path, result.size, escapeNames);
+        return file;
     };
     return runBatch(options.batch, command);
 }

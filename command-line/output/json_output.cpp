@@ -2,9 +2,12 @@
 // written here; listings are written straight into text in the layout its
 // dump gives (two-space indent, ": " after keys; compact for JSON lines).
 // A name the tables do not know (an unknown tag or type) is null, so that
-// a script can tell it from a name.
+// a script can tell it from a name. A file name that is not valid UTF-8
+// gets U+FFFD for its stray bytes in "file", as the dump gives it, and its
+// bytes whole in base64 in "fileBytes" beside it.
 #include "output/json_output.h"
 
+#include "batch/file_names.h"
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
 
@@ -15,14 +18,20 @@ using json = nlohmann::ordered_json;
 
 constexpr int kIndentWidth = 2;
 
-// A JSON string of Latin-1 bytes, escaped as the dump escapes: the short
+// A JSON string of a value's bytes, escaped as the dump escapes: the short
 // escapes where JSON has them, other control characters as \u00xx, the
-// rest as UTF-8 (DEL too: only characters below 0x20 are escaped).
-void appendLatin1String(std::string& out, std::string_view bytes) {
+// rest as UTF-8 by the text rule (DEL too: only characters below 0x20 are
+// escaped).
+void appendJsonString(std::string& out, std::string_view bytes, TextReading reading = TextReading::kLatin1) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
+    std::size_t plain = 0;  // the start of the run of bytes that need no escape
+    auto flush = [&](std::size_t end) { appendAsUtf8(out, bytes.substr(plain, end - plain), reading); };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        flush(i);
+        plain = i + 1;
         switch (byte) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -31,32 +40,22 @@ void appendLatin1String(std::string& out, std::string_view bytes) {
             case '\n': out += "\\n"; break;
             case '\f': out += "\\f"; break;
             case '\r': out += "\\r"; break;
-            default:
-                if (byte < 0x20) {
-                    const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-                    out.append(escape, sizeof escape);
-                } else {
-                    appendLatin1ToUtf8(out, std::string_view(&c, 1));
-                }
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+                out.append(escape, sizeof escape);
+            }
         }
     }
+    flush(bytes.size());
     out += '"';
 }
 
-std::string outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::kRepaired: return "repaired";
-        case Outcome::kNothingToRepair: return "nothing to repair";
-        case Outcome::kSkipped: return "skipped";
-        default: return "failed";
-    }
-}
 
 void appendNameOrNull(std::string& out, std::string_view name) {
     if (name.empty())
         out += "null";
     else
-        appendLatin1String(out, name);
+        appendJsonString(out, name);
 }
 
 }  // namespace
@@ -97,13 +96,15 @@ void ListingJsonWriter::key(std::string_view name) {
 void ListingJsonWriter::header(const Header& header) {
     open('{');
     key("file");
-    // The one string that is not Latin-1 text from the file: a file name
-    // that is not valid UTF-8 gets U+FFFD as the dump gives it.
     out_ += json(path_).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!isValidUtf8(path_)) {
+        key("fileBytes");
+        appendJsonString(out_, base64(path_));
+    }
     key("header");
     open('{');
     key("byteOrder");
-    appendLatin1String(out_, header.byteOrder);
+    appendJsonString(out_, header.byteOrder);
     key("version");
     appendSignedDecimal(out_, header.version);
     key("firstIfdOffset");
@@ -144,13 +145,18 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
         appendDecimal(out_, entry.count);
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
+        const TextReading reading = entryReading(entry);
         key("text");
         open('[');
         for (std::string_view rest = entry.text; !rest.empty();) {
             element();
-            appendLatin1String(out_, nextTextLine(rest));
+            appendJsonString(out_, nextTextLine(rest, reading, line_), reading);
         }
         close(']');
+        if (entry.type == kTypeAscii && reading == TextReading::kLatin1) {
+            key("textEncoding");
+            out_ += "\"latin-1\"";
+        }
         close('}');
     }
     close(']');
@@ -163,26 +169,45 @@ void ListingJsonWriter::finish() {
     if (!pretty_) out_ += '\n';
 }
 
+std::string outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kRepaired: return "repaired";
+        case Outcome::kNothingToRepair: return "nothing to repair";
+        case Outcome::kSkipped: return "skipped";
+        default: return "failed";
+    }
+}
+
+json fileJson(const std::string& path) {
+    json object = {{"file", path}};
+    if (!isValidUtf8(path)) object["fileBytes"] = base64(path);
+    return object;
+}
+
 json sizeJson(const std::string& path, const ImageSize& size) {
-    return json{{"file", path},
-                {"width", size.width},
-                {"height", size.height},
-                {"xResolution", size.xResolution},
-                {"yResolution", size.yResolution}};
+    json object = fileJson(path);
+    object.update(json{{"width", size.width},
+                       {"height", size.height},
+                       {"xResolution", size.xResolution},
+                       {"yResolution", size.yResolution}});
+    return object;
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
     auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
-    return json{{"file", path},
-                {"outcome", outcomeName(report.outcome)},
-                {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
-                {"oldStripByteCounts", value(report.before)},
-                {"newStripByteCounts", value(report.after)},
-                {"dryRun", dryRun}};
+    json object = fileJson(path);
+    object.update(json{{"outcome", outcomeName(report.outcome)},
+                       {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
+                       {"oldStripByteCounts", value(report.before)},
+                       {"newStripByteCounts", value(report.after)},
+                       {"dryRun", dryRun}});
+    return object;
 }
 
 json errorJson(const std::string& path, const std::string& message) {
-    return json{{"file", path}, {"error", message}};
+    json object = fileJson(path);
+    object["error"] = message;
+    return object;
 }
 
 std::string jsonRecord(const json& object, OutputStyle style) {

@@ -38,7 +38,16 @@ private:
     std::string& out_;
     int depth_ = 0;
     bool first_[8] = {};  // per open level: nothing written in it yet
+    std::string line_;    // room for a value line gathered across a break
 };
+
+// The outcome in JSON's and CSV's words: "repaired", "nothing to repair",
+// "skipped", "failed".
+std::string outcomeName(Outcome outcome);
+
+// {"file"}, and "fileBytes" (base64) when the name is not valid UTF-8:
+// the start of every file's object.
+nlohmann::ordered_json fileJson(const std::string& path);
 
 // {"file", "width", "height", "xResolution", "yResolution"}
 nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size);

@@ -13,6 +13,7 @@ enum Tag : std::uint32_t {
 };
 
 enum FieldType : std::uint32_t {
+    kTypeAscii = 2,
     kTypeShort = 3,
     kTypeLong = 4,
 };
