@@ -21,6 +21,8 @@ struct BatchOptions {
     bool csv = false;
     // Print only the files that changed or failed (and the summary).
     bool quiet = false;
+    // No summary line at the end (one chunk of a larger run, say).
+    bool noSummary = false;
     // Stdout is a terminal (the parent's, for a worker): names are shown
     // with their control characters escaped.
     bool terminalOutput = false;

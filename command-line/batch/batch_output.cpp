@@ -89,7 +89,7 @@ int BatchOutput::finish() {
     // A run over an empty list (or a walk that found nothing) is not an
     // error, but it should not pass without a word.
     if (files_ == 0) console_.note("no files to work on: the inputs named none");
-    if (files_ > 1) {
+    if (files_ > 1 && words_ != SummaryWords::kNone) {
         std::string summary;
         if (words_ == SummaryWords::kRead) {
             summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);

@@ -17,6 +17,7 @@ enum class SummaryWords {
     kRead,          // "N done, N failed"
     kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
     kRepairDryRun,  // the same, marked as a dry run
+    kNone,          // no summary line (--no-summary)
 };
 
 class BatchOutput {

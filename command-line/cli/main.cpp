@@ -26,8 +26,9 @@ constexpr const char* kBatchFooter =
     "(.tif and .tiff files, or every file with --all-files), and --files-from LIST\n"
     "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
     "processes with the output in the same order; --json prints one JSON array,\n"
-    "--json-lines one object a line, --csv a header row and rows. A run over more than one file ends with a\n"
-    "summary line on stderr. See taglens COMMAND --help.";
+    "--json-lines one object a line, --csv a header row and rows. A run over\n"
+    "more than one file ends with a summary line on stderr. See taglens COMMAND\n"
+    "--help.";
 
 // More worker processes than this is a mistake, not a machine.
 constexpr unsigned kMostJobs = 1024;
@@ -50,6 +51,7 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<cons
         ->type_name("N")
         ->check(CLI::Range(0u, kMostJobs))
         ->capture_default_str();
+    command.add_flag("--no-summary", batch.noSummary, "No summary line at the end of the run");
     for (const CLI::Option* option : command.get_options()) parentOnly.insert(option);  // --help too
 
     CLI::Option* json = command.add_flag("--json", batch.json, "Print one JSON document (an array) instead of text");
