@@ -40,6 +40,7 @@ struct BatchCommand {
     SummaryWords summary = SummaryWords::kRead;
     // With --csv, the header row printed before the files' rows.
     std::string csvHeader;
+    FailingOutcomes failing = {Outcome::kFailed};  // the outcomes that make the run exit 1
 };
 
 // The output style for the options: JSON, JSON lines, CSV, or `textStyle`.

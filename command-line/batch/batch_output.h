@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "batch/console.h"
@@ -18,13 +20,28 @@ enum class SummaryWords {
     kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
     kRepairDryRun,  // the same, marked as a dry run
     kNone,          // no summary line (--no-summary)
+    kCheck,         // "N well-formed, N with warnings, N with errors, N not checked, N failed"
+};
+
+// Which outcomes make the run exit 1: a set of outcomes, one bit each.
+class FailingOutcomes {
+public:
+    FailingOutcomes(std::initializer_list<Outcome> outcomes) {
+        for (Outcome outcome : outcomes) bits_ |= bit(outcome);
+    }
+    bool has(Outcome outcome) const { return (bits_ & bit(outcome)) != 0; }
+
+private:
+    static std::uint32_t bit(Outcome outcome) { return 1u << static_cast<unsigned>(outcome); }
+    std::uint32_t bits_ = 0;
 };
 
 class BatchOutput {
 public:
     // `csvHeader`: for OutputStyle::kCsv, the header row (with its line
     // end), printed once before any file's rows, and also for no file.
-    BatchOutput(Console& console, OutputStyle style, SummaryWords words, std::string csvHeader = "");
+    BatchOutput(Console& console, OutputStyle style, SummaryWords words,
+                FailingOutcomes failing = {Outcome::kFailed}, std::string csvHeader = "");
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
@@ -36,6 +53,7 @@ private:
     Console& console_;
     OutputStyle style_;
     SummaryWords words_;
+    FailingOutcomes failing_;
     std::string csvHeader_;
     void startOutput();  // the CSV header row, once
     std::size_t files_ = 0;

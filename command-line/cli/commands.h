@@ -1,4 +1,4 @@
-// The tool's three commands and the options each is parsed into.
+// The tool's four commands and the options each is parsed into.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,11 @@ struct FixOptions {
     bool dryRun = false;
 };
 
+struct CheckOptions {
+    BatchOptions batch;
+    bool strict = false;  // warnings and files not checked fail the run too
+};
+
 // The whole program: parses the command line (UTF-8 arguments, argv[0]
 // the program) and runs the command. Returns the exit status.
 int commandLineMain(int argc, char** argv);
@@ -31,5 +36,6 @@ int commandLineMain(int argc, char** argv);
 int runList(const ListOptions& options);
 int runSize(const SizeOptions& options);
 int runFix(const FixOptions& options);
+int runCheck(const CheckOptions& options);
 
 }  // namespace tool

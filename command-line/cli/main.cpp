@@ -18,8 +18,8 @@ namespace {
 constexpr const char* kDescription =
     "taglens: look inside little-endian TIFF files without decoding their images.\n"
     "Lists the header and the entries of every IFD, reports width, height and\n"
-    "resolution, and repairs a single strip whose StripByteCounts runs past the\n"
-    "end of the file.";
+    "resolution, repairs a single strip whose StripByteCounts runs past the end\n"
+    "of the file, and checks the structure of each file against TIFF 6.0.";
 
 constexpr const char* kBatchFooter =
     "\nEvery command takes many files: FILE arguments, directories with --recursive\n"
@@ -104,6 +104,15 @@ int run(int argc, char** argv) {
     fixCommand->add_flag("-q,--quiet", fix.batch.quiet,
                          "Print only the files repaired or failed (and the summary)");
 
+    tool::CheckOptions check;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Say what is wrong with each file's structure: a verdict and findings with codes; never writes");
+    addBatchOptions(*checkCommand, check.batch, parentOnly);
+    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->footer(
+        "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
+        "--strict also when any has a warning or was not checked), 2 for a usage error.");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -111,8 +120,8 @@ int run(int argc, char** argv) {
         return app.exit(e) == 0 ? tool::kExitSuccess : tool::kExitUsage;
     }
 
-    CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : fixCommand;
-    tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : fix.batch;
+    CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : *fixCommand ? fixCommand : checkCommand;
+    tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : *fixCommand ? fix.batch : check.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);
     if (!batch.worker && tool::isTerminal(tool::Stream::kOut)) {
         batch.terminalOutput = true;
@@ -125,7 +134,8 @@ int run(int argc, char** argv) {
     }
     if (*listCommand) return tool::runList(list);
     if (*sizeCommand) return tool::runSize(size);
-    return tool::runFix(fix);
+    if (*fixCommand) return tool::runFix(fix);
+    return tool::runCheck(check);
 }
 
 }  // namespace

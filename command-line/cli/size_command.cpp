@@ -6,6 +6,7 @@
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
+#include "reading/ifd_end_warnings.h"
 #include "reading/size_reading.h"
 
 namespace tool {
@@ -20,10 +21,18 @@ int runSize(const SizeOptions& options) {
     command.work = [style, ifdLimit, escapeNames](const std::string& path) {
         SizeResult result = readSize(path, ifdLimit);
         FileResult file{result.ok() ? Outcome::kDone : Outcome::kFailed, "", result.error};
+        // The library reads an IFD past the end of the file as zeros and
+        // answers all the same: say so on stderr, and in the JSON.
+        std::vector<std::string> warnings;
+        if (result.ok()) {
+            warnings = ifdEndWarnings(path, ifdLimit);
+            file.error = warningMessage(warnings);
+        }
         if (style == OutputStyle::kCsv)
             file.out = sizeCsv(path, result);
         else if (style != OutputStyle::kLines)
-            file.out = jsonRecord(result.ok() ? sizeJson(path, result.size) : errorJson(path, result.error), style);
+            file.out = jsonRecord(result.ok() ? sizeJson(path, result.size, warnings) : errorJson(path, result.error),
+                                  style);
         else if (result.ok())
             file.out = sizeText(path, result.size, escapeNames);
         return file;

@@ -42,7 +42,6 @@ public:
     ListingCsvWriter(const std::string& path, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    void finish() {}
 
 private:
     void rows(const Ifd& ifd, const std::string& ifdPath);

@@ -163,8 +163,17 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
     close('}');
 }
 
-void ListingJsonWriter::finish() {
+void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {
     close(']');
+    if (!warnings.empty()) {
+        key("warnings");
+        open('[');
+        for (const std::string& warning : warnings) {
+            element();
+            out_ += json(warning).dump();
+        }
+        close(']');
+    }
     close('}');
     if (!pretty_) out_ += '\n';
 }
@@ -184,12 +193,13 @@ json fileJson(const std::string& path) {
     return object;
 }
 
-json sizeJson(const std::string& path, const ImageSize& size) {
+json sizeJson(const std::string& path, const ImageSize& size, const std::vector<std::string>& warnings) {
     json object = fileJson(path);
     object.update(json{{"width", size.width},
                        {"height", size.height},
                        {"xResolution", size.xResolution},
                        {"yResolution", size.yResolution}});
+    if (!warnings.empty()) object["warnings"] = warnings;
     return object;
 }
 
