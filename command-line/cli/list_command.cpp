@@ -5,6 +5,8 @@
 // prints none of its listing, only the reason, so the text is handed on
 // only once the whole file has been read. An IFD that lies past or is cut
 // by the end of the file is listed as the library reads it, with a warning.
+#include <limits>
+
 #include "batch/output_spool.h"
 #include "cli/commands.h"
 #include "output/csv_output.h"
@@ -50,7 +52,7 @@ template <typename Writer>
 FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool) {
     IfdEndWatch watch(path);
     SpoolingWriter<Writer> spooling(writer, spool, watch);
-    std::string error = visitListing(path, spooling);
+    std::string error = visitListing(path, spooling, std::numeric_limits<std::int32_t>::max(), true);
     if (!error.empty()) return FileResult{Outcome::kFailed, "", error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     finishWith(writer, warnings);

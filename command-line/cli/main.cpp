@@ -109,6 +109,7 @@ int run(int argc, char** argv) {
         "check", "Say what is wrong with each file's structure: a verdict and findings with codes; never writes");
     addBatchOptions(*checkCommand, check.batch, parentOnly);
     checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
         "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
         "--strict also when any has a warning or was not checked), 2 for a usage error.");

@@ -2,6 +2,7 @@
 #include "output/csv_output.h"
 
 #include "batch/file_names.h"
+#include "output/check_output.h"
 #include "output/display_text.h"
 #include "output/json_output.h"
 #include "reading/tiff_names.h"
@@ -45,6 +46,7 @@ const char* const kListCsvHeader = "file,fileBytes,ifd,tag,name,type,typeName,co
 const char* const kSizeCsvHeader = "file,fileBytes,width,height,xResolution,yResolution,error\n";
 const char* const kFixCsvHeader =
     "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
+const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
 
 void appendCsvCell(std::string& out, std::string_view cell, bool first) {
     if (!first) out += ',';
@@ -83,6 +85,35 @@ std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun
     return out;
 }
 
+std::string checkCsv(const std::string& path, const FileCheck& check) {
+    const CheckReport& report = check.report;
+    bool fixable = false;
+    std::string codes;
+    for (const Finding& finding : report.findings) {
+        fixable = fixable || finding.fixable;
+        std::string_view code = codeInfo(finding.code).name;
+        bool seen = false;
+        for (std::string_view rest = codes; !rest.empty() && !seen;) {
+            std::size_t end = rest.find(' ');
+            seen = rest.substr(0, end) == code;
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        if (seen) continue;
+        if (!codes.empty()) codes += ' ';
+        codes += code;
+    }
+    std::string out;
+    appendFileCells(out, path);
+    appendCsvCell(out, verdictName(check.verdict));
+    appendCsvCell(out, check.reason);
+    appendCsvCell(out, number(report.count(Severity::kError)));
+    appendCsvCell(out, number(report.count(Severity::kWarning)));
+    appendCsvCell(out, fixable ? "true" : "false");
+    appendCsvCell(out, codes);
+    out += '\n';
+    return out;
+}
+
 ListingCsvWriter::ListingCsvWriter(const std::string& path, std::string& out) : out_(out) {
     appendFileCells(file_, path);
 }
@@ -111,6 +142,8 @@ void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
         appendCsvCell(out_, cell_);
         out_ += '\n';
     }
+    for (const Ifd& sub : ifd.subIfds)
+        if (sub.listedAs.empty()) rows(sub, ifdPath + "/" + sub.name);
 }
 
 }  // namespace tool

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reading/check_file.h"
 #include "reading/listing.h"
 #include "reading/repair.h"
 #include "reading/size_reading.h"
@@ -21,6 +22,7 @@ namespace tool {
 extern const char* const kListCsvHeader;
 extern const char* const kSizeCsvHeader;
 extern const char* const kFixCsvHeader;
+extern const char* const kCheckCsvHeader;
 
 // Appends one cell, quoted when it must be, and its separator: "," before
 // it unless it starts the row.
@@ -33,6 +35,11 @@ std::string sizeCsv(const std::string& path, const SizeResult& result);
 // A row of fix: file, fileBytes, outcome, reason, oldStripByteCounts,
 // newStripByteCounts, dryRun.
 std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun);
+
+// A row of check: file, fileBytes, verdict, reason, errors, warnings,
+// fixable, codes (each finding's code once, in the order found, with
+// spaces between).
+std::string checkCsv(const std::string& path, const FileCheck& check);
 
 // Writes a listing's rows into `out` while it is read: per entry file,
 // fileBytes, ifd (its path: "1", "1/EXIF"), tag, name, type, typeName,

@@ -53,6 +53,13 @@ bool isValidText(std::string_view bytes, bool skipBreaks) {
 
 TextReading entryReading(const Entry& entry) {
     if (entry.type != kTypeAscii) return TextReading::kLatin1;
+    // Judged on the value's bytes when they were read (the text may end
+    // inside a character, at its 2,047th), else on the text.
+    if (entry.values.kind == EntryValues::Kind::kStrings) {
+        for (const std::string& string : entry.values.strings)
+            if (!isValidUtf8(string)) return TextReading::kLatin1;
+        return TextReading::kUtf8;
+    }
     return readingOf(entry.text, true);
 }
 

@@ -7,6 +7,10 @@
 // bytes whole in base64 in "fileBytes" beside it.
 #include "output/json_output.h"
 
+#include <fmt/core.h>
+
+#include <cmath>
+
 #include "batch/file_names.h"
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
@@ -65,11 +69,12 @@ ListingJsonWriter::ListingJsonWriter(const std::string& path, OutputStyle style,
 
 void ListingJsonWriter::open(char bracket) {
     out_ += bracket;
-    first_[++depth_] = true;
+    if (static_cast<std::size_t>(++depth_) >= first_.size()) first_.resize(static_cast<std::size_t>(depth_) + 1);
+    first_[static_cast<std::size_t>(depth_)] = true;
 }
 
 void ListingJsonWriter::close(char bracket) {
-    bool empty = first_[depth_--];
+    bool empty = first_[static_cast<std::size_t>(depth_--)];
     if (pretty_ && !empty) {
         out_ += '\n';
         out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
@@ -78,8 +83,8 @@ void ListingJsonWriter::close(char bracket) {
 }
 
 void ListingJsonWriter::element() {
-    if (!first_[depth_]) out_ += ',';
-    first_[depth_] = false;
+    if (!first_[static_cast<std::size_t>(depth_)]) out_ += ',';
+    first_[static_cast<std::size_t>(depth_)] = false;
     if (pretty_) {
         out_ += '\n';
         out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
@@ -121,13 +126,38 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
     open('{');
     key("number");
     appendSignedDecimal(out_, ifd.number);
+    ifdBody(ifd);
+    close('}');
+}
+
+void ListingJsonWriter::subIfd(const Ifd& sub) {
+    element();
+    open('{');
+    key("name");
+    appendJsonString(out_, sub.name);
+    key("tag");
+    appendDecimal(out_, sub.pointerTag);
+    if (!sub.listedAs.empty()) {
+        key("listedAs");
+        appendJsonString(out_, sub.listedAs);
+    }
+    ifdBody(sub);
+    close('}');
+}
+
+// "offset", "entryCount", "entries", "subIfds": the members an IFD of the
+// chain and a sub-IFD share.
+void ListingJsonWriter::ifdBody(const Ifd& ifd) {
     key("offset");
     if (ifd.offset)
         appendDecimal(out_, *ifd.offset);
     else
         out_ += "null";
     key("entryCount");
-    appendDecimal(out_, ifd.entries.size());
+    if (ifd.listedAs.empty())
+        appendDecimal(out_, ifd.entries.size());
+    else
+        out_ += "null";
     key("entries");
     open('[');
     for (const Entry& entry : ifd.entries) {
@@ -157,10 +187,65 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
             key("textEncoding");
             out_ += "\"latin-1\"";
         }
+        // XMP's text is not ASCII-typed: it is judged on its own.
+        const bool ownText = entry.type != kTypeAscii && !entry.values.strings.empty();
+        values(entry.values, ownText ? readingOf(entry.values.strings.front()) : reading);
         close('}');
     }
     close(']');
-    close('}');
+    key("subIfds");
+    open('[');
+    for (const Ifd& sub : ifd.subIfds) subIfd(sub);
+    close(']');
+}
+
+// "values" and, when it holds fewer than the count, "truncated".
+void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
+    using Kind = EntryValues::Kind;
+    key("values");
+    switch (values.kind) {
+        case Kind::kNone: out_ += "null"; return;
+        case Kind::kBlob:
+            open('{');
+            key("length");
+            appendDecimal(out_, values.length);
+            key("head");
+            appendJsonString(out_, base64(values.blobHead));
+            close('}');
+            return;
+        default: break;
+    }
+    open('[');
+    for (std::int64_t integer : values.integers) {
+        element();
+        appendSignedDecimal(out_, integer);
+    }
+    for (const auto& rational : values.rationals) {
+        element();
+        open('[');
+        for (std::int64_t part : rational) {
+            element();
+            appendSignedDecimal(out_, part);
+        }
+        close(']');
+    }
+    for (double real : values.reals) {
+        element();
+        // JSON has no NaN or infinity: such a value is null.
+        if (std::isfinite(real))
+            out_ += fmt::format("{}", real);
+        else
+            out_ += "null";
+    }
+    for (const std::string& string : values.strings) {
+        element();
+        appendJsonString(out_, string, reading);
+    }
+    close(']');
+    if (values.truncated) {
+        key("truncated");
+        out_ += "true";
+    }
 }
 
 void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {

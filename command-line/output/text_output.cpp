@@ -176,6 +176,30 @@ void ListingTextWriter::ifd(const Ifd& ifd) {
     appendPhrase(out_, ifd.entries.size());
     out_ += '\n';
     if (!ifd.entries.empty()) table(ifd.entries);
+    std::string path = "IFD ";
+    appendSignedDecimal(path, ifd.number);
+    for (const Ifd& sub : ifd.subIfds) subIfd(sub, path);
+}
+
+// "  IFD 1 / EXIF  offset 1394, 31 entries" and its table, or for an IFD
+// listed already "  IFD 1 / EXIF  offset 8, listed as IFD 1".
+void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
+    const std::string path = parentPath + " / " + sub.name;
+    out_ += kIndent;
+    out_ += path;
+    out_ += "  offset ";
+    appendDecimal(out_, sub.offset.value_or(0));
+    out_ += ", ";
+    if (!sub.listedAs.empty()) {
+        out_ += "listed as ";
+        out_ += sub.listedAs;
+        out_ += '\n';
+        return;
+    }
+    appendPhrase(out_, sub.entries.size());
+    out_ += '\n';
+    if (!sub.entries.empty()) table(sub.entries);
+    for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
 void ListingTextWriter::finish() {

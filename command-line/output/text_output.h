@@ -13,7 +13,8 @@ namespace tool {
 
 // Writes a file's listing as text into `out` while it is read: the
 // header, then each IFD as a table of aligned columns (tag, name, type,
-// count, data offset, value), value lines continued under the value.
+// count, data offset, value), value lines continued under the value; its
+// sub-IFDs follow it, each headed with its path ("IFD 1 / EXIF").
 // Column widths are an IFD's own, so each IFD is written as it arrives.
 class ListingTextWriter final : public ListingVisitor {
 public:
@@ -33,6 +34,7 @@ public:
 
 private:
     void table(const std::vector<Entry>& entries);
+    void subIfd(const Ifd& sub, const std::string& parentPath);
 
     const std::string& path_;
     bool escapeNames_;
