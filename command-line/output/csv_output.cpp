@@ -43,7 +43,9 @@ std::string optionalNumber(const std::optional<std::uint32_t>& value) { return v
 }  // namespace
 
 const char* const kListCsvHeader = "file,fileBytes,ifd,tag,name,type,typeName,count,offset,text\n";
-const char* const kSizeCsvHeader = "file,fileBytes,width,height,xResolution,yResolution,error\n";
+const char* const kSizeCsvHeader =
+    "file,fileBytes,width,height,xResolution,yResolution,xResolutionRational,yResolutionRational,resolutionUnit,"
+    "error\n";
 const char* const kFixCsvHeader =
     "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
 const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
@@ -68,6 +70,10 @@ std::string sizeCsv(const std::string& path, const SizeResult& result) {
     const ImageSize& size = result.size;
     for (std::uint32_t value : {size.width, size.height, size.xResolution, size.yResolution})
         appendCsvCell(out, result.ok() ? number(value) : "");
+    for (const StoredResolution* stored : {&size.stored.x, &size.stored.y})
+        appendCsvCell(out, stored->rational ? number((*stored->rational)[0]) + "/" + number((*stored->rational)[1]) : "");
+    nlohmann::ordered_json unit = resolutionUnitJson(size.stored.unit);
+    appendCsvCell(out, unit.is_null() ? "" : unit.is_string() ? unit.get<std::string>() : unit.dump());
     appendCsvCell(out, result.error);
     out += '\n';
     return out;

@@ -29,7 +29,9 @@ extern const char* const kCheckCsvHeader;
 void appendCsvCell(std::string& out, std::string_view cell, bool first = false);
 
 // A row of size: file, fileBytes, width, height, xResolution, yResolution,
-// error (empty unless the file failed, when the numbers are empty).
+// xResolutionRational, yResolutionRational ("300/1", empty when not a
+// RATIONAL), resolutionUnit (as JSON gives it, empty for null), error
+// (empty unless the file failed, when the numbers are empty).
 std::string sizeCsv(const std::string& path, const SizeResult& result);
 
 // A row of fix: file, fileBytes, outcome, reason, oldStripByteCounts,

@@ -272,6 +272,16 @@ std::string outcomeName(Outcome outcome) {
     }
 }
 
+json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {
+    if (!unit) return nullptr;
+    switch (*unit) {
+        case kResolutionUnitNone: return "none";
+        case kResolutionUnitInch: return "inch";
+        case kResolutionUnitCentimetre: return "centimetre";
+        default: return *unit;
+    }
+}
+
 json fileJson(const std::string& path) {
     json object = {{"file", path}};
     if (!isValidUtf8(path)) object["fileBytes"] = base64(path);
@@ -284,6 +294,12 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
                        {"height", size.height},
                        {"xResolution", size.xResolution},
                        {"yResolution", size.yResolution}});
+    auto rational = [](const StoredResolution& stored) {
+        return stored.rational ? json::array({(*stored.rational)[0], (*stored.rational)[1]}) : json(nullptr);
+    };
+    object["xResolutionRational"] = rational(size.stored.x);
+    object["yResolutionRational"] = rational(size.stored.y);
+    object["resolutionUnit"] = resolutionUnitJson(size.stored.unit);
     if (!warnings.empty()) object["warnings"] = warnings;
     return object;
 }

@@ -61,8 +61,14 @@ std::string outcomeName(Outcome outcome);
 // the start of every file's object.
 nlohmann::ordered_json fileJson(const std::string& path);
 
-// {"file", "width", "height", "xResolution", "yResolution"}, and
-// "warnings" when there are any.
+// ResolutionUnit in words: "none", "inch", "centimetre"; another value as
+// its number; null when the file has none.
+nlohmann::ordered_json resolutionUnitJson(const std::optional<std::uint32_t>& unit);
+
+// {"file", "width", "height", "xResolution", "yResolution" (the library's
+// numerators), "xResolutionRational", "yResolutionRational" ([numerator,
+// denominator] as stored, null when not a RATIONAL), "resolutionUnit"},
+// and "warnings" when there are any.
 nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size,
                                 const std::vector<std::string>& warnings = {});
 

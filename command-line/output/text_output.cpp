@@ -217,9 +217,28 @@ void ListingTextWriter::table(const std::vector<Entry>& entries) {
     for (std::size_t i = 0; i < entries.size(); ++i) appendRow(out_, widths, entries[i], names_[i], line_);
 }
 
+std::string resolutionUnitSuffix(const std::optional<std::uint32_t>& unit) {
+    // Without ResolutionUnit, TIFF's default is the inch.
+    switch (unit.value_or(kResolutionUnitInch)) {
+        case kResolutionUnitNone: return "";
+        case kResolutionUnitInch: return " dpi";
+        case kResolutionUnitCentimetre: return " dpcm";
+        default: return fmt::format(" (ResolutionUnit {})", *unit);
+    }
+}
+
+std::string resolutionText(std::uint32_t libraryValue, const StoredResolution& stored,
+                           const std::optional<std::uint32_t>& unit) {
+    if (!stored.found || stored.value != libraryValue) return std::to_string(libraryValue);
+    std::string text = stored.rational ? fmt::format("{}/{}", (*stored.rational)[0], (*stored.rational)[1])
+                                       : std::to_string(stored.value);
+    return text + resolutionUnitSuffix(unit);
+}
+
 std::string sizeText(const std::string& path, const ImageSize& size, bool escapeNames) {
-    return fmt::format("{}: width {}, height {}, x resolution {}, y resolution {}\n", displayName(path, escapeNames), size.width,
-                       size.height, size.xResolution, size.yResolution);
+    return fmt::format("{}: width {}, height {}, x resolution {}, y resolution {}\n", displayName(path, escapeNames),
+                       size.width, size.height, resolutionText(size.xResolution, size.stored.x, size.stored.unit),
+                       resolutionText(size.yResolution, size.stored.y, size.stored.unit));
 }
 
 std::string fixText(const FixReport& report, bool dryRun) {
