@@ -52,10 +52,6 @@ std::string grouped(std::uint64_t number) {
     return out;
 }
 
-}  // namespace tool
-
-namespace tool {
-
 std::string counted(std::uint64_t number, const std::string& word) {
     return grouped(number) + " " + word + (number == 1 ? "" : "s");
 }

@@ -395,4 +395,9 @@ private:
 
 void checkImage(CheckContext& context, const ImageIfd& ifd) { ImageCheck(context, ifd).run(); }
 
+bool hasFieldRule(std::uint16_t tag) {
+    return std::any_of(std::begin(kFieldRules), std::end(kFieldRules),
+                       [tag](const FieldRule& rule) { return rule.tag == tag; });
+}
+
 }  // namespace tool

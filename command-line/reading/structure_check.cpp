@@ -370,33 +370,6 @@ private:
         return name.empty() ? std::to_string(type) : std::string(name);
     }
 
-    // Fields whose count the image rules judge themselves.
-    static bool hasFieldRule(std::uint16_t tag) {
-        switch (tag) {
-            case tiff::kImageWidth:
-            case tiff::kImageLength:
-            case tiff::kBitsPerSample:
-            case tiff::kCompression:
-            case tiff::kPhotometric:
-            case tiff::kStripOffsets:
-            case tiff::kSamplesPerPixel:
-            case tiff::kRowsPerStrip:
-            case tiff::kStripByteCounts:
-            case tiff::kXResolution:
-            case tiff::kYResolution:
-            case tiff::kPlanarConfiguration:
-            case tiff::kResolutionUnit:
-            case tiff::kTileWidth:
-            case tiff::kTileLength:
-            case tiff::kTileOffsets:
-            case tiff::kTileByteCounts:
-            case tiff::kColorMap:
-            case tiff::kSubfileType:
-            case tiff::kNewSubfileType: return true;
-            default: return false;
-        }
-    }
-
     CheckContext& context_;
     const ExportView& view_;
     std::unordered_set<std::uint64_t> mainChain_;
