@@ -43,7 +43,7 @@ void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string
 
 }  // namespace
 
-EntryValues decodeValues(ByteSource& source, const RawEntry& entry) {
+EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget) {
     EntryValues values;
     const std::size_t size = tiff::typeSize(entry.type);
     if (size == 0) return values;
@@ -58,7 +58,10 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry) {
         limit = kBlobHeadBytes;
     else
         limit = kMostElements * size;
+    // In-field values cost nothing; the budget is for reads from the file.
+    if (length > tiff::kValueFieldSize) limit = std::min(limit, budget);
     ValueBytes read = readValueBytes(source, entry, limit);
+    if (length > tiff::kValueFieldSize) budget -= std::min(budget, read.bytes.size());
     const std::vector<std::uint8_t>& bytes = read.bytes;
     values.truncated = !read.complete;
 

@@ -8,7 +8,9 @@
 // block) is a blob: its length and the first bytes; XMP is its XML text.
 //
 // Bounded per entry whatever the count claims: at most kMostElements
-// numbers, kMostTextBytes of text, and the bytes the file holds.
+// numbers, kMostTextBytes of text, and the bytes the file holds; and per
+// file by a budget of value bytes the caller keeps (kValueBytesPerFile), so
+// that 65,535 entries that each claim a gigabyte cost no more than it.
 #pragma once
 
 #include <array>
@@ -27,6 +29,7 @@ constexpr std::size_t kMostTextBytes = 1u << 20;
 // BYTE and UNDEFINED values longer than this are blobs.
 constexpr std::size_t kLongestByteList = 64;
 constexpr std::size_t kBlobHeadBytes = 32;
+constexpr std::size_t kValueBytesPerFile = 16u << 20;
 
 struct EntryValues {
     enum class Kind : std::uint8_t {
@@ -48,8 +51,9 @@ struct EntryValues {
     bool truncated = false;
 };
 
-// The values of `entry`. Blobs and XMP by tag as well as type: XMP (700)
-// as text whatever its type of byte.
-EntryValues decodeValues(ByteSource& source, const RawEntry& entry);
+// The values of `entry`, reading at most `budget` bytes from the file and
+// taking what it read from it. Blobs and XMP by tag as well as type: XMP
+// (700) as text whatever its type of byte.
+EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget);
 
 }  // namespace tool

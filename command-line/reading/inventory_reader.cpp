@@ -23,14 +23,14 @@ std::string_view subIfdName(std::uint16_t tag) {
 // A pointer is an offset held as LONG or IFD.
 bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
 
-std::vector<EntryValues> valuesOf(ByteSource& source, const std::vector<RawEntry>& entries) {
+}  // namespace
+
+std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std::vector<RawEntry>& entries) {
     std::vector<EntryValues> values;
     values.reserve(entries.size());
-    for (const RawEntry& entry : entries) values.push_back(decodeValues(source, entry));
+    for (const RawEntry& entry : entries) values.push_back(decodeValues(source, entry, valueBudget_));
     return values;
 }
-
-}  // namespace
 
 void InventoryReader::walkChain(ByteSource& source) {
     walked_ = true;
@@ -66,10 +66,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
         for (std::size_t i = 0; i < offsets.size(); ++i) {
             auto offset = static_cast<std::uint32_t>(offsets[i]);
             if (offset == 0) continue;  // no IFD
-            if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) {
-                ++notFollowed_;
-                continue;
-            }
+            if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
             ++subIfds_;
             Ifd& sub = into.emplace_back();
             sub.name = offsets.size() > 1 ? fmt::format("{} {}", name, i + 1) : std::string(name);

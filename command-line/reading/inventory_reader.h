@@ -37,11 +37,9 @@ public:
     // the chain's links, so that a pointer into any of it is known.
     std::vector<RawListedIfd> read(ByteSource& source, std::int32_t first, std::int32_t last);
 
-    // Sub-IFDs not followed for the bounds, for a warning.
-    std::size_t subIfdsNotFollowed() const { return notFollowed_; }
-
 private:
     void walkChain(ByteSource& source);
+    std::vector<EntryValues> valuesOf(ByteSource& source, const std::vector<RawEntry>& entries);
     void addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries, const std::vector<EntryValues>& values,
                     const std::string& parentPath, int depth, std::vector<Ifd>& into);
 
@@ -51,7 +49,7 @@ private:
     std::vector<std::uint32_t> chain_;
     std::unordered_map<std::uint32_t, std::string> listed_;  // offset -> where it is listed
     std::size_t subIfds_ = 0;
-    std::size_t notFollowed_ = 0;
+    std::size_t valueBudget_ = kValueBytesPerFile;  // value bytes still to be read for the file
 };
 
 }  // namespace tool

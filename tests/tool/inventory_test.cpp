@@ -121,6 +121,23 @@ TEST(Inventory, TextStaysTheLibrarysBesideTheValues) {
     EXPECT_EQ(broken.at("text"), json::array({std::string(59, 'a') + "ü", std::string(10, 'b')}));
 }
 
+// 2,000 entries that each claim a gigabyte of LONGs in a 64 KiB file: the
+// values read for the file stop at a budget, and the rest say truncated.
+TEST(Inventory, ValueBytesAreBoundedPerFile) {
+    TiffBuilder builder;
+    builder.ifd();
+    for (std::uint16_t tag = 1; tag <= 2000; ++tag) builder.raw(tag, tifftest::kLong, 1u << 28, 8);
+    Bytes file = builder.trailer(Bytes(64 * 1024, 7)).build();
+    TempFile tiff(file);
+    auto run = runTool({"list", "--json-lines", tiff.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    json entries = json::parse(run.out).at("ifds").at(0).at("entries");
+    ASSERT_EQ(entries.size(), 2000u);
+    EXPECT_GT(entries.front().at("values").size(), 1000u);
+    EXPECT_EQ(entries.back().at("values"), json::array());
+    EXPECT_EQ(entries.back().at("truncated"), true);
+}
+
 // A builder's IFDs are chained; these sub-IFDs must not be: the link of
 // IFD `index` is set to 0, and the value field of entry `entry` of IFD
 // `from` to the offset of IFD `to`.
