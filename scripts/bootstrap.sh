@@ -12,8 +12,8 @@ set -euo pipefail
 build=(cmake ninja-build g++ make libgtest-dev libgmock-dev)
 
 # tool: the libraries of the taglens program (command line, JSON,
-# formatting).
-tool=(libcli11-dev nlohmann-json3-dev libfmt-dev)
+# formatting), and help2man, which writes its manual page from its help.
+tool=(libcli11-dev nlohmann-json3-dev libfmt-dev help2man)
 
 # windows: the 32-bit Windows cross-build of TAGLENS.dll and taglens.exe,
 # and GoogleTest's sources, which its tests build with the cross compiler.
@@ -40,9 +40,8 @@ bench=(libbenchmark-dev hyperfine jq time)
 
 # packaging: dpkg-shlibdeps (dpkg-dev) and pkg-config for the Linux
 # packages; llvm-dlltool (llvm), clang and lld-link for the Windows SDK's
-# TAGLENS.lib and its MSVC-ABI test caller; help2man for the tool's manual
-# page.
-packaging=(dpkg-dev pkgconf llvm clang lld help2man)
+# TAGLENS.lib and its MSVC-ABI test caller.
+packaging=(dpkg-dev pkgconf llvm clang lld)
 
 # checks: what tests of the tool's other outputs use: GNU parallel (the
 # many-machines recipe), inotify-tools (watching what a run writes),

@@ -257,6 +257,7 @@ private:
 
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle) {
     if (options.jsonLines) return OutputStyle::kJsonLines;
+    if (options.csv) return OutputStyle::kCsv;
     return options.json ? OutputStyle::kJsonArray : textStyle;
 }
 
@@ -266,7 +267,8 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
 
     PathSource source(options.inputs);
     Console console(source.knownTotal());
-    BatchOutput output(console, command.style, command.summary, command.failing);
+    BatchOutput output(console, command.style, options.noSummary ? SummaryWords::kNone : command.summary,
+                       command.failing, command.csvHeader);
     unsigned jobs = options.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : options.jobs;
     if (source.knownTotal()) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, *source.knownTotal()));
     if (jobs <= 1) return runHere(source, command, output, console);

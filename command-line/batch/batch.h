@@ -18,6 +18,14 @@ struct BatchOptions {
     bool worker = false;  // this process is a worker: paths come from the parent
     bool json = false;
     bool jsonLines = false;
+    bool csv = false;
+    // Print only the files that changed or failed (and the summary).
+    bool quiet = false;
+    // No summary line at the end (one chunk of a larger run, say).
+    bool noSummary = false;
+    // Stdout is a terminal (the parent's, for a worker): names are shown
+    // with their control characters escaped.
+    bool terminalOutput = false;
     // The command line a worker is started with: the command and the
     // options that shape each file's result, not the inputs.
     std::vector<std::string> workerArguments;
@@ -37,10 +45,12 @@ struct BatchCommand {
     FailureText failureText;  // none: such a failure is on stderr only
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;
+    // With --csv, the header row printed before the files' rows.
+    std::string csvHeader;
     FailingOutcomes failing = {Outcome::kFailed};  // the outcomes that make the run exit 1
 };
 
-// The output style for the options: JSON, JSON lines, or `textStyle`.
+// The output style for the options: JSON, JSON lines, CSV, or `textStyle`.
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
 
 // Runs the batch and returns the exit status; as a worker, serves the
@@ -52,5 +62,7 @@ int runBatch(const BatchOptions& options, const BatchCommand& command);
 
 // The hidden option that makes a process a worker.
 constexpr const char* kWorkerOption = "--batch-worker";
+// The hidden option that tells a worker the parent's stdout is a terminal.
+constexpr const char* kTerminalOutputOption = "--terminal-output";
 
 }  // namespace tool

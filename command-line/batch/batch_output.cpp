@@ -39,10 +39,18 @@ bool writeText(const FileResult& result, const std::function<void(std::string_vi
 
 }  // namespace
 
-BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words, FailingOutcomes failing)
-    : console_(console), style_(style), words_(words), failing_(failing) {}
+BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words, FailingOutcomes failing,
+                         std::string csvHeader)
+    : console_(console), style_(style), words_(words), failing_(failing), csvHeader_(std::move(csvHeader)) {}
+
+void BatchOutput::startOutput() {
+    if (started_) return;
+    started_ = true;
+    if (style_ == OutputStyle::kCsv) console_.out(csvHeader_);
+}
 
 void BatchOutput::add(const std::string& path, const FileResult& result) {
+    startOutput();
     ++files_;
     Outcome outcome = result.outcome;
     if (!result.error.empty()) console_.error(path, result.error);
@@ -51,6 +59,7 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
         switch (style_) {
             case OutputStyle::kLines:
             case OutputStyle::kJsonLines:
+            case OutputStyle::kCsv:
                 break;
             case OutputStyle::kBlocks:
                 if (printed_ != 0) console_.out("\n");
@@ -73,12 +82,16 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
 }
 
 int BatchOutput::finish(Interrupt interrupt) {
+    startOutput();
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
     auto count = [&](Outcome outcome) { return counts_[static_cast<std::size_t>(outcome)]; };
     const std::size_t failed = count(Outcome::kFailed);
     const bool interrupted = interrupt != Interrupt::kNone;
-    if (files_ > 1 || interrupted) {
+    // A run over an empty list (or a walk that found nothing) is not an
+    // error, but it should not pass without a word.
+    if (files_ == 0 && !interrupted) console_.note("no files to work on: the inputs named none");
+    if ((files_ > 1 || interrupted) && words_ != SummaryWords::kNone) {
         std::string summary;
         if (words_ == SummaryWords::kRead) {
             summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);

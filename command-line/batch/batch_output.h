@@ -20,6 +20,7 @@ enum class SummaryWords {
     kRead,          // "N done, N failed"
     kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
     kRepairDryRun,  // the same, marked as a dry run
+    kNone,          // no summary line (--no-summary)
     kCheck,         // "N well-formed, N with warnings, N with errors, N not checked, N failed"
 };
 
@@ -38,13 +39,16 @@ private:
 
 class BatchOutput {
 public:
+    // `csvHeader`: for OutputStyle::kCsv, the header row (with its line
+    // end), printed once before any file's rows, and also for no file.
     BatchOutput(Console& console, OutputStyle style, SummaryWords words,
-                FailingOutcomes failing = {Outcome::kFailed});
+                FailingOutcomes failing = {Outcome::kFailed}, std::string csvHeader = "");
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
-    // there was more than one file or the run was interrupted, and returns
-    // the exit status: an interrupt's, else 1 when a file failed, else 0.
+    // there was more than one file or the run was interrupted (or says
+    // that there was none), and returns the exit status: an interrupt's,
+    // else 1 when a file failed, else 0.
     int finish(Interrupt interrupt = Interrupt::kNone);
 
 private:
@@ -52,8 +56,11 @@ private:
     OutputStyle style_;
     SummaryWords words_;
     FailingOutcomes failing_;
+    std::string csvHeader_;
+    void startOutput();  // the CSV header row, once
     std::size_t files_ = 0;
     std::size_t printed_ = 0;  // results that put text on stdout
+    bool started_ = false;
     std::array<std::size_t, kOutcomeCount> counts_{};  // files of each outcome
 };
 

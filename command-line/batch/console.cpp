@@ -5,6 +5,7 @@
 
 #include <fmt/core.h>
 
+#include "batch/file_names.h"
 #include "platform/terminal.h"
 
 namespace tool {
@@ -29,7 +30,7 @@ std::string duration(double seconds) {
 }  // namespace
 
 Console::Console(std::optional<std::size_t> fileCount)
-    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)),
+    : fileCount_(fileCount), showsProgress_(isTerminal(Stream::kErr)), errIsTerminal_(showsProgress_),
       outIsTerminal_(isTerminal(Stream::kOut)), start_(Clock::now()) {}
 
 Console::~Console() {
@@ -51,7 +52,7 @@ void Console::flush() {
 }
 
 void Console::error(const std::string& path, const std::string& message) {
-    note(fmt::format("{}: {}", path, message));
+    note(fmt::format("{}: {}", displayName(path, errIsTerminal_), message));
 }
 
 void Console::note(const std::string& text) {

@@ -24,7 +24,8 @@ public:
     // the order they were written.
     void out(std::string_view text);
     void flush();
-    // "taglens: FILE: MESSAGE" on stderr.
+    // "taglens: FILE: MESSAGE" on stderr; on a terminal, FILE with its
+    // control characters escaped.
     void error(const std::string& path, const std::string& message);
     // "taglens: TEXT" on stderr.
     void note(const std::string& text);
@@ -41,6 +42,7 @@ private:
     std::size_t filesDone_ = 0;
     std::string pending_;
     bool showsProgress_;
+    bool errIsTerminal_;  // names in messages are escaped (batch/file_names.h)
     bool outIsTerminal_;
     bool progressShown_ = false;
     std::size_t progressWidth_ = 0;  // characters of the progress line shown

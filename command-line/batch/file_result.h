@@ -44,6 +44,7 @@ enum class OutputStyle {
     kBlocks,     // a blank line between files (list)
     kJsonArray,  // one JSON array; each file's text is one element
     kJsonLines,  // each file's text is one compact JSON object and a newline
+    kCsv,        // a header row, then each file's rows as they are
 };
 
 }  // namespace tool

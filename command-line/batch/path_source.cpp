@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "platform/directories.h"
+#include "batch/file_names.h"
 #include "platform/file_system.h"
 
 namespace tool {
@@ -129,6 +130,12 @@ std::optional<InputItem> PathSource::nextFromList() {
     while (std::getline(*list_, line, separator)) {
         line = pathFromList(std::move(line), listLines_++ == 0);
         if (line.empty()) continue;
+        if (options_.base64Names) {
+            bool ok = false;
+            std::string name = fromBase64(line, ok);
+            if (!ok || name.empty()) return InputItem{line, "the list's line is not a name in base64"};
+            line = std::move(name);
+        }
         if (options_.recursive && isDirectory(line)) return enterDirectory(pathOf(line));
         return InputItem{line, ""};
     }

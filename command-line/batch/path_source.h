@@ -23,6 +23,7 @@ struct InputOptions {
     bool allFiles = false;           // in walked directories, every regular file, not only .tif/.tiff
     std::string filesFrom;           // a list of paths, "-" for stdin; empty for none
     bool nulSeparated = false;       // the list is separated by NUL bytes, not newlines
+    bool base64Names = false;        // each line of the list is a name in base64
 };
 
 // One path to work on, or why part of the input could not be read (a

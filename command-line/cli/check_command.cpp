@@ -1,10 +1,12 @@
 // `taglens check`: each file's verdict and findings (reading/check_file.h),
-// as text or JSON. A file that cannot be opened or read fails, with its
+// as text, JSON or CSV (one row a file). A file that cannot be opened or read fails, with its
 // reason on stderr; one the library does not read is "not checked". The
 // run exits 1 when a file has an error or failed, and with --strict also
 // for warnings and files not checked.
+#include "batch/file_names.h"
 #include "cli/commands.h"
 #include "output/check_output.h"
+#include "output/csv_output.h"
 #include "output/json_output.h"
 #include "reading/check_file.h"
 
@@ -30,13 +32,23 @@ int runCheck(const CheckOptions& options) {
     command.failing = options.strict ? FailingOutcomes{Outcome::kFailed, Outcome::kErrors, Outcome::kWarnings,
                                                        Outcome::kNotChecked}
                                      : FailingOutcomes{Outcome::kFailed, Outcome::kErrors};
+    command.csvHeader = kCheckCsvHeader;
     const OutputStyle style = command.style;
-    command.work = [style](const std::string& path) {
+    const bool quiet = options.batch.quiet;
+    const bool escapeNames = options.batch.terminalOutput;
+    command.work = [style, quiet, escapeNames](const std::string& path) {
         FileCheck check = checkFile(path);
         FileResult result;
         result.outcome = outcomeOf(check.verdict);
         if (check.verdict == CheckVerdict::kFailed) result.error = check.reason;
-        result.out = style == OutputStyle::kLines ? checkText(path, check) : jsonRecord(checkJson(path, check), style);
+        // Quiet: a well-formed file prints nothing (the summary counts it).
+        if (quiet && check.verdict == CheckVerdict::kWellFormed) return result;
+        if (style == OutputStyle::kLines)
+            result.out = checkText(displayName(path, escapeNames), check);
+        else if (style == OutputStyle::kCsv)
+            result.out = checkCsv(path, check);
+        else
+            result.out = jsonRecord(checkJson(path, check), style);
         return result;
     };
     return runBatch(options.batch, command);

@@ -5,8 +5,11 @@
 // prints none of its listing, only the reason, so the text is handed on
 // only once the whole file has been read. An IFD that lies past or is cut
 // by the end of the file is listed as the library reads it, with a warning.
+#include <limits>
+
 #include "batch/output_spool.h"
 #include "cli/commands.h"
+#include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
 #include "reading/ifd_end_warnings.h"
@@ -41,6 +44,7 @@ private:
 // Text keeps its warnings to stderr; JSON has them in the object too.
 void finishWith(ListingTextWriter& writer, const std::vector<std::string>&) { writer.finish(); }
 void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings) { writer.finish(warnings); }
+void finishWith(ListingCsvWriter&, const std::vector<std::string>&) {}
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
@@ -48,7 +52,7 @@ template <typename Writer>
 FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool) {
     IfdEndWatch watch(path);
     SpoolingWriter<Writer> spooling(writer, spool, watch);
-    std::string error = visitListing(path, spooling);
+    std::string error = visitListing(path, spooling, std::numeric_limits<std::int32_t>::max(), true);
     if (!error.empty()) return FileResult{Outcome::kFailed, "", error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     finishWith(writer, warnings);
@@ -60,11 +64,17 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool)
 int runList(const ListOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kBlocks);
+    command.csvHeader = kListCsvHeader;
     const OutputStyle style = command.style;
-    command.work = [style](const std::string& path) {
+    const bool escapeNames = options.batch.terminalOutput;
+    command.work = [style, escapeNames](const std::string& path) {
         OutputSpool spool;
         if (style == OutputStyle::kBlocks) {
-            ListingTextWriter writer(path, spool.text);
+            ListingTextWriter writer(path, escapeNames, spool.text);
+            return listWith(path, writer, spool);
+        }
+        if (style == OutputStyle::kCsv) {
+            ListingCsvWriter writer(path, spool.text);
             return listWith(path, writer, spool);
         }
         ListingJsonWriter writer(path, style, spool.text);
@@ -72,7 +82,7 @@ int runList(const ListOptions& options) {
         if (result.outcome == Outcome::kFailed) result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };
-    if (style != OutputStyle::kBlocks)
+    if (style == OutputStyle::kJsonArray || style == OutputStyle::kJsonLines)
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };

@@ -10,6 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/worker_arguments.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ constexpr const char* kBatchFooter =
     "(.tif and .tiff files, or every file with --all-files), and --files-from LIST\n"
     "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
     "processes with the output in the same order; --json prints one JSON array,\n"
-    "--json-lines one object a line. A run over more than one file ends with a\n"
-    "summary line on stderr. See taglens COMMAND --help.\n"
+    "--json-lines one object a line, --csv a header row and rows. A run over\n"
+    "more than one file ends with a summary line on stderr. See taglens COMMAND\n"
+    "--help.\n"
     "\n"
     "Exit status: 0 no file failed (fix: skipped files are not failures);\n"
     "1 some file failed: it could not be opened, read or written, or for fix\n"
@@ -49,14 +51,23 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<cons
     command.add_option("--files-from", inputs.filesFrom, "Also take the paths listed in LIST, one a line; - for stdin")
         ->type_name("LIST");
     command.add_flag("-0,--null", inputs.nulSeparated, "The --files-from list is separated by NULs (find -print0)");
+    command.add_flag("--base64-names", inputs.base64Names,
+                     "Each line of the --files-from list is a name in base64 (JSON's fileBytes)");
     command.add_option("-j,--jobs", batch.jobs, "Work in N processes, output in the same order; 0: one per core")
         ->type_name("N")
         ->check(CLI::Range(0u, kMostJobs))
         ->capture_default_str();
+    command.add_flag("--no-summary", batch.noSummary, "No summary line at the end of the run");
     for (const CLI::Option* option : command.get_options()) parentOnly.insert(option);  // --help too
 
     CLI::Option* json = command.add_flag("--json", batch.json, "Print one JSON document (an array) instead of text");
-    command.add_flag("--json-lines", batch.jsonLines, "Print one JSON object a line instead of text")->excludes(json);
+    CLI::Option* jsonLines =
+        command.add_flag("--json-lines", batch.jsonLines, "Print one JSON object a line instead of text")->excludes(json);
+    command.add_flag("--csv", batch.csv, "Print CSV (a header row, then rows) instead of text")
+        ->excludes(json)
+        ->excludes(jsonLines);
+    // Set by the tool itself when its stdout is a terminal, for its workers.
+    command.add_flag(tool::kTerminalOutputOption, batch.terminalOutput)->group("");
     // Started by the tool itself, which adds it to a worker's command line.
     parentOnly.insert(command.add_flag(tool::kWorkerOption, batch.worker)->group(""));
 }
@@ -102,12 +113,15 @@ int run(int argc, char** argv) {
                      "Skip files modified less than SECONDS ago, which may still be being written; 0: none")
         ->type_name("SECONDS")
         ->capture_default_str();
+    fixCommand->add_flag("-q,--quiet", fix.batch.quiet,
+                         "Print only the files repaired or failed (and the summary)");
 
     tool::CheckOptions check;
     CLI::App* checkCommand = app.add_subcommand(
         "check", "Say what is wrong with each file's structure: a verdict and findings with codes; never writes");
     addBatchOptions(*checkCommand, check.batch, parentOnly);
     checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
         "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
         "--strict also when any has a warning or was not checked), 2 for a usage error.");
@@ -122,6 +136,10 @@ int run(int argc, char** argv) {
     CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : *fixCommand ? fixCommand : checkCommand;
     tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : *fixCommand ? fix.batch : check.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);
+    if (!batch.worker && tool::isTerminal(tool::Stream::kOut)) {
+        batch.terminalOutput = true;
+        batch.workerArguments.push_back(tool::kTerminalOutputOption);
+    }
     if (!hasInputs(batch)) {
         std::cerr << "taglens: no FILE given (name files, or a list with --files-from)\n"
                   << "Run with --help for more information.\n";

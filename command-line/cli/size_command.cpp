@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
+#include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
 #include "reading/ifd_end_warnings.h"
@@ -14,20 +15,29 @@ int runSize(const SizeOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kLines);
     const OutputStyle style = command.style;
+    command.csvHeader = kSizeCsvHeader;
     const std::uint32_t ifdLimit = options.ifdLimit;
-    command.work = [style, ifdLimit](const std::string& path) {
+    const bool escapeNames = options.batch.terminalOutput;
+    command.work = [style, ifdLimit, escapeNames](const std::string& path) {
         SizeResult result = readSize(path, ifdLimit);
-        const bool json = style != OutputStyle::kLines;
-        if (!result.ok()) return FileResult{Outcome::kFailed, json ? jsonRecord(errorJson(path, result.error), style) : "",
-                                            result.error};
+        FileResult file{result.ok() ? Outcome::kDone : Outcome::kFailed, "", result.error};
         // The library reads an IFD past the end of the file as zeros and
         // answers all the same: say so on stderr, and in the JSON.
-        std::vector<std::string> warnings = ifdEndWarnings(path, ifdLimit);
-        return FileResult{Outcome::kDone,
-                          json ? jsonRecord(sizeJson(path, result.size, warnings), style) : sizeText(path, result.size),
-                          warningMessage(warnings)};
+        std::vector<std::string> warnings;
+        if (result.ok()) {
+            warnings = ifdEndWarnings(path, ifdLimit);
+            file.error = warningMessage(warnings);
+        }
+        if (style == OutputStyle::kCsv)
+            file.out = sizeCsv(path, result);
+        else if (style != OutputStyle::kLines)
+            file.out = jsonRecord(result.ok() ? sizeJson(path, result.size, warnings) : errorJson(path, result.error),
+                                  style);
+        else if (result.ok())
+            file.out = sizeText(path, result.size, escapeNames);
+        return file;
     };
-    if (style != OutputStyle::kLines)
+    if (style == OutputStyle::kJsonArray || style == OutputStyle::kJsonLines)
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };

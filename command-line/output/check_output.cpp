@@ -3,6 +3,8 @@
 // file's name is shown as the other commands show it.
 #include "output/check_output.h"
 
+#include "output/json_output.h"
+
 #include <fmt/core.h>
 
 #include "reading/tiff_names.h"
@@ -83,14 +85,15 @@ nlohmann::ordered_json checkJson(const std::string& path, const FileCheck& check
     for (std::size_t code = 0; code < kCheckCodeCount; ++code)
         if (std::size_t more = report.notListed(static_cast<CheckCode>(code)); more > 0)
             notListed[std::string(codeInfo(static_cast<CheckCode>(code)).name)] = more;
-    return json{{"file", path},
-                {"verdict", verdictName(check.verdict)},
-                {"reason", check.reason.empty() ? json(nullptr) : json(check.reason)},
-                {"errors", report.count(Severity::kError)},
-                {"warnings", report.count(Severity::kWarning)},
-                {"fixable", anyFixable(report)},
-                {"findings", findings},
-                {"notListed", notListed}};
+    json object = fileJson(path);
+    object.update(json{{"verdict", verdictName(check.verdict)},
+                       {"reason", check.reason.empty() ? json(nullptr) : json(check.reason)},
+                       {"errors", report.count(Severity::kError)},
+                       {"warnings", report.count(Severity::kWarning)},
+                       {"fixable", anyFixable(report)},
+                       {"findings", findings},
+                       {"notListed", notListed}});
+    return object;
 }
 
 }  // namespace tool

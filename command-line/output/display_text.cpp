@@ -3,6 +3,9 @@
 
 #include <charconv>
 
+#include "batch/file_names.h"
+#include "reading/tiff_names.h"
+
 namespace tool {
 namespace {
 
@@ -15,9 +18,18 @@ void appendLatin1(std::string& out, unsigned char byte) {
     }
 }
 
-bool isControl(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte < 0xA0); }
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+std::size_t characterLength(std::string_view bytes) { return utf8CharacterLength(bytes); }
+
+bool isLatin1Control(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte < 0xA0); }
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+    const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    out.append(escape, sizeof escape);
+}
 
 template <typename Number>
 void appendNumber(std::string& out, Number number) {
@@ -28,6 +40,27 @@ void appendNumber(std::string& out, Number number) {
 
 }  // namespace
 
+bool isValidText(std::string_view bytes, bool skipBreaks) {
+    while (!bytes.empty()) {
+        std::size_t length = utf8CharacterLength(bytes, skipBreaks ? kTextLineBreak : 0);
+        if (length == 0) return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
+TextReading entryReading(const Entry& entry) {
+    if (entry.type != kTypeAscii) return TextReading::kLatin1;
+    // Judged on the value's bytes when they were read (the text may end
+    // inside a character, at its 2,047th), else on the text.
+    if (entry.values.kind == EntryValues::Kind::kStrings) {
+        for (const std::string& string : entry.values.strings)
+            if (!isValidUtf8(string)) return TextReading::kLatin1;
+        return TextReading::kUtf8;
+    }
+    return readingOf(entry.text, true);
+}
+
 std::string_view nextTextLine(std::string_view& rest) {
     std::size_t end = rest.find(kTextLineBreak);
     std::string_view line = rest.substr(0, end);
@@ -35,19 +68,57 @@ std::string_view nextTextLine(std::string_view& rest) {
     return line;
 }
 
-void appendLatin1ToUtf8(std::string& out, std::string_view bytes) {
-    for (char c : bytes) appendLatin1(out, static_cast<unsigned char>(c));
+std::string_view nextTextLine(std::string_view& rest, TextReading reading, std::string& room) {
+    const std::string_view whole = rest;
+    std::string_view line = nextTextLine(rest);
+    if (reading != TextReading::kUtf8 || rest.empty()) return line;
+    // Does a character start in the line's last three bytes and run past
+    // the break? Then its other bytes come over from the next line.
+    for (std::size_t back = 1; back <= 3 && back <= line.size(); ++back) {
+        auto byte = static_cast<unsigned char>(line[line.size() - back]);
+        if (isContinuation(byte)) continue;
+        std::size_t start = line.size() - back;
+        std::size_t breaks = 0;
+        std::size_t length = utf8CharacterLength(whole.substr(start), kTextLineBreak, &breaks);
+        if (length == 0 || breaks != 1 || start + length <= line.size() + 1) return line;
+        std::size_t moved = start + length - line.size() - 1;  // bytes after the break
+        room.assign(line);
+        room.append(rest.substr(0, moved));
+        rest.remove_prefix(moved);
+        return room;
+    }
+    return line;
 }
 
-void appendPrintable(std::string& out, std::string_view bytes) {
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
-        if (isControl(byte)) {
-            const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-            out.append(escape, sizeof escape);
+void appendAsUtf8(std::string& out, std::string_view bytes, TextReading reading) {
+    while (!bytes.empty()) {
+        std::size_t length = reading == TextReading::kUtf8 ? characterLength(bytes) : 0;
+        if (length == 0) {
+            appendLatin1(out, static_cast<unsigned char>(bytes[0]));
+            length = 1;
         } else {
-            appendLatin1(out, byte);
+            out.append(bytes.substr(0, length));
         }
+        bytes.remove_prefix(length);
+    }
+}
+
+void appendPrintable(std::string& out, std::string_view bytes, TextReading reading) {
+    while (!bytes.empty()) {
+        std::size_t length = reading == TextReading::kUtf8 ? characterLength(bytes) : 0;
+        if (length == 0) {
+            auto byte = static_cast<unsigned char>(bytes[0]);
+            if (isLatin1Control(byte))
+                appendHexEscape(out, byte);
+            else
+                appendLatin1(out, byte);
+            length = 1;
+        } else if (isControlCharacter(bytes.substr(0, length))) {
+            for (char c : bytes.substr(0, length)) appendHexEscape(out, static_cast<unsigned char>(c));
+        } else {
+            out.append(bytes.substr(0, length));
+        }
+        bytes.remove_prefix(length);
     }
 }
 

@@ -2,6 +2,10 @@
 // breaks, and its bytes turned into UTF-8 characters. The append forms
 // write into the caller's buffer, so that an output of many entries is
 // one growing string and not a string per piece.
+//
+// The text rule: a value whose bytes are valid UTF-8 is shown as UTF-8;
+// any other is shown byte for byte as Latin-1 (each byte one character
+// U+0000-U+00FF), so that every byte string still gives valid UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -9,26 +13,55 @@
 #include <string>
 #include <string_view>
 
+#include "reading/listing.h"
+
 namespace tool {
 
 // The line break the library puts into long value texts.
 constexpr char kTextLineBreak = '\r';
 
-// The lines of a value text to show, one at a time: takes the first line
-// off `rest` and returns it. Call while `rest` is not empty. "\r"
-// separates lines; a break at the very end (the library adds one after a
-// full line) opens no empty last line, so the empty text has no lines at
-// all. JSON keeps that last empty line (output/json_output.cpp).
-std::string_view nextTextLine(std::string_view& rest);
+// How a value's bytes become characters.
+enum class TextReading {
+    kLatin1,  // each byte one character
+    kUtf8,    // the bytes are UTF-8 (a stray byte still reads as Latin-1)
+};
 
-// Each byte as one character, appended to `out`: ASCII as it is, bytes
-// 0x80-0xFF as U+0080-U+00FF (Latin-1), in UTF-8. Any byte string gives
-// valid UTF-8.
-void appendLatin1ToUtf8(std::string& out, std::string_view bytes);
+// Whether `bytes` are valid UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF). With `skipBreaks`, a "\r" that falls inside a
+// character (where the library broke a long text) is passed over.
+bool isValidText(std::string_view bytes, bool skipBreaks = false);
 
-// As appendLatin1ToUtf8, but safe to print on a terminal: control
-// characters, C1 ones included, become \xNN.
-void appendPrintable(std::string& out, std::string_view bytes);
+// The reading the text rule gives for a value of these bytes.
+inline TextReading readingOf(std::string_view bytes, bool skipBreaks = false) {
+    return isValidText(bytes, skipBreaks) ? TextReading::kUtf8 : TextReading::kLatin1;
+}
+
+// How an entry's text reads: an ASCII value by the text rule, judged on
+// the whole text with the library's line breaks passed over; the text of
+// any other type is decimals, which read the same either way.
+TextReading entryReading(const Entry& entry);
+
+// The lines of a value text, one at a time: takes the first line off
+// `rest` and returns it. Call while `rest` is not empty. "\r" separates
+// lines; a break at the very end (the library adds one after a full line)
+// opens no empty last line, so the empty text has no lines at all (JSON
+// keeps that last empty line: output/json_output.cpp). Read
+// as UTF-8, a character the library's break cuts in two stays whole on
+// the line where it starts: the line is then gathered in `room`.
+std::string_view nextTextLine(std::string_view& rest, TextReading reading, std::string& room);
+std::string_view nextTextLine(std::string_view& rest);  // Latin-1
+
+// The bytes as characters in UTF-8, appended to `out`: as they are when
+// read as UTF-8, else each byte 0x80-0xFF as U+0080-U+00FF. Any byte
+// string gives valid UTF-8.
+void appendAsUtf8(std::string& out, std::string_view bytes, TextReading reading);
+inline void appendLatin1ToUtf8(std::string& out, std::string_view bytes) {
+    appendAsUtf8(out, bytes, TextReading::kLatin1);
+}
+
+// As appendAsUtf8, but safe to print on a terminal: control characters,
+// C1 ones included, become \xNN (the bytes of the character).
+void appendPrintable(std::string& out, std::string_view bytes, TextReading reading = TextReading::kLatin1);
 
 // A number in decimal, appended to `out`.
 void appendDecimal(std::string& out, std::uint64_t number);

@@ -2,11 +2,16 @@
 // written here; listings are written straight into text in the layout its
 // dump gives (two-space indent, ": " after keys; compact for JSON lines).
 // A name the tables do not know (an unknown tag or type) is null, so that
-// a script can tell it from a name.
+// a script can tell it from a name. A file name that is not valid UTF-8
+// gets U+FFFD for its stray bytes in "file", as the dump gives it, and its
+// bytes whole in base64 in "fileBytes" beside it.
 #include "output/json_output.h"
 
-#include <algorithm>
+#include <fmt/core.h>
 
+#include <cmath>
+
+#include "batch/file_names.h"
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
 
@@ -17,14 +22,20 @@ using json = nlohmann::ordered_json;
 
 constexpr int kIndentWidth = 2;
 
-// A JSON string of Latin-1 bytes, escaped as the dump escapes: the short
+// A JSON string of a value's bytes, escaped as the dump escapes: the short
 // escapes where JSON has them, other control characters as \u00xx, the
-// rest as UTF-8 (DEL too: only characters below 0x20 are escaped).
-void appendLatin1String(std::string& out, std::string_view bytes) {
+// rest as UTF-8 by the text rule (DEL too: only characters below 0x20 are
+// escaped).
+void appendJsonString(std::string& out, std::string_view bytes, TextReading reading = TextReading::kLatin1) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (char c : bytes) {
-        auto byte = static_cast<unsigned char>(c);
+    std::size_t plain = 0;  // the start of the run of bytes that need no escape
+    auto flush = [&](std::size_t end) { appendAsUtf8(out, bytes.substr(plain, end - plain), reading); };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        flush(i);
+        plain = i + 1;
         switch (byte) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -33,32 +44,22 @@ void appendLatin1String(std::string& out, std::string_view bytes) {
             case '\n': out += "\\n"; break;
             case '\f': out += "\\f"; break;
             case '\r': out += "\\r"; break;
-            default:
-                if (byte < 0x20) {
-                    const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-                    out.append(escape, sizeof escape);
-                } else {
-                    appendLatin1ToUtf8(out, std::string_view(&c, 1));
-                }
+            default: {
+                const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+                out.append(escape, sizeof escape);
+            }
         }
     }
+    flush(bytes.size());
     out += '"';
 }
 
-std::string outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::kRepaired: return "repaired";
-        case Outcome::kNothingToRepair: return "nothing to repair";
-        case Outcome::kSkipped: return "skipped";
-        default: return "failed";
-    }
-}
 
 void appendNameOrNull(std::string& out, std::string_view name) {
     if (name.empty())
         out += "null";
     else
-        appendLatin1String(out, name);
+        appendJsonString(out, name);
 }
 
 }  // namespace
@@ -68,11 +69,12 @@ ListingJsonWriter::ListingJsonWriter(const std::string& path, OutputStyle style,
 
 void ListingJsonWriter::open(char bracket) {
     out_ += bracket;
-    first_[++depth_] = true;
+    if (static_cast<std::size_t>(++depth_) >= first_.size()) first_.resize(static_cast<std::size_t>(depth_) + 1);
+    first_[static_cast<std::size_t>(depth_)] = true;
 }
 
 void ListingJsonWriter::close(char bracket) {
-    bool empty = first_[depth_--];
+    bool empty = first_[static_cast<std::size_t>(depth_--)];
     if (pretty_ && !empty) {
         out_ += '\n';
         out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
@@ -81,8 +83,8 @@ void ListingJsonWriter::close(char bracket) {
 }
 
 void ListingJsonWriter::element() {
-    if (!first_[depth_]) out_ += ',';
-    first_[depth_] = false;
+    if (!first_[static_cast<std::size_t>(depth_)]) out_ += ',';
+    first_[static_cast<std::size_t>(depth_)] = false;
     if (pretty_) {
         out_ += '\n';
         out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
@@ -99,13 +101,15 @@ void ListingJsonWriter::key(std::string_view name) {
 void ListingJsonWriter::header(const Header& header) {
     open('{');
     key("file");
-    // The one string that is not Latin-1 text from the file: a file name
-    // that is not valid UTF-8 gets U+FFFD as the dump gives it.
     out_ += json(path_).dump(-1, ' ', false, json::error_handler_t::replace);
+    if (!isValidUtf8(path_)) {
+        key("fileBytes");
+        appendJsonString(out_, base64(path_));
+    }
     key("header");
     open('{');
     key("byteOrder");
-    appendLatin1String(out_, header.byteOrder);
+    appendJsonString(out_, header.byteOrder);
     key("version");
     appendSignedDecimal(out_, header.version);
     key("firstIfdOffset");
@@ -122,13 +126,38 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
     open('{');
     key("number");
     appendSignedDecimal(out_, ifd.number);
+    ifdBody(ifd);
+    close('}');
+}
+
+void ListingJsonWriter::subIfd(const Ifd& sub) {
+    element();
+    open('{');
+    key("name");
+    appendJsonString(out_, sub.name);
+    key("tag");
+    appendDecimal(out_, sub.pointerTag);
+    if (!sub.listedAs.empty()) {
+        key("listedAs");
+        appendJsonString(out_, sub.listedAs);
+    }
+    ifdBody(sub);
+    close('}');
+}
+
+// "offset", "entryCount", "entries", "subIfds": the members an IFD of the
+// chain and a sub-IFD share.
+void ListingJsonWriter::ifdBody(const Ifd& ifd) {
     key("offset");
     if (ifd.offset)
         appendDecimal(out_, *ifd.offset);
     else
         out_ += "null";
     key("entryCount");
-    appendDecimal(out_, ifd.entries.size());
+    if (ifd.listedAs.empty())
+        appendDecimal(out_, ifd.entries.size());
+    else
+        out_ += "null";
     key("entries");
     open('[');
     for (const Entry& entry : ifd.entries) {
@@ -146,24 +175,88 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
         appendDecimal(out_, entry.count);
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
+        const TextReading reading = entryReading(entry);
         key("text");
-        appendTextLines(entry.text);
+        appendTextLines(entry.text, reading);
+        if (entry.type == kTypeAscii && reading == TextReading::kLatin1) {
+            key("textEncoding");
+            out_ += "\"latin-1\"";
+        }
+        // XMP's text is not ASCII-typed: it is judged on its own.
+        const bool ownText = entry.type != kTypeAscii && !entry.values.strings.empty();
+        values(entry.values, ownText ? readingOf(entry.values.strings.front()) : reading);
         close('}');
     }
     close(']');
-    close('}');
+    key("subIfds");
+    open('[');
+    for (const Ifd& sub : ifd.subIfds) subIfd(sub);
+    close(']');
 }
 
-// The text split at each "\r": joining the lines with "\r" gives the text
-// back exactly, so a text that ends in "\r" has an empty last line. The
-// empty text has no lines.
-void ListingJsonWriter::appendTextLines(std::string_view text) {
+// "values" and, when it holds fewer than the count, "truncated".
+void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
+    using Kind = EntryValues::Kind;
+    key("values");
+    switch (values.kind) {
+        case Kind::kNone: out_ += "null"; return;
+        case Kind::kBlob:
+            open('{');
+            key("length");
+            appendDecimal(out_, values.length);
+            key("head");
+            appendJsonString(out_, base64(values.blobHead));
+            close('}');
+            return;
+        default: break;
+    }
     open('[');
-    for (std::size_t start = 0; !text.empty() && start <= text.size();) {
-        std::size_t end = std::min(text.find(kTextLineBreak, start), text.size());
+    for (std::int64_t integer : values.integers) {
         element();
-        appendLatin1String(out_, text.substr(start, end - start));
-        start = end + 1;
+        appendSignedDecimal(out_, integer);
+    }
+    for (const auto& rational : values.rationals) {
+        element();
+        open('[');
+        for (std::int64_t part : rational) {
+            element();
+            appendSignedDecimal(out_, part);
+        }
+        close(']');
+    }
+    for (double real : values.reals) {
+        element();
+        // JSON has no NaN or infinity: such a value is null.
+        if (std::isfinite(real))
+            out_ += fmt::format("{}", real);
+        else
+            out_ += "null";
+    }
+    for (const std::string& string : values.strings) {
+        element();
+        appendJsonString(out_, string, reading);
+    }
+    close(']');
+    if (values.truncated) {
+        key("truncated");
+        out_ += "true";
+    }
+}
+
+// The text split at each "\r". Joining the lines with "\r" gives the text
+// back: a text that ends in "\r" has an empty last line, and the empty text
+// has no lines. Read as UTF-8, a character the library's break cuts in two
+// stays whole on the line where it starts, so there the break moves to
+// after it.
+void ListingJsonWriter::appendTextLines(std::string_view text, TextReading reading) {
+    open('[');
+    for (std::string_view rest = text; !rest.empty();) {
+        element();
+        appendJsonString(out_, nextTextLine(rest, reading, line_), reading);
+    }
+    if (!text.empty() && text.back() == kTextLineBreak) {
+        element();
+        out_ += "\"\"";
     }
     close(']');
 }
@@ -183,28 +276,62 @@ void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {
     if (!pretty_) out_ += '\n';
 }
 
+std::string outcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kRepaired: return "repaired";
+        case Outcome::kNothingToRepair: return "nothing to repair";
+        case Outcome::kSkipped: return "skipped";
+        default: return "failed";
+    }
+}
+
+json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {
+    if (!unit) return nullptr;
+    switch (*unit) {
+        case kResolutionUnitNone: return "none";
+        case kResolutionUnitInch: return "inch";
+        case kResolutionUnitCentimetre: return "centimetre";
+        default: return *unit;
+    }
+}
+
+json fileJson(const std::string& path) {
+    json object = {{"file", path}};
+    if (!isValidUtf8(path)) object["fileBytes"] = base64(path);
+    return object;
+}
+
 json sizeJson(const std::string& path, const ImageSize& size, const std::vector<std::string>& warnings) {
-    json object{{"file", path},
-                {"width", size.width},
-                {"height", size.height},
-                {"xResolution", size.xResolution},
-                {"yResolution", size.yResolution}};
+    json object = fileJson(path);
+    object.update(json{{"width", size.width},
+                       {"height", size.height},
+                       {"xResolution", size.xResolution},
+                       {"yResolution", size.yResolution}});
+    auto rational = [](const StoredResolution& stored) {
+        return stored.rational ? json::array({(*stored.rational)[0], (*stored.rational)[1]}) : json(nullptr);
+    };
+    object["xResolutionRational"] = rational(size.stored.x);
+    object["yResolutionRational"] = rational(size.stored.y);
+    object["resolutionUnit"] = resolutionUnitJson(size.stored.unit);
     if (!warnings.empty()) object["warnings"] = warnings;
     return object;
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
     auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
-    return json{{"file", path},
-                {"outcome", outcomeName(report.outcome)},
-                {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
-                {"oldStripByteCounts", value(report.before)},
-                {"newStripByteCounts", value(report.after)},
-                {"dryRun", dryRun}};
+    json object = fileJson(path);
+    object.update(json{{"outcome", outcomeName(report.outcome)},
+                       {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
+                       {"oldStripByteCounts", value(report.before)},
+                       {"newStripByteCounts", value(report.after)},
+                       {"dryRun", dryRun}});
+    return object;
 }
 
 json errorJson(const std::string& path, const std::string& message) {
-    return json{{"file", path}, {"error", message}};
+    json object = fileJson(path);
+    object["error"] = message;
+    return object;
 }
 
 std::string jsonRecord(const json& object, OutputStyle style) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/file_result.h"
+#include "output/display_text.h"
 #include "reading/listing.h"
 #include "reading/repair.h"
 #include "reading/size_reading.h"
@@ -15,8 +16,14 @@
 namespace tool {
 
 // Writes a file's listing into `out` while it is read, as the object
-// {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...]}]},
-// each entry {"tag", "name", "type", "typeName", "count", "dataOffset", "text": [lines]}.
+// {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...],
+// "subIfds": [...]}]}, each entry {"tag", "name", "type", "typeName", "count",
+// "dataOffset", "text": [lines], "values": [...]} ("textEncoding": "latin-1"
+// after "text" for an ASCII value that is not UTF-8, "truncated": true
+// after "values" when they are fewer than the count; a blob's "values" is
+// {"length", "head": base64}). Each sub-IFD is {"name", "tag", "offset",
+// "entryCount", "entries", "subIfds"}, with "listedAs" after "tag" (and
+// entryCount null, no entries) when it was listed already.
 // The bytes are those jsonRecord gives for the same object in `style`
 // (kJsonArray or kJsonLines), without building it: a listing of many
 // pages would be a document tree many times the size of its text.
@@ -34,17 +41,35 @@ private:
     void close(char bracket);
     void key(std::string_view name);  // the separator before a member, then "name":
     void element();                   // the separator before an array element
-    void appendTextLines(std::string_view text);
+    void ifdBody(const Ifd& ifd);
+    void subIfd(const Ifd& sub);
+    void values(const EntryValues& values, TextReading reading);
+    void appendTextLines(std::string_view text, TextReading reading);
 
     const std::string& path_;
     bool pretty_;
     std::string& out_;
     int depth_ = 0;
-    bool first_[8] = {};  // per open level: nothing written in it yet
+    std::vector<bool> first_ = std::vector<bool>(16);  // per open level: nothing written in it yet
+    std::string line_;    // room for a value line gathered across a break
 };
 
-// {"file", "width", "height", "xResolution", "yResolution"}, and
-// "warnings" when there are any.
+// The outcome in JSON's and CSV's words: "repaired", "nothing to repair",
+// "skipped", "failed".
+std::string outcomeName(Outcome outcome);
+
+// {"file"}, and "fileBytes" (base64) when the name is not valid UTF-8:
+// the start of every file's object.
+nlohmann::ordered_json fileJson(const std::string& path);
+
+// ResolutionUnit in words: "none", "inch", "centimetre"; another value as
+// its number; null when the file has none.
+nlohmann::ordered_json resolutionUnitJson(const std::optional<std::uint32_t>& unit);
+
+// {"file", "width", "height", "xResolution", "yResolution" (the library's
+// numerators), "xResolutionRational", "yResolutionRational" ([numerator,
+// denominator] as stored, null when not a RATIONAL), "resolutionUnit"},
+// and "warnings" when there are any.
 nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size,
                                 const std::vector<std::string>& warnings = {});
 

@@ -1,6 +1,7 @@
 // Text output. Column widths are measured per IFD, so each table lines up
 // whatever its numbers; value texts pass through appendPrintable so that no
-// byte from a file reaches the terminal as a control character.
+// byte from a file reaches the terminal as a control character, and file
+// names are escaped when the output is a terminal (batch/file_names.h).
 #include "output/text_output.h"
 
 #include <fmt/core.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "batch/file_names.h"
 #include "output/display_text.h"
 #include "reading/tiff_names.h"
 
@@ -109,7 +111,8 @@ void appendHeading(std::string& out, const ColumnWidths& widths) {
 
 // An entry's row, and a line under its value column for each further line
 // of its value text.
-void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry, const RowNames& names) {
+void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry, const RowNames& names,
+               std::string& room) {
     std::size_t lineStart = out.size();
     out += kTableIndent;
     appendRight(out, entry.tag, widths.tag);
@@ -128,22 +131,24 @@ void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry,
     out += kColumnGap;
     appendRight(out, entry.dataOffset, widths.offset, true);
     out += kColumnGap;
+    const TextReading reading = entryReading(entry);
     std::string_view rest = entry.text;
-    if (!rest.empty()) appendPrintable(out, nextTextLine(rest));
+    if (!rest.empty()) appendPrintable(out, nextTextLine(rest, reading, room), reading);
     endLine(out, lineStart);
     while (!rest.empty()) {
         out.append(widths.value(), ' ');
-        appendPrintable(out, nextTextLine(rest));
+        appendPrintable(out, nextTextLine(rest, reading, room), reading);
         out += '\n';
     }
 }
 
 }  // namespace
 
-ListingTextWriter::ListingTextWriter(const std::string& path, std::string& out) : path_(path), out_(out) {}
+ListingTextWriter::ListingTextWriter(const std::string& path, bool escapeNames, std::string& out)
+    : path_(path), escapeNames_(escapeNames), out_(out) {}
 
 void ListingTextWriter::header(const Header& header) {
-    out_ += path_;
+    appendName(out_, path_, escapeNames_);
     out_ += '\n';
     out_ += kIndent;
     out_ += "header  ";
@@ -171,6 +176,30 @@ void ListingTextWriter::ifd(const Ifd& ifd) {
     appendPhrase(out_, ifd.entries.size());
     out_ += '\n';
     if (!ifd.entries.empty()) table(ifd.entries);
+    std::string path = "IFD ";
+    appendSignedDecimal(path, ifd.number);
+    for (const Ifd& sub : ifd.subIfds) subIfd(sub, path);
+}
+
+// "  IFD 1 / EXIF  offset 1394, 31 entries" and its table, or for an IFD
+// listed already "  IFD 1 / EXIF  offset 8, listed as IFD 1".
+void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
+    const std::string path = parentPath + " / " + sub.name;
+    out_ += kIndent;
+    out_ += path;
+    out_ += "  offset ";
+    appendDecimal(out_, sub.offset.value_or(0));
+    out_ += ", ";
+    if (!sub.listedAs.empty()) {
+        out_ += "listed as ";
+        out_ += sub.listedAs;
+        out_ += '\n';
+        return;
+    }
+    appendPhrase(out_, sub.entries.size());
+    out_ += '\n';
+    if (!sub.entries.empty()) table(sub.entries);
+    for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
 void ListingTextWriter::finish() {
@@ -185,12 +214,31 @@ void ListingTextWriter::table(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) names_.push_back({tagName(entry.tag), typeName(entry.type)});
     const ColumnWidths widths = measureColumns(entries, names_);
     appendHeading(out_, widths);
-    for (std::size_t i = 0; i < entries.size(); ++i) appendRow(out_, widths, entries[i], names_[i]);
+    for (std::size_t i = 0; i < entries.size(); ++i) appendRow(out_, widths, entries[i], names_[i], line_);
 }
 
-std::string sizeText(const std::string& path, const ImageSize& size) {
-    return fmt::format("{}: width {}, height {}, x resolution {}, y resolution {}\n", path, size.width,
-                       size.height, size.xResolution, size.yResolution);
+std::string resolutionUnitSuffix(const std::optional<std::uint32_t>& unit) {
+    // Without ResolutionUnit, TIFF's default is the inch.
+    switch (unit.value_or(kResolutionUnitInch)) {
+        case kResolutionUnitNone: return "";
+        case kResolutionUnitInch: return " dpi";
+        case kResolutionUnitCentimetre: return " dpcm";
+        default: return fmt::format(" (ResolutionUnit {})", *unit);
+    }
+}
+
+std::string resolutionText(std::uint32_t libraryValue, const StoredResolution& stored,
+                           const std::optional<std::uint32_t>& unit) {
+    if (!stored.found || stored.value != libraryValue) return std::to_string(libraryValue);
+    std::string text = stored.rational ? fmt::format("{}/{}", (*stored.rational)[0], (*stored.rational)[1])
+                                       : std::to_string(stored.value);
+    return text + resolutionUnitSuffix(unit);
+}
+
+std::string sizeText(const std::string& path, const ImageSize& size, bool escapeNames) {
+    return fmt::format("{}: width {}, height {}, x resolution {}, y resolution {}\n", displayName(path, escapeNames),
+                       size.width, size.height, resolutionText(size.xResolution, size.stored.x, size.stored.unit),
+                       resolutionText(size.yResolution, size.stored.y, size.stored.unit));
 }
 
 std::string fixText(const FixReport& report, bool dryRun) {

@@ -13,11 +13,14 @@ namespace tool {
 
 // Writes a file's listing as text into `out` while it is read: the
 // header, then each IFD as a table of aligned columns (tag, name, type,
-// count, data offset, value), value lines continued under the value.
+// count, data offset, value), value lines continued under the value; its
+// sub-IFDs follow it, each headed with its path ("IFD 1 / EXIF").
 // Column widths are an IFD's own, so each IFD is written as it arrives.
 class ListingTextWriter final : public ListingVisitor {
 public:
-    ListingTextWriter(const std::string& path, std::string& out);
+    // `escapeNames`: the output is a terminal, so the file's name is shown
+    // with its control characters escaped.
+    ListingTextWriter(const std::string& path, bool escapeNames, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
     // Ends the listing ("no IFDs" when there was none).
@@ -31,15 +34,18 @@ public:
 
 private:
     void table(const std::vector<Entry>& entries);
+    void subIfd(const Ifd& sub, const std::string& parentPath);
 
     const std::string& path_;
+    bool escapeNames_;
     std::string& out_;
+    std::string line_;  // room for a value line gathered across a break
     std::size_t ifds_ = 0;
     std::vector<RowNames> names_;  // the current IFD's, kept for its room
 };
 
 // One line: the file, its width, height and both resolutions.
-std::string sizeText(const std::string& path, const ImageSize& size);
+std::string sizeText(const std::string& path, const ImageSize& size, bool escapeNames);
 
 // What a repair came to, in words: the line after "FILE: " on stdout, or
 // for a failure the message on stderr.

@@ -7,9 +7,12 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/file_system.h"
 #include "reading/file_problems.h"
+#include "reading/file_byte_source.h"
+#include "reading/inventory_reader.h"
 #include "reading/library_calls.h"
 
 namespace tool {
@@ -63,20 +66,60 @@ std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
     return ifdOffset + kEntryCountSize + kEntrySize * static_cast<std::uint64_t>(entryIndex);
 }
 
-std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit) {
+namespace {
+
+// IFDs read per turn of an inventory: the library's turn reopens the file
+// and counts the chain again, so a turn takes many.
+constexpr std::int32_t kIfdsPerTurn = 1024;
+
+// Opens the file for the library and reads what GetTag needs: the header
+// (kept in `header`) and the chain's count. "" or why not.
+std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::int32_t& ifdCount) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
-    CloseOnExit closeFile;
-
-    TiffHeaderInfo header{};
+    header = TiffHeaderInfo{};
     std::int32_t status = GetHeader(kReserved, &header);
     if (status != ResultOk) return whyHeaderRefused(status, header);
-    visitor.header(headerOf(header));
-
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
-    std::int32_t ifdCount = GetIFDCount(kReserved);
+    ifdCount = GetIFDCount(kReserved);
     if (ifdCount == 0 && header.firstIfdOffset != 0) return "cannot read the IFD chain";
+    return "";
+}
+
+// The library's entries of a sub-IFD, through a header record naming it,
+// with the values the raw reader gave kept beside them; then its own.
+std::string listSubIfd(Ifd& sub, TagRecord& tag) {
+    if (sub.listedAs.empty() && sub.declaredEntries > 0) {
+        TiffHeaderInfo record{};
+        record.firstIfdOffset = *sub.offset;
+        record.firstIfdEntryCount = static_cast<std::int32_t>(sub.declaredEntries);
+        for (std::uint32_t index = 1; index <= sub.declaredEntries; ++index) {
+            if (GetTag(kReserved, 1, static_cast<std::int32_t>(index), &tag, &record) != ResultOk)
+                return fmt::format("cannot read entry {} of the sub-IFD at offset {}", index, *sub.offset);
+            Entry& entry = nextSlot(sub.entries, index - 1);
+            EntryValues values = std::move(entry.values);
+            copyEntry(tag, entry);
+            entry.values = std::move(values);
+        }
+    }
+    for (Ifd& inner : sub.subIfds) {
+        std::string error = listSubIfd(inner, tag);
+        if (!error.empty()) return error;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit, bool inventory) {
+    TiffHeaderInfo header{};
+    std::int32_t ifdCount = 0;
+    std::string error = openForTags(path, header, ifdCount);
+    CloseOnExit closeFile;
+    if (!error.empty()) return error;
+    visitor.header(headerOf(header));
+    const std::int32_t last = std::min(ifdCount, ifdLimit);
 
     // GetTag walks from the IFD its header record names. A record naming
     // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
@@ -87,37 +130,76 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
     TiffHeaderInfo here = header;
     bool hereNamesPrevious = true;
     TagRecord tag;
-    // One Ifd for the whole file: its entries' strings are filled again for
-    // each IFD rather than made anew.
-    Ifd ifd;
-    for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
-        ifd.number = number;
-        ifd.offset.reset();
-        std::size_t used = 0;
-        std::int32_t firstEntry;
-        if (number == 1) {
-            ifd.offset = header.firstIfdOffset;
-            firstEntry = GetTag(kReserved, 1, 1, &tag, &header);
-        } else if (hereNamesPrevious) {
-            firstEntry = GetTag(kReserved, 2, 1, &tag, &here);
-        } else {
-            firstEntry = GetTag(kReserved, number, 1, &tag, &header);
+    InventoryReader raw(header.firstIfdOffset, ifdCount);
+    // An inventory holds a turn's IFDs; a plain listing one Ifd for the
+    // whole file, whose entries' strings are filled again for each IFD.
+    std::vector<Ifd> turn(1);
+    for (std::int32_t start = 1; start <= last;) {
+        const std::int32_t end = inventory ? std::min(last, start + kIfdsPerTurn - 1) : last;
+        if (inventory && start > 1) {
+            error = openForTags(path, header, ifdCount);
+            if (!error.empty()) return error;
         }
-        hereNamesPrevious = firstEntry == ResultOk;
-        if (firstEntry == ResultOk) {
-            ifd.offset = tag.ifdOffset;
-            here.firstIfdOffset = tag.ifdOffset;
-            here.firstIfdEntryCount = tag.ifdEntryCount;
-            std::int32_t entryCount = tag.ifdEntryCount;
-            copyEntry(tag, nextSlot(ifd.entries, used++));
-            for (std::int32_t index = 2; index <= entryCount; ++index) {
-                if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
-                    return fmt::format("cannot read entry {} of IFD {}", index, number);
-                copyEntry(tag, nextSlot(ifd.entries, used++));
+        if (inventory) turn.resize(static_cast<std::size_t>(end - start + 1));
+        for (std::int32_t number = start; number <= end; ++number) {
+            Ifd& ifd = turn[inventory ? static_cast<std::size_t>(number - start) : 0];
+            ifd.number = number;
+            ifd.offset.reset();
+            ifd.subIfds.clear();
+            std::size_t used = 0;
+            std::int32_t firstEntry;
+            if (number == 1) {
+                ifd.offset = header.firstIfdOffset;
+                firstEntry = GetTag(kReserved, 1, 1, &tag, &header);
+            } else if (hereNamesPrevious) {
+                firstEntry = GetTag(kReserved, 2, 1, &tag, &here);
+            } else {
+                firstEntry = GetTag(kReserved, number, 1, &tag, &header);
             }
+            hereNamesPrevious = firstEntry == ResultOk;
+            if (firstEntry == ResultOk) {
+                ifd.offset = tag.ifdOffset;
+                here.firstIfdOffset = tag.ifdOffset;
+                here.firstIfdEntryCount = tag.ifdEntryCount;
+                std::int32_t entryCount = tag.ifdEntryCount;
+                copyEntry(tag, nextSlot(ifd.entries, used++));
+                for (std::int32_t index = 2; index <= entryCount; ++index) {
+                    if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
+                        return fmt::format("cannot read entry {} of IFD {}", index, number);
+                    copyEntry(tag, nextSlot(ifd.entries, used++));
+                }
+            }
+            ifd.entries.resize(used);
+            if (!inventory) visitor.ifd(ifd);
         }
-        ifd.entries.resize(used);
-        visitor.ifd(ifd);
+        if (!inventory) break;
+
+        // The raw reader's turn, with the library's file closed.
+        CloseTIFF(kReserved);
+        std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+        if (!source) return error;
+        std::vector<RawListedIfd> rawTurn = raw.read(*source, start, end);
+        source.reset();
+        bool anySubIfd = false;
+        for (std::size_t i = 0; i < turn.size() && i < rawTurn.size(); ++i) {
+            for (std::size_t e = 0; e < turn[i].entries.size() && e < rawTurn[i].values.size(); ++e)
+                turn[i].entries[e].values = std::move(rawTurn[i].values[e]);
+            turn[i].subIfds = std::move(rawTurn[i].subIfds);
+            anySubIfd = anySubIfd || !turn[i].subIfds.empty();
+        }
+        // The library's turn again for the sub-IFDs' texts.
+        if (anySubIfd) {
+            error = openForTags(path, header, ifdCount);
+            if (!error.empty()) return error;
+            for (Ifd& ifd : turn)
+                for (Ifd& sub : ifd.subIfds) {
+                    error = listSubIfd(sub, tag);
+                    if (!error.empty()) return error;
+                }
+            CloseTIFF(kReserved);
+        }
+        for (const Ifd& ifd : turn) visitor.ifd(ifd);
+        start = end + 1;
     }
     return "";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "reading/entry_values.h"
+
 namespace tool {
 
 struct Header {
@@ -22,6 +24,7 @@ struct Entry {
     std::uint32_t count = 0;       // 0 for types the library does not decode
     std::uint32_t dataOffset = 0;  // 0 when the values sit in the entry itself
     std::string text;              // the library's value text, "\r" between lines
+    EntryValues values;            // from the entry's bytes, when the listing reads them
 };
 
 struct Ifd {
@@ -30,6 +33,18 @@ struct Ifd {
     // reports an IFD's offset only together with one of its entries.
     std::optional<std::uint32_t> offset;
     std::vector<Entry> entries;
+
+    // The IFDs its entries point to (EXIF, GPS, Interoperability,
+    // SubIFDs), each listed under it, when the listing follows them.
+    std::vector<Ifd> subIfds;
+    // For a sub-IFD: its name ("EXIF", "GPS", "Interoperability", "SubIFD"
+    // or "SubIFD 2" of several), the tag that points to it, and, when it is
+    // an IFD listed already (a loop, or a pointer back into the chain),
+    // where ("IFD 1", "IFD 1 / EXIF"): its entries are then not listed again.
+    std::string name;
+    std::uint16_t pointerTag = 0;
+    std::string listedAs;
+    std::uint32_t declaredEntries = 0;  // the entry count its first two bytes give
 };
 
 struct Listing {
@@ -60,8 +75,14 @@ public:
 // costs on the order of N link reads, not N^2. Returns the message that
 // says why the file could not be listed, or "" when all of it was; the
 // visitor may have been given part of the file before a failure.
+//
+// With `inventory`, the file is also read raw (reading/raw_entries.h) for
+// each entry's values and for the sub-IFDs, which are listed through
+// GetTag too, with a header record naming each. The library and the raw
+// reader take turns in windows of IFDs, never with the file open twice
+// (Windows' share modes would refuse it).
 std::string visitListing(const std::string& path, ListingVisitor& visitor,
-                         std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
+                         std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max(), bool inventory = false);
 
 // The same listing, held whole.
 ListingResult readListing(const std::string& path,

@@ -2,7 +2,10 @@
 // opening the file again and reading its header the way a listing does.
 #include "reading/size_reading.h"
 
+#include <memory>
+
 #include "platform/file_system.h"
+#include "reading/file_byte_source.h"
 #include "reading/file_problems.h"
 #include "reading/library_calls.h"
 
@@ -36,7 +39,10 @@ SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
         return result;
     }
     result.size = ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
-                            static_cast<std::uint32_t>(xResolution), static_cast<std::uint32_t>(yResolution)};
+                            static_cast<std::uint32_t>(xResolution), static_cast<std::uint32_t>(yResolution), {}};
+    std::string error;
+    if (std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error))
+        result.size.stored = readStoredResolutions(*source, ifdLimit);
     return result;
 }
 

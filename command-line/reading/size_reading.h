@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "reading/resolution_reading.h"
+
 namespace tool {
 
 struct ImageSize {
@@ -11,6 +13,8 @@ struct ImageSize {
     std::uint32_t height = 0;
     std::uint32_t xResolution = 0;  // numerators: 300/1 and 300/2 both give 300
     std::uint32_t yResolution = 0;
+    // The same resolutions as stored, read raw beside the library's answer.
+    StoredResolutions stored;
 };
 
 struct SizeResult {
@@ -20,7 +24,8 @@ struct SizeResult {
 };
 
 // GetTIFFWidth_Height_And_Resolution over at most `ifdLimit` IFDs; later
-// IFDs overwrite what earlier ones set.
+// IFDs overwrite what earlier ones set. Then, with the library's file
+// closed, the stored rationals and ResolutionUnit of the same IFDs.
 SizeResult readSize(const std::string& path, std::uint32_t ifdLimit);
 
 }  // namespace tool

@@ -12,7 +12,15 @@ enum Tag : std::uint32_t {
     kTagStripByteCounts = 279,
 };
 
+// ResolutionUnit's values.
+enum ResolutionUnit : std::uint32_t {
+    kResolutionUnitNone = 1,
+    kResolutionUnitInch = 2,
+    kResolutionUnitCentimetre = 3,
+};
+
 enum FieldType : std::uint32_t {
+    kTypeAscii = 2,
     kTypeShort = 3,
     kTypeLong = 4,
 };

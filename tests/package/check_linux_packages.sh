@@ -13,6 +13,11 @@
 #                                 libfmt
 #   deb-tool DIR VERSION FILE     the .deb unpacked with dpkg-deb -x (nothing
 #                                 installed system-wide), its taglens run
+#   shell-kit DIR                 the manual and the bash completion, in
+#                                 the installed prefix and in the .deb:
+#                                 the manual names every command and
+#                                 option of the help, the completion offers
+#                                 the commands and a command's options
 #   copyright DIR LICENSE         the .deb's and the tarball's
 #                                 share/doc/taglens/copyright: Debian's
 #                                 machine-readable form, its licence text
@@ -88,6 +93,36 @@ deb-tool)
     echo "$printed"
     grep -qwF "$version" <<<"$printed" || { echo "taglens --version does not print $version"; exit 1; }
     env -u LD_LIBRARY_PATH "$root/usr/bin/taglens" size "$file"
+    ;;
+shell-kit)
+    root="$dir/shell-kit-deb"
+    rm -rf "$root"
+    dpkg-deb -x "$dir"/taglens_*_amd64.deb "$root"
+    for tree in "$dir/prefix" "$root/usr"; do
+        man=$tree/share/man/man1/taglens.1.gz
+        completion=$tree/share/bash-completion/completions/taglens
+        program=$tree/bin/taglens
+        [ -f "$man" ] || { echo "no manual in $tree"; exit 1; }
+        [ -f "$completion" ] || { echo "no bash completion in $tree"; exit 1; }
+        page=$(zcat "$man" | MANWIDTH=200 man -l - 2>/dev/null | col -b)
+        grep -q '^NAME' <<<"$page" || { echo "$man does not render"; exit 1; }
+        for command in list size fix; do
+            for option in $(LD_LIBRARY_PATH="$tree/lib" "$program" "$command" --help | grep -oE '^  (-[A-Za-z0-9],)?--[a-z0-9-]+' | sed 's/^ *//; s/^-.,//'); do
+                grep -qF -- "$option" <<<"$page" || { echo "the manual lacks $command $option"; exit 1; }
+            done
+            grep -qF "taglens $command" <<<"$page" || { echo "the manual lacks taglens $command"; exit 1; }
+        done
+        # The completion as bash runs it: the commands after "taglens ", a
+        # command's options after "taglens fix --".
+        offered=$(LD_LIBRARY_PATH="$tree/lib" PATH="$tree/bin:$PATH" bash -c '
+            source "$1"
+            COMP_WORDS=(taglens ""); COMP_CWORD=1; _taglens; echo "${COMPREPLY[*]}"
+            COMP_WORDS=(taglens fix --); COMP_CWORD=2; _taglens; echo "${COMPREPLY[*]}"' _ "$completion")
+        echo "$tree: $offered"
+        for word in list size fix --dry-run --quiet --csv --files-from; do
+            grep -qw -- "$word" <<<"$offered" || { echo "the completion does not offer $word"; exit 1; }
+        done
+    done
     ;;
 copyright)
     licence=$1

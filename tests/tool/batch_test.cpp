@@ -139,7 +139,8 @@ TEST_F(BatchInputs, FilesFromLists) {
         {{"size", "--files-from", "no-such-list"}, "", "", 1,
          "taglens: no-such-list: cannot read the list of files: No such file or directory\n"},
         {{"size", "--files-from", "tree"}, "", "", 1, "taglens: tree: cannot read the list of files: is a directory\n"},
-        {{"size", "--files-from", "-"}, "", "", 0, ""},
+        // An empty list is not an error, but it is said.
+        {{"size", "--files-from", "-"}, "", "", 0, "taglens: no files to work on: the inputs named none\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

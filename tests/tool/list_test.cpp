@@ -62,9 +62,10 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     json entries = parsed(run.out).at(0).at("ifds").at(0).at("entries");
     EXPECT_EQ(entries[0]["text"], json::array({"caf\u00e9 \u0001\u001b[31m red"}));
-    // A tag and type the tables do not know; the library decodes no value.
+    // A tag and type the tables do not know; neither the library nor the
+    // tool decodes a value.
     EXPECT_EQ(entries[1], json::parse(R"({"tag": 65000, "name": null, "type": 99, "typeName": null,
-                                          "count": 0, "dataOffset": 0, "text": []})"));
+                                          "count": 0, "dataOffset": 0, "text": [], "values": null})"));
 
     run = runTool({"list", file.path()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -122,9 +123,10 @@ TEST(List, IfdsWithoutEntriesAndFilesWithoutIfds) {
          TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 5).ifd().build(), "  IFD 2  no entries\n",
          json::parse(R"([{"number": 1, "offset": 8, "entryCount": 1, "entries": [{"tag": 256,
              "name": "ImageWidth", "type": 3, "typeName": "SHORT", "count": 1, "dataOffset": 0,
-             "text": ["5"]}]}, {"number": 2, "offset": null, "entryCount": 0, "entries": []}])")},
+             "text": ["5"], "values": [5]}], "subIfds": []},
+             {"number": 2, "offset": null, "entryCount": 0, "entries": [], "subIfds": []}])")},
         {"an empty first IFD", TiffBuilder().ifd().build(), "  IFD 1  offset 8, no entries\n",
-         json::parse(R"([{"number": 1, "offset": 8, "entryCount": 0, "entries": []}])")},
+         json::parse(R"([{"number": 1, "offset": 8, "entryCount": 0, "entries": [], "subIfds": []}])")},
         {"a first IFD offset of 0", tifftest::header(0), "  no IFDs\n", json::array()},
     };
     for (const IfdShapeCase& c : cases) {

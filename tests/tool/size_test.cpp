@@ -34,11 +34,16 @@ TEST(Size, LaterIfdsOverwriteEarlierOnesUpToTheLimit) {
         const char* ifds;
         json expected;
     } cases[] = {
-        {"0", json::parse(R"({"width": 0, "height": 0, "xResolution": 0, "yResolution": 0})")},
-        {"1", json::parse(R"({"width": 64, "height": 32, "xResolution": 150, "yResolution": 150})")},
-        {"2", json::parse(R"({"width": 16, "height": 8, "xResolution": 150, "yResolution": 150})")},
-        {"3", json::parse(R"({"width": 64, "height": 32, "xResolution": 300, "yResolution": 300})")},
-        {"4294967295", json::parse(R"({"width": 64, "height": 32, "xResolution": 300, "yResolution": 300})")},
+        {"0", json::parse(R"({"width": 0, "height": 0, "xResolution": 0, "yResolution": 0,
+            "xResolutionRational": null, "yResolutionRational": null, "resolutionUnit": null})")},
+        {"1", json::parse(R"({"width": 64, "height": 32, "xResolution": 150, "yResolution": 150,
+            "xResolutionRational": [150, 1], "yResolutionRational": [150, 1], "resolutionUnit": "inch"})")},
+        {"2", json::parse(R"({"width": 16, "height": 8, "xResolution": 150, "yResolution": 150,
+            "xResolutionRational": [150, 1], "yResolutionRational": [150, 1], "resolutionUnit": "inch"})")},
+        {"3", json::parse(R"({"width": 64, "height": 32, "xResolution": 300, "yResolution": 300,
+            "xResolutionRational": [300, 1], "yResolutionRational": [300, 1], "resolutionUnit": "inch"})")},
+        {"4294967295", json::parse(R"({"width": 64, "height": 32, "xResolution": 300, "yResolution": 300,
+            "xResolutionRational": [300, 1], "yResolutionRational": [300, 1], "resolutionUnit": "inch"})")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("--ifds ") + c.ifds);
@@ -62,7 +67,7 @@ TEST(Size, NumbersAreUnsigned) {
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out,
               std::string(file.path()) +
-                  ": width 4294967295, height 2147483648, x resolution 4294967294, y resolution 1\n");
+                  ": width 4294967295, height 2147483648, x resolution 4294967294/1 dpi, y resolution 1/1 dpi\n");
 
     run = runTool({"size", "--json", file.path()});
     json size = json::parse(run.out).at(0);

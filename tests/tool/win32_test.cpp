@@ -26,7 +26,7 @@ using tifftest::TempDir;
 using tifftest::TempFile;
 using tooltest::runTool;
 
-const std::string kScanSize = ": width 128, height 64, x resolution 300, y resolution 300\n";
+const std::string kScanSize = ": width 128, height 64, x resolution 300/1 dpi, y resolution 300/1 dpi\n";
 
 Bytes sampleBytes(const std::string& name) {
     std::ifstream in(tooltest::sourceDir() + "/samples/" + name, std::ios::binary);

@@ -1,0 +1,158 @@
+// Rows of CSV, written straight into text.
+#include "output/csv_output.h"
+
+#include "batch/file_names.h"
+#include "output/check_output.h"
+#include "output/display_text.h"
+#include "output/json_output.h"
+#include "reading/tiff_names.h"
+
+namespace tool {
+namespace {
+
+// A name as JSON's "file" gives it: its invalid bytes as U+FFFD.
+std::string readableName(std::string_view name) {
+    std::string out;
+    while (!name.empty()) {
+        std::size_t length = utf8CharacterLength(name);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            length = 1;
+        } else {
+            out.append(name.substr(0, length));
+        }
+        name.remove_prefix(length);
+    }
+    return out;
+}
+
+void appendFileCells(std::string& out, const std::string& path) {
+    bool valid = isValidUtf8(path);
+    appendCsvCell(out, valid ? path : readableName(path), true);
+    appendCsvCell(out, valid ? std::string() : base64(path));
+}
+
+std::string number(std::uint64_t value) {
+    std::string out;
+    appendDecimal(out, value);
+    return out;
+}
+
+std::string optionalNumber(const std::optional<std::uint32_t>& value) { return value ? number(*value) : ""; }
+
+}  // namespace
+
+const char* const kListCsvHeader = "file,fileBytes,ifd,tag,name,type,typeName,count,offset,text\n";
+const char* const kSizeCsvHeader =
+    "file,fileBytes,width,height,xResolution,yResolution,xResolutionRational,yResolutionRational,resolutionUnit,"
+    "error\n";
+const char* const kFixCsvHeader =
+    "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
+const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
+
+void appendCsvCell(std::string& out, std::string_view cell, bool first) {
+    if (!first) out += ',';
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string sizeCsv(const std::string& path, const SizeResult& result) {
+    std::string out;
+    appendFileCells(out, path);
+    const ImageSize& size = result.size;
+    for (std::uint32_t value : {size.width, size.height, size.xResolution, size.yResolution})
+        appendCsvCell(out, result.ok() ? number(value) : "");
+    for (const StoredResolution* stored : {&size.stored.x, &size.stored.y})
+        appendCsvCell(out, stored->rational ? number((*stored->rational)[0]) + "/" + number((*stored->rational)[1]) : "");
+    nlohmann::ordered_json unit = resolutionUnitJson(size.stored.unit);
+    appendCsvCell(out, unit.is_null() ? "" : unit.is_string() ? unit.get<std::string>() : unit.dump());
+    appendCsvCell(out, result.error);
+    out += '\n';
+    return out;
+}
+
+std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun) {
+    std::string out;
+    appendFileCells(out, path);
+    appendCsvCell(out, outcomeName(report.outcome));
+    appendCsvCell(out, report.reason);
+    appendCsvCell(out, optionalNumber(report.before));
+    appendCsvCell(out, optionalNumber(report.after));
+    appendCsvCell(out, dryRun ? "true" : "false");
+    out += '\n';
+    return out;
+}
+
+std::string checkCsv(const std::string& path, const FileCheck& check) {
+    const CheckReport& report = check.report;
+    bool fixable = false;
+    std::string codes;
+    for (const Finding& finding : report.findings) {
+        fixable = fixable || finding.fixable;
+        std::string_view code = codeInfo(finding.code).name;
+        bool seen = false;
+        for (std::string_view rest = codes; !rest.empty() && !seen;) {
+            std::size_t end = rest.find(' ');
+            seen = rest.substr(0, end) == code;
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        if (seen) continue;
+        if (!codes.empty()) codes += ' ';
+        codes += code;
+    }
+    std::string out;
+    appendFileCells(out, path);
+    appendCsvCell(out, verdictName(check.verdict));
+    appendCsvCell(out, check.reason);
+    appendCsvCell(out, number(report.count(Severity::kError)));
+    appendCsvCell(out, number(report.count(Severity::kWarning)));
+    appendCsvCell(out, fixable ? "true" : "false");
+    appendCsvCell(out, codes);
+    out += '\n';
+    return out;
+}
+
+ListingCsvWriter::ListingCsvWriter(const std::string& path, std::string& out) : out_(out) {
+    appendFileCells(file_, path);
+}
+
+void ListingCsvWriter::header(const Header&) {}
+
+void ListingCsvWriter::ifd(const Ifd& ifd) { rows(ifd, number(static_cast<std::uint64_t>(ifd.number))); }
+
+void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
+    for (const Entry& entry : ifd.entries) {
+        out_ += file_;
+        appendCsvCell(out_, ifdPath);
+        appendCsvCell(out_, number(entry.tag));
+        appendCsvCell(out_, tagName(entry.tag));
+        appendCsvCell(out_, number(entry.type));
+        appendCsvCell(out_, typeName(entry.type));
+        appendCsvCell(out_, number(entry.count));
+        appendCsvCell(out_, number(entry.dataOffset));
+        const TextReading reading = entryReading(entry);
+        cell_.clear();
+        bool firstLine = true;
+        for (std::string_view rest = entry.text; !rest.empty(); firstLine = false) {
+            if (!firstLine) cell_ += '\n';
+            appendAsUtf8(cell_, nextTextLine(rest, reading, line_), reading);
+        }
+        // As in JSON: a text that ends in the library's break ends in a line
+        // break, so the lines rebuild the text.
+        if (!entry.text.empty() && entry.text.back() == kTextLineBreak) cell_ += '\n';
+        appendCsvCell(out_, cell_);
+        out_ += '\n';
+    }
+    for (const Ifd& sub : ifd.subIfds)
+        if (sub.listedAs.empty()) rows(sub, ifdPath + "/" + sub.name);
+}
+
+}  // namespace tool

@@ -1,0 +1,64 @@
+// CSV output (--csv), for spreadsheets and databases: a header row, then
+// one row per file (size, fix) or per entry (list). Cells are quoted as
+// RFC 4180 says (a cell with a comma, a quote or a line end in quotes, its
+// quotes doubled); rows end with "\n" (CRLF on Windows, as all its text).
+// Text is UTF-8 by the text rule (output/display_text.h); a file name that
+// is not valid UTF-8 has U+FFFD for its stray bytes in "file" and its
+// bytes in base64 in "fileBytes", which is empty otherwise.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reading/check_file.h"
+#include "reading/listing.h"
+#include "reading/repair.h"
+#include "reading/size_reading.h"
+
+namespace tool {
+
+// The header rows, with their line ends.
+extern const char* const kListCsvHeader;
+extern const char* const kSizeCsvHeader;
+extern const char* const kFixCsvHeader;
+extern const char* const kCheckCsvHeader;
+
+// Appends one cell, quoted when it must be, and its separator: "," before
+// it unless it starts the row.
+void appendCsvCell(std::string& out, std::string_view cell, bool first = false);
+
+// A row of size: file, fileBytes, width, height, xResolution, yResolution,
+// xResolutionRational, yResolutionRational ("300/1", empty when not a
+// RATIONAL), resolutionUnit (as JSON gives it, empty for null), error
+// (empty unless the file failed, when the numbers are empty).
+std::string sizeCsv(const std::string& path, const SizeResult& result);
+
+// A row of fix: file, fileBytes, outcome, reason, oldStripByteCounts,
+// newStripByteCounts, dryRun.
+std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun);
+
+// A row of check: file, fileBytes, verdict, reason, errors, warnings,
+// fixable, codes (each finding's code once, in the order found, with
+// spaces between).
+std::string checkCsv(const std::string& path, const FileCheck& check);
+
+// Writes a listing's rows into `out` while it is read: per entry file,
+// fileBytes, ifd (its path: "1", "1/EXIF"), tag, name, type, typeName,
+// count, offset, text (its lines joined with "\n").
+class ListingCsvWriter final : public ListingVisitor {
+public:
+    ListingCsvWriter(const std::string& path, std::string& out);
+    void header(const Header& header) override;
+    void ifd(const Ifd& ifd) override;
+
+private:
+    void rows(const Ifd& ifd, const std::string& ifdPath);
+
+    std::string file_;  // the first two cells, the same on every row
+    std::string& out_;
+    std::string cell_;
+    std::string line_;
+};
+
+}  // namespace tool

@@ -1,0 +1,257 @@
+// `taglens list` as an inventory: each entry's values by its type beside
+// the library's text, and the sub-IFDs listed under their parent. Each case
+// is the entry's bytes and the "values" they give.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "run_tool.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using nlohmann::json;
+using tifftest::Bytes;
+using tifftest::TempFile;
+using tifftest::TiffBuilder;
+using tooltest::runTool;
+
+// Types and tags the library's tests have no names for.
+constexpr std::uint16_t kSByte = 6, kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12, kIfd = 13;
+constexpr std::uint16_t kXmp = 700, kExifIfd = 34665, kGpsIfd = 34853, kInteroperabilityIfd = 40965, kSubIfds = 330,
+                        kIccProfile = 34675, kGeoDoubleParams = 34736, kArtist = 315, kAnyTag = 65001;
+
+Bytes le64(std::uint64_t v) { return tifftest::cat({tifftest::le32(static_cast<std::uint32_t>(v)), tifftest::le32(v >> 32)}); }
+
+Bytes doubleBytes(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return le64(bits);
+}
+
+Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The first IFD's one entry, listed as JSON Lines.
+json listedEntry(const Bytes& file) {
+    TempFile tiff(file);
+    auto run = runTool({"list", "--json-lines", tiff.path()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return json::parse(run.out).at("ifds").at(0).at("entries").at(0);
+}
+
+TEST(Inventory, ValuesOfEveryTypeAndShape) {
+    std::vector<std::uint32_t> thousand(1000);
+    for (std::uint32_t i = 0; i < thousand.size(); ++i) thousand[i] = 100000 + i;
+    Bytes icc(3000);
+    for (std::size_t i = 0; i < icc.size(); ++i) icc[i] = static_cast<std::uint8_t>(i);
+    json thousandValues = json::array();
+    for (std::uint32_t v : thousand) thousandValues.push_back(v);
+
+    struct Case {
+        const char* label;
+        TiffBuilder file;
+        json values;
+        bool truncated;
+    } cases[] = {
+        {"BYTE in the field", TiffBuilder().ifd().bytes(kAnyTag, {1, 2, 255}), json::parse("[1, 2, 255]"), false},
+        {"SBYTE in the field", TiffBuilder().ifd().raw(kAnyTag, kSByte, 2, 0xFF80), json::parse("[-128, -1]"), false},
+        {"SHORT count 2: PageNumber 0,2 split", TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}),
+         json::parse("[0, 2]"), false},
+        {"SSHORT", TiffBuilder().ifd().raw(kAnyTag, kSShort, 2, 0x8000FFFF), json::parse("[-1, -32768]"), false},
+        {"LONG out of line", TiffBuilder().ifd().longs(kAnyTag, {1, 0xFFFFFFFF, 3}),
+         json::parse("[1, 4294967295, 3]"), false},
+        {"SLONG", TiffBuilder().ifd().raw(kAnyTag, kSLong, 1, 0xFFFFFFFE), json::parse("[-2]"), false},
+        {"RATIONAL 3000000/10000", TiffBuilder().ifd().rational(tifftest::kXResolution, 3000000, 10000),
+         json::parse("[[3000000, 10000]]"), false},
+        {"SRATIONAL", TiffBuilder().ifd().outOfLine(kAnyTag, kSRational, 1, tifftest::cat({tifftest::le32(0xFFFFFFFF), tifftest::le32(3)})),
+         json::parse("[[-1, 3]]"), false},
+        {"FLOAT in the field", TiffBuilder().ifd().raw(kAnyTag, kFloat, 1, 0x3FC00000), json::parse("[1.5]"), false},
+        {"DOUBLE: GeoTIFF parameters", TiffBuilder().ifd().outOfLine(kGeoDoubleParams, kDouble, 2, tifftest::cat({doubleBytes(0.5), doubleBytes(-2.25)})),
+         json::parse("[0.5, -2.25]"), false},
+        {"ASCII split at its NULs", TiffBuilder().ifd().outOfLine(kArtist, tifftest::kAscii, 8, text(std::string("one\0two\0", 8))),
+         json::parse(R"(["one", "two"])"), false},
+        {"ASCII in UTF-8", TiffBuilder().ifd().ascii(kArtist, "J\xC3\xBCrgen M\xC3\xBCller"),
+         json::parse(R"(["Jürgen Müller"])"), false},
+        {"IFD type", TiffBuilder().ifd().raw(kAnyTag, kIfd, 1, 1234), json::parse("[1234]"), false},
+        {"1,000 LONGs, past the text's 2,047 characters", TiffBuilder().ifd().longs(kAnyTag, thousand), thousandValues, false},
+        {"an ICC profile: a blob", TiffBuilder().ifd().outOfLine(kIccProfile, tifftest::kUndefined, 3000, icc),
+         json::parse(R"({"length": 3000, "head": "AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8="})"), false},
+        {"XMP as its XML", TiffBuilder().ifd().outOfLine(kXmp, tifftest::kByte, 12, text("<x:xmpmeta/>")),
+         json::parse(R"(["<x:xmpmeta/>"])"), false},
+        {"a type TIFF does not define", TiffBuilder().ifd().raw(kAnyTag, 99, 5, 7), nullptr, false},
+        {"values past the end of the file", TiffBuilder().ifd().raw(kAnyTag, tifftest::kLong, 4, 0x00FFFF00),
+         json::array(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        json entry = listedEntry(c.file.build());
+        EXPECT_EQ(entry.at("values"), c.values);
+        EXPECT_EQ(entry.value("truncated", false), c.truncated);
+    }
+}
+
+// The text stays the library's; the values say what it cut or joined.
+TEST(Inventory, TextStaysTheLibrarysBesideTheValues) {
+    json pageNumber = listedEntry(TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}).build());
+    EXPECT_EQ(pageNumber.at("text"), json::array({"131072"}));
+
+    std::vector<std::uint32_t> many(1000, 4000000000u);
+    json longList = listedEntry(TiffBuilder().ifd().longs(kAnyTag, many).build());
+    std::string joined;
+    for (const json& line : longList.at("text")) joined += line.get<std::string>();
+    EXPECT_LT(joined.size(), 2048u);
+    EXPECT_EQ(longList.at("values").size(), 1000u);
+
+    // UTF-8 as UTF-8, other bytes as Latin-1 and said so, in text and values.
+    json utf8 = listedEntry(TiffBuilder().ifd().ascii(kArtist, "J\xC3\xBCrgen").build());
+    EXPECT_EQ(utf8.at("text"), json::array({"Jürgen"}));
+    EXPECT_FALSE(utf8.contains("textEncoding"));
+    json latin1 = listedEntry(TiffBuilder().ifd().ascii(kArtist, "caf\xE9").build());
+    EXPECT_EQ(latin1.at("text"), json::array({"café"}));
+    EXPECT_EQ(latin1.at("values"), json::array({"café"}));
+    EXPECT_EQ(latin1.at("textEncoding"), "latin-1");
+
+    // A character the library's break after 60 bytes cuts stays whole on
+    // the line where it starts.
+    std::string long59 = std::string(59, 'a') + "\xC3\xBC" + std::string(10, 'b');
+    json broken = listedEntry(TiffBuilder().ifd().ascii(kArtist, long59).build());
+    EXPECT_EQ(broken.at("text"), json::array({std::string(59, 'a') + "ü", std::string(10, 'b')}));
+}
+
+// 2,000 entries that each claim a gigabyte of LONGs in a 64 KiB file: the
+// values read for the file stop at a budget, and the rest say truncated.
+TEST(Inventory, ValueBytesAreBoundedPerFile) {
+    TiffBuilder builder;
+    builder.ifd();
+    for (std::uint16_t tag = 1; tag <= 2000; ++tag) builder.raw(tag, tifftest::kLong, 1u << 28, 8);
+    Bytes file = builder.trailer(Bytes(64 * 1024, 7)).build();
+    TempFile tiff(file);
+    auto run = runTool({"list", "--json-lines", tiff.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    json entries = json::parse(run.out).at("ifds").at(0).at("entries");
+    ASSERT_EQ(entries.size(), 2000u);
+    EXPECT_GT(entries.front().at("values").size(), 1000u);
+    EXPECT_EQ(entries.back().at("values"), json::array());
+    EXPECT_EQ(entries.back().at("truncated"), true);
+}
+
+// A builder's IFDs are chained; these sub-IFDs must not be: the link of
+// IFD `index` is set to 0, and the value field of entry `entry` of IFD
+// `from` to the offset of IFD `to`.
+struct SubIfdFile {
+    TiffBuilder builder;
+    Bytes bytes;
+    explicit SubIfdFile(TiffBuilder b) : builder(std::move(b)), bytes(builder.build()) {}
+    void put32(std::uint32_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    SubIfdFile& point(std::size_t from, std::size_t entry, std::size_t to) {
+        put32(builder.entryOffset(from, entry) + 8, builder.ifdOffset(to));
+        return *this;
+    }
+    SubIfdFile& unlink(std::size_t index, std::size_t entries) {
+        put32(builder.ifdOffset(index) + 2 + 12 * static_cast<std::uint32_t>(entries), 0);
+        return *this;
+    }
+};
+
+json listed(const Bytes& file, std::string* textOut = nullptr) {
+    TempFile tiff(file);
+    if (textOut) *textOut = runTool({"list", tiff.path()}).out;
+    auto run = runTool({"list", "--json-lines", tiff.path()});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    return json::parse(run.out);
+}
+
+TEST(Inventory, SubIfdsUnderTheirParent) {
+    // IFD 1 -> EXIF -> Interoperability, and GPS; none of them in the chain.
+    SubIfdFile file(TiffBuilder()
+                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0).raw(kGpsIfd, kIfd, 1, 0)
+                        .ifd().shortValue(33434, 7).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
+                        .ifd().ascii(1, "R98")
+                        .ifd().bytes(0, {2, 2, 0, 0}));
+    file.point(0, 1, 1).point(0, 2, 3).point(1, 1, 2).unlink(0, 3).unlink(1, 2).unlink(2, 1);
+    std::string textListing;
+    json listing = listed(file.bytes, &textListing);
+    ASSERT_EQ(listing.at("ifds").size(), 1u);
+    const json& subs = listing.at("ifds").at(0).at("subIfds");
+    ASSERT_EQ(subs.size(), 2u);
+    EXPECT_EQ(subs[0].at("name"), "EXIF");
+    EXPECT_EQ(subs[0].at("tag"), kExifIfd);
+    EXPECT_EQ(subs[0].at("offset"), file.builder.ifdOffset(1));
+    EXPECT_EQ(subs[0].at("entryCount"), 2);
+    // The library's text, through a header record naming the sub-IFD.
+    EXPECT_EQ(subs[0].at("entries").at(0).at("text"), json::array({"7"}));
+    EXPECT_EQ(subs[0].at("entries").at(0).at("values"), json::array({7}));
+    EXPECT_EQ(subs[0].at("subIfds").at(0).at("name"), "Interoperability");
+    EXPECT_EQ(subs[0].at("subIfds").at(0).at("entries").at(0).at("values"), json::array({"R98"}));
+    EXPECT_EQ(subs[1].at("name"), "GPS");
+    EXPECT_EQ(subs[1].at("entries").at(0).at("values"), json::parse("[2, 2, 0, 0]"));
+
+    EXPECT_NE(textListing.find("  IFD 1 / EXIF  offset " + std::to_string(file.builder.ifdOffset(1)) + ", 2 entries\n"),
+              std::string::npos) << textListing;
+    EXPECT_NE(textListing.find("  IFD 1 / EXIF / Interoperability  offset " + std::to_string(file.builder.ifdOffset(2)) +
+                               ", 1 entry\n"),
+              std::string::npos) << textListing;
+    EXPECT_NE(textListing.find("  IFD 1 / GPS  offset "), std::string::npos) << textListing;
+}
+
+// Pointers that loop, lead back into the chain, are 0, or hold several
+// offsets: each IFD listed once, never followed twice.
+TEST(Inventory, SubIfdPointersThatLoopAreListedOnce) {
+    struct Case {
+        const char* label;
+        SubIfdFile file;
+        json subIfds;  // name, listedAs and entryCount of each, nested
+    };
+    auto shape = [](const json& subs) {
+        std::function<json(const json&)> of = [&](const json& list) {
+            json out = json::array();
+            for (const json& s : list)
+                out.push_back({{"name", s.at("name")}, {"listedAs", s.value("listedAs", "")},
+                               {"entryCount", s.at("entryCount")}, {"subIfds", of(s.at("subIfds"))}});
+            return out;
+        };
+        return of(subs);
+    };
+    // EXIF whose Interoperability pointer leads back to EXIF itself.
+    SubIfdFile loop(TiffBuilder()
+                        .ifd().raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().raw(kInteroperabilityIfd, tifftest::kLong, 1, 0));
+    loop.point(0, 0, 1).point(1, 0, 1).unlink(0, 1).unlink(1, 1);
+    // EXIF pointing at IFD 1, the chain's own.
+    SubIfdFile intoChain(TiffBuilder().ifd().raw(kExifIfd, tifftest::kLong, 1, 0));
+    intoChain.point(0, 0, 0);
+    // SubIFDs holding two offsets, and an EXIF pointer of 0.
+    TiffBuilder twoChildren = TiffBuilder()
+                                  .ifd().longs(kSubIfds, {0, 0}).raw(kExifIfd, tifftest::kLong, 1, 0)
+                                  .ifd().shortValue(tifftest::kImageWidth, 2)
+                                  .ifd().shortValue(tifftest::kImageWidth, 3);
+    SubIfdFile children(twoChildren);
+    std::uint32_t array = children.builder.ifdOffset(0) + 2 + 12 * 2 + 4;  // the first value after the IFD
+    children.put32(array, children.builder.ifdOffset(1));
+    children.put32(array + 4, children.builder.ifdOffset(2));
+    children.unlink(0, 2).unlink(1, 1).unlink(2, 1);
+
+    Case cases[] = {
+        {"a pointer back to itself", loop,
+         json::parse(R"([{"name": "EXIF", "listedAs": "", "entryCount": 1, "subIfds": [
+             {"name": "Interoperability", "listedAs": "IFD 1 / EXIF", "entryCount": null, "subIfds": []}]}])")},
+        {"a pointer into the chain", intoChain,
+         json::parse(R"([{"name": "EXIF", "listedAs": "IFD 1", "entryCount": null, "subIfds": []}])")},
+        {"SubIFDs of two, EXIF 0", children,
+         json::parse(R"([{"name": "SubIFD 1", "listedAs": "", "entryCount": 1, "subIfds": []},
+                         {"name": "SubIFD 2", "listedAs": "", "entryCount": 1, "subIfds": []}])")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        json listing = listed(c.file.bytes);
+        EXPECT_EQ(listing.at("ifds").size(), 1u);
+        EXPECT_EQ(shape(listing.at("ifds").at(0).at("subIfds")), c.subIfds);
+    }
+}
+
+}  // namespace
