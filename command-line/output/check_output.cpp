@@ -1,0 +1,96 @@
+// The check's text and JSON. Messages are the checker's own words with the
+// file's numbers; a text from the file in them is already escaped. The
+// file's name is shown as the other commands show it.
+#include "output/check_output.h"
+
+#include <fmt/core.h>
+
+#include "reading/tiff_names.h"
+
+namespace tool {
+namespace {
+
+std::string plural(std::size_t n, std::string_view word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
+
+std::string whereText(const Where& where) {
+    std::string text = where.ifd.empty() ? "header" : where.ifd;
+    if (where.tag) {
+        std::string_view name = tagName(*where.tag);
+        text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
+    }
+    if (where.offset) text += fmt::format(", offset {}", *where.offset);
+    if (where.length) text += fmt::format(", {} bytes", *where.length);
+    return text;
+}
+
+bool anyFixable(const CheckReport& report) {
+    for (const Finding& finding : report.findings)
+        if (finding.fixable) return true;
+    return false;
+}
+
+}  // namespace
+
+std::string_view verdictName(CheckVerdict verdict) {
+    switch (verdict) {
+        case CheckVerdict::kWellFormed: return "well-formed";
+        case CheckVerdict::kWarnings: return "warnings";
+        case CheckVerdict::kErrors: return "errors";
+        case CheckVerdict::kNotChecked: return "not checked";
+        default: return "failed";
+    }
+}
+
+std::string checkText(const std::string& path, const FileCheck& check) {
+    if (check.verdict == CheckVerdict::kFailed) return "";
+    std::string out = path + ": ";
+    if (check.verdict == CheckVerdict::kNotChecked) return out + "not checked: " + check.reason + "\n";
+    if (check.verdict == CheckVerdict::kWellFormed) return out + "well-formed\n";
+    const CheckReport& report = check.report;
+    out += plural(report.count(Severity::kError), "error") + ", " +
+           plural(report.count(Severity::kWarning), "warning") + "\n";
+    for (const Finding& finding : report.findings) {
+        const CodeInfo& info = codeInfo(finding.code);
+        out += fmt::format("  {:<7}  {}  {}: {}{}\n", severityName(info.severity), info.name, whereText(finding.where),
+                           finding.message, finding.fixable ? " (fixable: taglens fix repairs it)" : "");
+    }
+    for (std::size_t code = 0; code < kCheckCodeCount; ++code) {
+        std::size_t more = report.notListed(static_cast<CheckCode>(code));
+        if (more > 0) out += fmt::format("  ... and {} more {}\n", more, codeInfo(static_cast<CheckCode>(code)).name);
+    }
+    return out;
+}
+
+nlohmann::ordered_json checkJson(const std::string& path, const FileCheck& check) {
+    using json = nlohmann::ordered_json;
+    auto optional = [](const auto& value) { return value ? json(*value) : json(nullptr); };
+    const CheckReport& report = check.report;
+    json findings = json::array();
+    for (const Finding& finding : report.findings) {
+        const CodeInfo& info = codeInfo(finding.code);
+        std::string_view name = finding.where.tag ? tagName(*finding.where.tag) : std::string_view();
+        findings.push_back(json{{"code", info.name},
+                                {"severity", severityName(info.severity)},
+                                {"ifd", finding.where.ifd.empty() ? json(nullptr) : json(finding.where.ifd)},
+                                {"tag", optional(finding.where.tag)},
+                                {"tagName", name.empty() ? json(nullptr) : json(name)},
+                                {"offset", optional(finding.where.offset)},
+                                {"length", optional(finding.where.length)},
+                                {"message", finding.message},
+                                {"fixable", finding.fixable}});
+    }
+    json notListed = json::object();
+    for (std::size_t code = 0; code < kCheckCodeCount; ++code)
+        if (std::size_t more = report.notListed(static_cast<CheckCode>(code)); more > 0)
+            notListed[std::string(codeInfo(static_cast<CheckCode>(code)).name)] = more;
+    return json{{"file", path},
+                {"verdict", verdictName(check.verdict)},
+                {"reason", check.reason.empty() ? json(nullptr) : json(check.reason)},
+                {"errors", report.count(Severity::kError)},
+                {"warnings", report.count(Severity::kWarning)},
+                {"fixable", anyFixable(report)},
+                {"findings", findings},
+                {"notListed", notListed}};
+}
+
+}  // namespace tool

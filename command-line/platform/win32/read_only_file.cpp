@@ -1,0 +1,63 @@
+// Reading a file on Windows: CreateFileW for reading, with every other
+// program free to read, write, rename or delete it meanwhile, and ReadFile
+// at an offset given in an OVERLAPPED record (the handle is not opened for
+// overlapped I/O, so each read still completes before it returns).
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/read_only_file.h"
+#include "platform/win32/windows_text.h"
+
+namespace tool {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The largest read of one ReadFile call.
+constexpr std::size_t kLargestRead = 1u << 30;
+
+class WindowsFile final : public ReadOnlyFile {
+public:
+    WindowsFile(HANDLE handle, std::uint64_t length) : handle_(handle), length_(length) {}
+    ~WindowsFile() override { CloseHandle(handle_); }
+    std::uint64_t length() const override { return length_; }
+    bool readAt(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
+        arrived = 0;
+        while (arrived < size) {
+            OVERLAPPED at{};
+            std::uint64_t position = offset + arrived;
+            at.Offset = static_cast<DWORD>(position);
+            at.OffsetHigh = static_cast<DWORD>(position >> 32);
+            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestRead));
+            DWORD got = 0;
+            if (!ReadFile(handle_, out + arrived, wanted, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF;
+            if (got == 0) break;
+            arrived += got;
+        }
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+    std::uint64_t length_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, std::string& error) {
+    HANDLE handle = CreateFileW(utf16(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = "cannot open: " + errorReason(GetLastError());
+        return nullptr;
+    }
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) {
+        error = "is not a regular file";
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return std::make_unique<WindowsFile>(handle, static_cast<std::uint64_t>(size.QuadPart));
+}
+
+}  // namespace tool

@@ -1,0 +1,18 @@
+// Checking test bytes as `taglens check` checks a file: the exports read
+// the bytes from a temporary file, the raw reading from memory.
+#pragma once
+
+#include "reading/structure_check.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace tooltest {
+
+inline tool::CheckReport checkBytes(const tifftest::Bytes& bytes, tool::CheckBudget budget = {}) {
+    tifftest::TempFile file(bytes);
+    tool::ExportView view = tool::readExportView(file.path(), false);
+    tool::MemoryByteSource source(bytes);
+    return tool::checkStructure(source, view, budget);
+}
+
+}  // namespace tooltest

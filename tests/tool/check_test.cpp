@@ -1,0 +1,202 @@
+// `taglens check` as a user runs it: verdicts, findings and exit statuses,
+// text and JSON, --strict; `fixable` against `fix --dry-run` over every
+// file of the test data; and the warnings of `list` and `size` for an IFD
+// past or cut by the end of the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "run_tool.h"
+#include "scratch_dir.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using nlohmann::json;
+using tifftest::Bytes;
+using tifftest::TempFile;
+using tooltest::runTool;
+
+// A one-strip image of 8 bytes whose StripByteCounts says `byteCount`
+// (900: past the end, what `fix` repairs); with `software`, a Software
+// text without its NUL (a warning).
+Bytes image(std::uint32_t byteCount, const std::string& software = "") {
+    auto build = [&](std::uint32_t offset) {
+        tifftest::TiffBuilder tiff;
+        tiff.ifd()
+            .shortValue(tifftest::kImageWidth, 4)
+            .shortValue(tifftest::kImageLength, 2)
+            .shortValue(tifftest::kPhotometric, 1)
+            .longValue(tifftest::kStripOffsets, offset)
+            .longValue(tifftest::kStripByteCounts, byteCount)
+            .rational(tifftest::kXResolution, 300, 1)
+            .rational(tifftest::kYResolution, 300, 1);
+        if (!software.empty())
+            tiff.outOfLine(tifftest::kSoftware, tifftest::kAscii, static_cast<std::uint32_t>(software.size()),
+                           Bytes(software.begin(), software.end()));
+        return tiff;
+    };
+    auto offset = static_cast<std::uint32_t>(build(0).build().size());
+    return build(offset).trailer(Bytes(8, 0)).build();
+}
+Bytes stripPastTheEnd() { return image(900); }
+// The image with IFD 1's link (after its 7 entries, at 8 + 2 + 84) set.
+Bytes withLink(Bytes file, std::uint32_t link) {
+    Bytes field = tifftest::le32(link);
+    std::copy(field.begin(), field.end(), file.begin() + 94);
+    return file;
+}
+std::vector<std::string> plus(std::vector<std::string> args, const std::string& last) {
+    args.push_back(last);
+    return args;
+}
+
+struct VerdictCase {
+    const char* label;
+    Bytes file;
+    std::vector<std::string> extra;  // options
+    std::string verdict;
+    int exitStatus;
+};
+
+TEST(Check, VerdictsAndExitStatuses) {
+    Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+    const VerdictCase cases[] = {
+        {"well-formed", image(8), {}, "well-formed", 0},
+        {"an error", image(900), {}, "errors", 1},
+        {"a warning", image(8, "abc"), {}, "warnings", 0},
+        {"a warning, strict", image(8, "abc"), {"--strict"}, "warnings", 1},
+        {"big-endian", bigEndian, {}, "not checked", 0},
+        {"big-endian, strict", bigEndian, {"--strict"}, "not checked", 1},
+    };
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        std::vector<std::string> args = {"check", "--json"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        args.push_back(file.path());
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+        json out = json::parse(run.out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]["verdict"], c.verdict);
+    }
+    auto missing = runTool({"check", "no-such-file.tif"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.err, "taglens: no-such-file.tif: cannot open: No such file or directory\n");
+    EXPECT_EQ(runTool({"check", "--no-such-option", "x.tif"}).exitStatus, 2);
+}
+
+TEST(Check, TextNamesEachFindingWithWhereItLies) {
+    TempFile file(stripPastTheEnd());
+    auto run = runTool({"check", file.path()});
+    EXPECT_EQ(run.exitStatus, 1);
+    std::string path = file.path();
+    EXPECT_EQ(run.out, path +
+                           ": 1 error, 0 warnings\n"
+                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 150, 900 bytes: strip 1 of 1 "
+                           "runs past the end of the file: offset 150 + 900 bytes = 1,050, file 158 bytes (fixable: "
+                           "taglens fix repairs it)\n");
+}
+
+TEST(Check, TheSummaryCountsEachVerdict) {
+    TempFile repaired(stripPastTheEnd());
+    TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o'});
+    auto run = runTool({"check", "samples/scan.tif", repaired.path(), notTiff.path(), "no-such-file.tif"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(
+        run.err.find("taglens: 4 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not checked, 1 failed\n"),
+        std::string::npos)
+        << run.err;
+}
+
+// Every file of the test data and the fixtures in one folder, and each
+// file's `fixable` from check against what fix --dry-run does.
+TEST(Check, FixableExactlyWhereTheDryRunRepairs) {
+    tooltest::ScratchDir dir;
+    std::vector<std::string> names;
+    auto add = [&](const std::string& name, const Bytes& bytes) {
+        std::ofstream(dir.path() + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        names.push_back(dir.path() + "/" + name);
+    };
+    for (const std::string folder : {"samples", "tests/data/tiff-samples", "fuzz/corpus"}) {
+        std::string path = tooltest::sourceDir() + "/" + folder;
+        ASSERT_TRUE(std::filesystem::is_directory(path)) << "missing test data: " << path;
+        for (const auto& item : std::filesystem::directory_iterator(path)) {
+            if (!item.is_regular_file() || item.path().extension() == ".md") continue;
+            std::ifstream in(item.path(), std::ios::binary);
+            add(folder.substr(folder.rfind('/') + 1) + "-" + item.path().filename().string(),
+                Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        }
+    }
+    add("fixture-strip-past-the-end.tif", stripPastTheEnd());
+    add("fixture-ifd-2-past-the-end.tif", withLink(stripPastTheEnd(), 100000));
+    std::string list;
+    for (const std::string& name : names) list += name + "\n";
+    auto check = tooltest::runToolWithInput({"check", "--json-lines", "--files-from", "-"}, list);
+    auto fix = tooltest::runToolWithInput({"fix", "--dry-run", "--json-lines", "--files-from", "-"}, list);
+    std::map<std::string, bool> fixable, repaired;
+    std::istringstream checkLines(check.out), fixLines(fix.out);
+    for (std::string line; std::getline(checkLines, line);) {
+        json object = json::parse(line);
+        fixable[object["file"]] = object["fixable"];
+    }
+    for (std::string line; std::getline(fixLines, line);) {
+        json object = json::parse(line);
+        repaired[object["file"]] = object["outcome"] == "repaired";
+    }
+    ASSERT_EQ(fixable.size(), names.size());
+    std::size_t repairs = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fixable[name], repaired[name]);
+        repairs += repaired[name];
+    }
+    EXPECT_GT(repairs, 1u);
+}
+
+struct WarningCase {
+    const char* label;
+    Bytes file;
+    std::string warning;  // after "taglens: FILE: warning: "
+};
+
+TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
+    Bytes whole = stripPastTheEnd();
+    const WarningCase cases[] = {
+        {"IFD 2 past the end", withLink(whole, 100000),
+         "IFD 2 at offset 100,000 lies past the end of the file (158 bytes)"},
+        {"IFD 1 cut", Bytes(whole.begin(), whole.begin() + 60),
+         "IFD 1 at offset 8 is cut by the end of the file: it needs 90 bytes, the file has 52 from there"},
+        {"IFD 1 past the end (a download cut short)", tifftest::cat({tifftest::header(18440), Bytes(100, 0)}),
+         "IFD 1 at offset 18,440 lies past the end of the file (108 bytes)"},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        const std::string expected = "taglens: " + std::string(file.path()) + ": warning: " + c.warning + "\n";
+        for (const char* command : {"list", "size"}) {
+            SCOPED_TRACE(command);
+            std::vector<std::string> args = {command};
+            if (std::string(command) == "size") args.insert(args.end(), {"--ifds", "10"});
+            auto text = runTool(plus(args, file.path()));
+            EXPECT_EQ(text.exitStatus, 0);
+            EXPECT_EQ(text.err, expected);
+            args.push_back("--json");
+            auto out = runTool(plus(args, file.path()));
+            EXPECT_EQ(json::parse(out.out)[0]["warnings"], json::array({c.warning}));
+        }
+    }
+    // A whole file: no warning, and no "warnings" member.
+    auto clean = runTool({"list", "--json", "samples/scan.tif"});
+    EXPECT_EQ(clean.err, "");
+    EXPECT_FALSE(json::parse(clean.out)[0].contains("warnings"));
+}
+
+}  // namespace

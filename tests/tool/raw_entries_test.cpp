@@ -1,0 +1,176 @@
+// The raw entry reader: IFDs and values as the bytes stand, bounded by the
+// file whatever it claims; and against GetTag over every file of the test
+// data, on every field both read.
+#include <gtest/gtest.h>
+
+#include "reading/listing.h"
+#include "reading/raw_entries.h"
+#include "temp_file.h"
+#include "test_data_files.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using tifftest::Bytes;
+using tifftest::cat;
+using tifftest::entryBytes;
+using tifftest::le16;
+using tifftest::le32;
+
+tool::RawIfd readIfd(const Bytes& bytes, std::uint64_t offset, std::uint32_t maxEntries = 0xFFFF) {
+    tool::MemoryByteSource source(bytes);
+    return tool::readRawIfd(source, offset, maxEntries);
+}
+
+const Bytes kTwoEntries = cat({tifftest::header(8), le16(2), entryBytes(256, 3, 1, 640), entryBytes(270, 2, 6, 38),
+                               le32(0), Bytes{'h', 'e', 'l', 'l', 'o', 0}});
+
+struct IfdCase {
+    const char* label;
+    Bytes file;
+    std::uint32_t maxEntries;
+    std::size_t entries, cut, notRead;
+    bool cutEntry, linkWhole;
+    std::uint32_t link;
+};
+
+TEST(RawEntries, ReadsWhatTheIfdHoldsAndNoMore) {
+    const IfdCase cases[] = {
+        {"two entries and a link", kTwoEntries, 0xFFFF, 2, 0, 0, false, true, 0},
+        {"cut inside the second entry", Bytes(kTwoEntries.begin(), kTwoEntries.begin() + 28), 0xFFFF, 1, 1, 0, true,
+         false, 0},
+        {"cut inside the link", Bytes(kTwoEntries.begin(), kTwoEntries.begin() + 36), 0xFFFF, 2, 0, 0, false, false, 0},
+        {"65,535 entries claimed, none there", cat({tifftest::header(8), le16(0xFFFF)}), 0xFFFF, 0, 0xFFFF, 0, false,
+         false, 0},
+        {"a cap of one entry", kTwoEntries, 1, 1, 0, 1, false, true, 0},
+        {"an IFD past the end", kTwoEntries, 0xFFFF, 0, 0, 0, false, false, 0},
+    };
+    for (const IfdCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::uint64_t offset = std::string(c.label) == "an IFD past the end" ? 5000 : 8;
+        tool::RawIfd ifd = readIfd(c.file, offset, c.maxEntries);
+        EXPECT_EQ(ifd.entries.size(), c.entries);
+        EXPECT_EQ(ifd.entriesCut, c.cut);
+        EXPECT_EQ(ifd.entriesNotRead, c.notRead);
+        EXPECT_EQ(ifd.cutEntry.has_value(), c.cutEntry);
+        EXPECT_EQ(ifd.linkWhole, c.linkWhole);
+        EXPECT_EQ(ifd.link, c.link);
+    }
+    // The cut entry's missing bytes read 0: tag 270 and type 2 are there.
+    tool::RawIfd cut = readIfd(Bytes(kTwoEntries.begin(), kTwoEntries.begin() + 28), 8);
+    ASSERT_TRUE(cut.cutEntry);
+    EXPECT_EQ(cut.cutEntry->tag, 270);
+    EXPECT_EQ(cut.cutEntry->type, 2);
+    EXPECT_EQ(cut.cutEntry->count, 6u);  // its low two bytes are there
+    EXPECT_EQ(cut.cutEntry->valueField, 0u);
+}
+
+struct ValueCase {
+    const char* label;
+    Bytes entry;  // the 12 bytes, placed at offset 10 of a 60-byte file
+    std::size_t limit;
+    bool knownType, inField, complete;
+    std::uint64_t length;
+    Bytes bytes;
+};
+
+TEST(RawEntries, ReadsAValueOfEveryTypeFromTheFieldOrTheFile) {
+    // The file: 10 bytes, the entry, then bytes 22.. counting up.
+    auto fileWith = [](const Bytes& entry) {
+        Bytes file = cat({Bytes(10, 0), entry});
+        for (std::uint8_t b = 22; file.size() < 60; ++b) file.push_back(b);
+        return file;
+    };
+    const ValueCase cases[] = {
+        {"SHORT x 2 in the field", entryBytes(297, 3, 2, 0x00020001), 100, true, true, true, 4, {1, 0, 2, 0}},
+        {"BYTE x 3 in the field", entryBytes(1, 1, 3, 0x00030201), 100, true, true, true, 3, {1, 2, 3}},
+        {"UNDEFINED x 5 at 24", entryBytes(34675, 7, 5, 24), 100, true, false, true, 5, {24, 25, 26, 27, 28}},
+        {"DOUBLE at 40", entryBytes(33550, 12, 1, 40), 100, true, false, true, 8, {40, 41, 42, 43, 44, 45, 46, 47}},
+        {"SRATIONAL at 24", entryBytes(1, 10, 1, 24), 100, true, false, true, 8, {24, 25, 26, 27, 28, 29, 30, 31}},
+        {"IFD pointers x 2 at 52",
+         entryBytes(330, 13, 2, 52),
+         100,
+         true,
+         false,
+         true,
+         8,
+         {52, 53, 54, 55, 56, 57, 58, 59}},
+        {"running past the end", entryBytes(270, 2, 10, 56), 100, true, false, false, 10, {56, 57, 58, 59}},
+        {"a limit", entryBytes(270, 2, 10, 24), 3, true, false, false, 10, {24, 25, 26}},
+        {"a count near 2^32", entryBytes(270, 2, 0xFFFFFFF0u, 24), 1u << 30, true, false, false, 0xFFFFFFF0u,
+         Bytes{}},  // checked by size below
+        {"a type TIFF does not define", entryBytes(270, 99, 10, 24), 100, false, true, true, 0, {}},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes file = fileWith(c.entry);
+        tool::MemoryByteSource source(file);
+        tool::RawIfd ifd = tool::readRawIfd(source, 8);
+        ASSERT_EQ(ifd.entries.size(), 0u);  // the IFD at 8 counts 0: read the entry by hand
+        tool::RawEntry entry;
+        entry.tag = static_cast<std::uint16_t>(c.entry[0] | c.entry[1] << 8);
+        entry.type = static_cast<std::uint16_t>(c.entry[2] | c.entry[3] << 8);
+        entry.count = c.entry[4] | c.entry[5] << 8 | c.entry[6] << 16 | std::uint32_t(c.entry[7]) << 24;
+        entry.valueField = c.entry[8] | c.entry[9] << 8 | c.entry[10] << 16 | std::uint32_t(c.entry[11]) << 24;
+        std::copy(c.entry.begin() + 8, c.entry.end(), entry.fieldBytes);
+        entry.position = 10;
+        tool::ValueSpan span = tool::valueSpan(entry);
+        EXPECT_EQ(span.knownType, c.knownType);
+        EXPECT_EQ(span.inField, c.inField);
+        EXPECT_EQ(span.length, c.length);
+        tool::ValueBytes value = tool::readValueBytes(source, entry, c.limit);
+        EXPECT_EQ(value.complete, c.complete);
+        if (std::string(c.label) == "a count near 2^32") {
+            EXPECT_EQ(value.bytes.size(), file.size() - 24);  // never more than the file has
+        } else {
+            EXPECT_EQ(value.bytes, c.bytes);
+        }
+    }
+}
+
+// GetTag's rule for where the values lie (signed counts, types 1 to 5).
+std::uint32_t getTagDataOffset(const tool::RawEntry& entry) {
+    auto count = static_cast<std::int32_t>(entry.count);
+    bool outside = ((entry.type == 1 || entry.type == 2) && count > 4) || entry.type == 5 ||
+                   (entry.type == 4 && count > 1) || (entry.type == 3 && count > 2);
+    return outside ? entry.valueField : 0;
+}
+
+TEST(RawEntries, AgreeWithGetTagOnEveryFileOfTheTestData) {
+    for (const tooltest::TestDataFile& file : tooltest::allTestData()) {
+        SCOPED_TRACE(file.name);
+        tifftest::TempFile copy(file.bytes);
+        // Some hostile files claim 65,535 entries in each of many IFDs: the
+        // first 64 IFDs are enough.
+        tool::ListingResult listing = tool::readListing(copy.path(), 64);
+        if (!listing.ok()) continue;
+        tool::MemoryByteSource source(file.bytes);
+        std::uint64_t offset = listing.listing.header.firstIfdOffset;
+        for (const tool::Ifd& ifd : listing.listing.ifds) {
+            SCOPED_TRACE("IFD " + std::to_string(ifd.number));
+            if (ifd.offset) {
+                EXPECT_EQ(offset, *ifd.offset);
+            }
+            tool::RawIfd raw = tool::readRawIfd(source, offset);
+            std::vector<tool::RawEntry> entries = raw.entries;
+            if (raw.cutEntry) entries.push_back(*raw.cutEntry);
+            // Entries wholly past the end read as zeros through GetTag.
+            ASSERT_GE(ifd.entries.size(), entries.size());
+            for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
+                const tool::Entry& got = ifd.entries[e];
+                if (e >= entries.size()) {
+                    EXPECT_EQ(got.tag, 0u);
+                    continue;
+                }
+                const tool::RawEntry& mine = entries[e];
+                EXPECT_EQ(got.tag, mine.tag);
+                EXPECT_EQ(got.type, mine.type);
+                EXPECT_EQ(got.count, mine.type >= 1 && mine.type <= 5 ? mine.count : 0u);
+                EXPECT_EQ(got.dataOffset, getTagDataOffset(mine));
+            }
+            offset = raw.link;
+        }
+    }
+}
+
+}  // namespace
