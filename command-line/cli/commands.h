@@ -1,4 +1,4 @@
-// The tool's three commands and the options each is parsed into.
+// The tool's commands and the options each is parsed into.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,11 @@ struct SizeOptions {
     std::uint32_t ifdLimit = 1;
 };
 
+struct MapOptions {
+    std::string file;
+    std::string output;  // empty: stdout
+};
+
 struct FixOptions {
     BatchOptions batch;
     bool dryRun = false;
@@ -31,5 +36,6 @@ int commandLineMain(int argc, char** argv);
 int runList(const ListOptions& options);
 int runSize(const SizeOptions& options);
 int runFix(const FixOptions& options);
+int runMap(const MapOptions& options);
 
 }  // namespace tool

@@ -91,6 +91,13 @@ int run(int argc, char** argv) {
     fixCommand->add_flag("--dry-run", fix.dryRun,
                          "Repair a temporary copy and report what would change; the file is not touched");
 
+    tool::MapOptions map;
+    CLI::App* mapCommand = app.add_subcommand(
+        "map", "Write one HTML page that draws where everything in a file lies, with what check finds");
+    mapCommand->add_option("FILE", map.file, "The TIFF file")->required()->type_name("");
+    mapCommand->add_option("-o,--output", map.output, "Write the page to OUT.html instead of stdout")
+        ->type_name("OUT.html");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -98,6 +105,7 @@ int run(int argc, char** argv) {
         return app.exit(e) == 0 ? tool::kExitSuccess : tool::kExitUsage;
     }
 
+    if (*mapCommand) return tool::runMap(map);
     CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : fixCommand;
     tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : fix.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);
