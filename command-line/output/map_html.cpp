@@ -27,11 +27,11 @@ namespace {
 constexpr double kBarLeft = 10;
 constexpr double kBarWidth = 1000;
 constexpr double kBarRight = 90;  // room for the end-of-file label
-constexpr double kOverlapTop = 22;
+constexpr double kOverlapTop = 26;
 constexpr double kOverlapHeight = 8;
-constexpr double kBarTop = 32;
+constexpr double kBarTop = 36;
 constexpr double kBarHeight = 40;
-constexpr double kMarksTop = 80;
+constexpr double kMarksTop = 88;
 constexpr double kMarkHeight = 9;
 constexpr double kMarkRowGap = 3;
 constexpr std::size_t kMarkRows = 6;
@@ -88,6 +88,7 @@ ol.findings li { margin: .25em 0; }
 svg text { font: 10px system-ui, sans-serif; fill: var(--ink); }
 svg .region-label { font-size: 10px; fill: #000; paint-order: stroke; stroke: #fff; stroke-width: 3px; }
 .region, .mark { stroke: #000; stroke-width: .4; }
+.region.kind-mixed { stroke: none; }
 .region.overlapped { stroke: var(--error); stroke-width: 1.5; stroke-dasharray: 3 1.5; }
 .mark.error { fill: var(--error); }
 .mark.warning { fill: #F0E442; }
@@ -395,10 +396,11 @@ private:
         const double end = endOfFileX();
         out_ += fmt::format(
             "<line class=\"end-of-file\" x1=\"{0}\" y1=\"{1}\" x2=\"{0}\" y2=\"{2}\"/>"
-            "<text x=\"{3}\" y=\"{4}\">end of file</text><text x=\"{3}\" y=\"{5}\">{6}</text>\n",
-            number(end), number(kOverlapTop - 6), number(kBarTop + kBarHeight + 4), number(end + 4),
-            number(kBarTop + 12), number(kBarTop + 24), grouped(map_.fileLength));
-        out_ += fmt::format("<text x=\"{}\" y=\"{}\">0</text>\n", number(kBarLeft), number(kBarTop - 2 - kOverlapHeight - 4));
+            "<text x=\"{3}\" y=\"{4}\" text-anchor=\"{6}\">end of file, {5}</text>\n",
+            number(end), number(kOverlapTop - 6), number(kBarTop + kBarHeight + 4),
+            number(end > kBarLeft + kBarWidth / 2 ? end - 4 : end + 4), number(kOverlapTop - 8),
+            plural(map_.fileLength, "byte"), end > kBarLeft + kBarWidth / 2 ? "end" : "start");
+        out_ += fmt::format("<text x=\"{}\" y=\"{}\">0</text>\n", number(kBarLeft), number(kBarTop + kBarHeight + 7));
         marks(rows);
         out_ += "</svg>\n</div>\n";
         zooms();
@@ -568,8 +570,10 @@ private:
         for (const MapBackLink& link : map_.backLinks) {
             if (rowOf[link.from] == SIZE_MAX || rowOf[link.to] == SIZE_MAX) continue;
             const double fromX = boxX(link.from), toX = boxX(link.to);
-            const double fromY = boxY(rowOf[link.from]) + kBoxHeight / 2;
-            const double toY = boxY(rowOf[link.to]) + kBoxHeight / 2;
+            // Out of the lower part of the box it leaves, into the upper part
+            // of the one it reaches, so that a link to itself is a loop too.
+            const double fromY = boxY(rowOf[link.from]) + kBoxHeight * 0.75;
+            const double toY = boxY(rowOf[link.to]) + kBoxHeight * 0.25;
             const double bend = std::min(fromX, toX) - kLoopReach * 2;
             out_ += fmt::format(
                 "<path class=\"back-link\" data-from=\"{}\" data-to=\"{}\" d=\"M{} {}C{} {} {} {} {} {}\" "
@@ -609,8 +613,11 @@ private:
                                 i, open ? " open" : "", escaped(ifd.name), grouped(ifd.offset),
                                 plural(ifd.entryCount, "entry", "entries"));
             out_ += "<p class=\"note\">";
-            if (ifd.segment) out_ += fmt::format("<a href=\"#r-{}\">its bytes on the bar</a> &middot; ", *ifd.segment);
-            out_ += fmt::format("<a href=\"#chain-{}\">its place in the chain</a></p>\n", i);
+            if (ifd.segment)
+                out_ += fmt::format("<a href=\"#r-{}\">its bytes on the bar</a>{}", *ifd.segment,
+                                    ifd.boxed ? " &middot; " : "");
+            if (ifd.boxed) out_ += fmt::format("<a href=\"#chain-{}\">its place in the chain</a>", i);
+            out_ += "</p>\n";
             if (ifd.entries.empty()) {
                 out_ += "<p class=\"note\">No entry lies in the file.</p>\n</details>\n";
                 continue;

@@ -28,8 +28,6 @@ namespace {
 constexpr std::size_t kSegmentKinds = static_cast<std::size_t>(SegmentKind::kMixed) + 1;
 // A zoom draws its regions one by one while it holds at most this many.
 constexpr std::size_t kMostZoomSegments = 400;
-// A region this small a part of the bar is one a zoom is opened for.
-constexpr double kSmallOnBar = 0.005;
 constexpr std::uint64_t kZoomAlignment = 16;
 
 constexpr const char* kSubIfdSeparator = " / ";
@@ -289,6 +287,7 @@ private:
             if (!mixed.empty() && runPart == part) {
                 Building& run = mixed.back();
                 const std::uint64_t end = std::max(run.end(), next.end());
+                run.segment.kind = SegmentKind::kMixed;
                 run.segment.length =
                     run.segment.offset < map_.fileLength ? std::min(end, map_.fileLength) - run.segment.offset : 0;
                 run.segment.pastEnd = end - (run.segment.offset + run.segment.length);
@@ -357,20 +356,23 @@ private:
                 map_.notListed.emplace_back(std::string(codeInfo(static_cast<CheckCode>(code)).name), more);
     }
 
-    // The first bytes, and around small regions further on, while windows last.
+    // The first bytes, where the header and often the IFDs lie, and the
+    // bytes from the first and the last IFD of the chain when they lie
+    // further on (a writer that puts the image first puts them at the end).
     void chooseZooms() {
         if (map_.fileLength <= kZoomBytes) return;
         std::vector<MapSpan> windows = {{0, kZoomBytes}};
-        for (const Building& b : building_) {
-            if (windows.size() == kMostZooms) break;
-            const MapSpan& last = windows.back();
-            if (b.segment.kind == SegmentKind::kUnreferenced || b.segment.offset < last.offset + last.length ||
-                b.segment.offset >= map_.fileLength)
-                continue;
-            if (static_cast<double>(b.segment.length) / map_.drawnEnd >= kSmallOnBar) continue;
-            std::uint64_t start = b.segment.offset / kZoomAlignment * kZoomAlignment;
-            start = std::min(start, map_.fileLength - kZoomBytes);
-            start = std::max(start, last.offset + last.length);
+        std::vector<std::uint64_t> places;
+        for (const MapIfd& ifd : map_.ifds)
+            if (!ifd.parent) places.push_back(ifd.offset);
+        if (places.size() > 2) places.erase(places.begin() + 1, places.end() - 1);
+        for (std::uint64_t place : places) {
+            const bool shown = std::any_of(windows.begin(), windows.end(), [&](const MapSpan& w) {
+                return place >= w.offset && place < w.offset + w.length;
+            });
+            if (shown || place >= map_.fileLength || windows.size() == kMostZooms) continue;
+            std::uint64_t start = std::min(place / kZoomAlignment * kZoomAlignment, map_.fileLength - kZoomBytes);
+            start = std::max(start, windows.back().offset + windows.back().length);
             windows.push_back({start, std::min(kZoomBytes, map_.fileLength - start)});
         }
         for (const MapSpan& window : windows) {

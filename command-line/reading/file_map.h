@@ -27,8 +27,8 @@ constexpr std::size_t kMostTableEntries = 1000;
 // IFDs of the main chain drawn as boxes before and after the ones left out.
 constexpr std::size_t kChainHead = 100;
 constexpr std::size_t kChainTail = 10;
-// A window of the first bytes (and around small regions further on),
-// drawn again to its own scale below the bar.
+// Windows of the first bytes and of the chain's first and last IFDs,
+// drawn again to their own scale below the bar.
 constexpr std::uint64_t kZoomBytes = 4096;
 constexpr std::size_t kMostZooms = 3;
 
