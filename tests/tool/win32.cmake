@@ -7,6 +7,8 @@
 #   tool_json_as_on_linux  every file of the real samples gives the
 #                        same JSON (list, size, fix --dry-run) from
 #                        taglens.exe as from the Linux build
+#   tool_map_as_on_linux every real sample gives the same page from
+#                        `map FILE -o PAGE` as from the Linux build
 #   tool_pe_imports      taglens.exe needs TAGLENS.dll (the seven exports
 #                        only) and Windows' own DLLs, no run-time DLL
 #   taglens_cli_tests    the unit tests of the tool's pieces, with the
@@ -60,3 +62,15 @@ add_executable(taglens_cli_tests ${TAGLENS_CLI_UNIT_TEST_SOURCES}
 target_link_libraries(taglens_cli_tests PRIVATE taglens_cli taglens_test_support gtest gtest_main shell32)
 taglens_win32_test_program(taglens_cli_tests)
 taglens_wine_test(taglens_cli_tests)
+
+# `taglens map` writes the same page from taglens.exe as from Linux, over
+# every real sample.
+add_test(NAME tool_map_as_on_linux
+    COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
+            -DSAMPLES=${TAGLENS_SAMPLES_DIR} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/map-pages
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_map_with_linux.cmake)
+set_tests_properties(tool_map_as_on_linux PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT}"
+    RESOURCE_LOCK taglens_shared_samples
+    SKIP_REGULAR_EXPRESSION "no Linux build of the tool")
