@@ -7,12 +7,11 @@
 #   bash bench/check-speed.sh [BUILD_DIR]   (default build/native)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/lib.sh
-ensure_packages hyperfine libimage-exiftool-perl
+bash scripts/bootstrap.sh build tool peers bench
 build="${1:-build/native}"
 cmake --build "$build" --target taglens_tool taglens_batch_files >/dev/null
 
-tree="$build/bench-workloads/check-20000"
+tree="$build/bench/workloads/check-20000"
 "$build/bench/taglens_batch_files" "$tree" 20000
 find "$tree" -type f -exec cat {} + >/dev/null
 

@@ -230,7 +230,7 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
 
     PathSource source(options.inputs);
     Console console(source.knownTotal());
-    BatchOutput output(console, command.style, command.summary);
+    BatchOutput output(console, command.style, command.summary, command.failing);
     unsigned jobs = options.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : options.jobs;
     if (source.knownTotal()) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, *source.knownTotal()));
     if (jobs <= 1) return runHere(source, command, output, console);

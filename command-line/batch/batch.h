@@ -30,6 +30,7 @@ struct BatchCommand {
     FileWork work;
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;
+    FailingOutcomes failing = {Outcome::kFailed};  // the outcomes that make the run exit 1
 };
 
 // The output style for the options: JSON, JSON lines, or `textStyle`.

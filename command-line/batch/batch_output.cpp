@@ -39,8 +39,8 @@ bool writeText(const FileResult& result, const std::function<void(std::string_vi
 
 }  // namespace
 
-BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words)
-    : console_(console), style_(style), words_(words) {}
+BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words, FailingOutcomes failing)
+    : console_(console), style_(style), words_(words), failing_(failing) {}
 
 void BatchOutput::add(const std::string& path, const FileResult& result) {
     ++files_;
@@ -81,6 +81,10 @@ int BatchOutput::finish() {
         std::string summary;
         if (words_ == SummaryWords::kRead) {
             summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);
+        } else if (words_ == SummaryWords::kCheck) {
+            summary = fmt::format("{} files: {} well-formed, {} with warnings, {} with errors, {} not checked, {} failed",
+                                  files_, count(Outcome::kWellFormed), count(Outcome::kWarnings),
+                                  count(Outcome::kErrors), count(Outcome::kNotChecked), failed);
         } else {
             summary = fmt::format("{} files: {} repaired, {} nothing to repair, {} skipped, {} failed", files_,
                                   count(Outcome::kRepaired), count(Outcome::kNothingToRepair),
@@ -89,7 +93,9 @@ int BatchOutput::finish() {
         }
         console_.note(summary);
     }
-    return failed > 0 ? kExitFileFailed : kExitSuccess;
+    for (std::size_t outcome = 0; outcome < kOutcomeCount; ++outcome)
+        if (counts_[outcome] > 0 && failing_.has(static_cast<Outcome>(outcome))) return kExitFileFailed;
+    return kExitSuccess;
 }
 
 }  // namespace tool

@@ -19,8 +19,12 @@ enum class Outcome : std::uint8_t {
     kNothingToRepair,  // fix: the strip ends within the file, or there is no StripByteCounts
     kSkipped,          // fix: the repair does not apply (e.g. strips stored as arrays)
     kFailed,           // the file could not be read or repaired; the run exits 1
+    kWellFormed,       // check: no finding
+    kWarnings,         // check: warnings, no error
+    kErrors,           // check: at least one error
+    kNotChecked,       // check: a file the library does not read (not a TIFF, big-endian, BigTIFF)
 };
-constexpr std::uint8_t kLastOutcome = static_cast<std::uint8_t>(Outcome::kFailed);
+constexpr std::uint8_t kLastOutcome = static_cast<std::uint8_t>(Outcome::kNotChecked);
 constexpr std::size_t kOutcomeCount = kLastOutcome + 1;
 
 struct FileResult {

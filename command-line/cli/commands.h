@@ -29,6 +29,11 @@ struct FixOptions {
     bool dryRun = false;
 };
 
+struct CheckOptions {
+    BatchOptions batch;
+    bool strict = false;  // warnings and files not checked fail the run too
+};
+
 // The whole program: parses the command line (UTF-8 arguments, argv[0]
 // the program) and runs the command. Returns the exit status.
 int commandLineMain(int argc, char** argv);
@@ -36,6 +41,7 @@ int commandLineMain(int argc, char** argv);
 int runList(const ListOptions& options);
 int runSize(const SizeOptions& options);
 int runFix(const FixOptions& options);
+int runCheck(const CheckOptions& options);
 int runMap(const MapOptions& options);
 
 }  // namespace tool

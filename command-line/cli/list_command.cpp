@@ -3,40 +3,56 @@
 // a long listing moves to a temporary file as it grows (batch/output_spool.h),
 // so a file of many pages costs little memory. A file that fails part-way
 // prints none of its listing, only the reason, so the text is handed on
-// only once the whole file has been read.
+// only once the whole file has been read. An IFD that lies past or is cut
+// by the end of the file is listed as the library reads it, with a warning.
 #include "batch/output_spool.h"
 #include "cli/commands.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
+#include "reading/ifd_end_warnings.h"
 #include "reading/listing.h"
 
 namespace tool {
 namespace {
 
 // Passes the listing to a writer, letting the spool take the text after
-// each IFD.
+// each IFD, and to the watch on IFDs past the end of the file.
 template <typename Writer>
 class SpoolingWriter final : public ListingVisitor {
 public:
-    SpoolingWriter(Writer& writer, OutputSpool& spool) : writer_(writer), spool_(spool) {}
-    void header(const Header& header) override { writer_.header(header); }
+    SpoolingWriter(Writer& writer, OutputSpool& spool, IfdEndWatch& watch)
+        : writer_(writer), spool_(spool), watch_(watch) {}
+    void header(const Header& header) override {
+        writer_.header(header);
+        watch_.header(header);
+    }
     void ifd(const Ifd& ifd) override {
         writer_.ifd(ifd);
+        watch_.ifd(ifd);
         spool_.settle();
     }
 
 private:
     Writer& writer_;
     OutputSpool& spool_;
+    IfdEndWatch& watch_;
 };
 
+// Text keeps its warnings to stderr; JSON has them in the object too.
+void finishWith(ListingTextWriter& writer, const std::vector<std::string>&) { writer.finish(); }
+void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings) { writer.finish(warnings); }
+
+// A listing that was read whole is done, with a warning on stderr (and in
+// the JSON) for an IFD past or cut by the end of the file.
 template <typename Writer>
 FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool) {
-    SpoolingWriter<Writer> spooling(writer, spool);
+    IfdEndWatch watch(path);
+    SpoolingWriter<Writer> spooling(writer, spool, watch);
     std::string error = visitListing(path, spooling);
     if (!error.empty()) return FileResult{Outcome::kFailed, "", error, nullptr};
-    writer.finish();
-    return FileResult{Outcome::kDone, std::move(spool.text), "", spool.spilled()};
+    std::vector<std::string> warnings = watch.warnings();
+    finishWith(writer, warnings);
+    return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kDescription =
     "taglens: look inside little-endian TIFF files without decoding their images.\n"
     "Lists the header and the entries of every IFD, reports width, height and\n"
-    "resolution, and repairs a single strip whose StripByteCounts runs past the\n"
-    "end of the file.";
+    "resolution, repairs a single strip whose StripByteCounts runs past the end\n"
+    "of the file, and checks the structure of each file against TIFF 6.0.";
 
 constexpr const char* kBatchFooter =
     "\nEvery command takes many files: FILE arguments, directories with --recursive\n"
@@ -91,6 +91,15 @@ int run(int argc, char** argv) {
     fixCommand->add_flag("--dry-run", fix.dryRun,
                          "Repair a temporary copy and report what would change; the file is not touched");
 
+    tool::CheckOptions check;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Say what is wrong with each file's structure: a verdict and findings with codes; never writes");
+    addBatchOptions(*checkCommand, check.batch, parentOnly);
+    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->footer(
+        "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
+        "--strict also when any has a warning or was not checked), 2 for a usage error.");
+
     tool::MapOptions map;
     CLI::App* mapCommand = app.add_subcommand(
         "map", "Write one HTML page that draws where everything in a file lies, with what check finds");
@@ -106,8 +115,8 @@ int run(int argc, char** argv) {
     }
 
     if (*mapCommand) return tool::runMap(map);
-    CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : fixCommand;
-    tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : fix.batch;
+    CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : *fixCommand ? fixCommand : checkCommand;
+    tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : *fixCommand ? fix.batch : check.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);
     if (!hasInputs(batch)) {
         std::cerr << "taglens: no FILE given (name files, or a list with --files-from)\n"
@@ -116,7 +125,8 @@ int run(int argc, char** argv) {
     }
     if (*listCommand) return tool::runList(list);
     if (*sizeCommand) return tool::runSize(size);
-    return tool::runFix(fix);
+    if (*fixCommand) return tool::runFix(fix);
+    return tool::runCheck(check);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
+#include "reading/ifd_end_warnings.h"
 #include "reading/size_reading.h"
 
 namespace tool {
@@ -19,8 +20,12 @@ int runSize(const SizeOptions& options) {
         const bool json = style != OutputStyle::kLines;
         if (!result.ok()) return FileResult{Outcome::kFailed, json ? jsonRecord(errorJson(path, result.error), style) : "",
                                             result.error};
-        return FileResult{Outcome::kDone, json ? jsonRecord(sizeJson(path, result.size), style) : sizeText(path, result.size),
-                          ""};
+        // The library reads an IFD past the end of the file as zeros and
+        // answers all the same: say so on stderr, and in the JSON.
+        std::vector<std::string> warnings = ifdEndWarnings(path, ifdLimit);
+        return FileResult{Outcome::kDone,
+                          json ? jsonRecord(sizeJson(path, result.size, warnings), style) : sizeText(path, result.size),
+                          warningMessage(warnings)};
     };
     return runBatch(options.batch, command);
 }

@@ -157,18 +157,29 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
     close('}');
 }
 
-void ListingJsonWriter::finish() {
+void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {
     close(']');
+    if (!warnings.empty()) {
+        key("warnings");
+        open('[');
+        for (const std::string& warning : warnings) {
+            element();
+            out_ += json(warning).dump();
+        }
+        close(']');
+    }
     close('}');
     if (!pretty_) out_ += '\n';
 }
 
-json sizeJson(const std::string& path, const ImageSize& size) {
-    return json{{"file", path},
+json sizeJson(const std::string& path, const ImageSize& size, const std::vector<std::string>& warnings) {
+    json object{{"file", path},
                 {"width", size.width},
                 {"height", size.height},
                 {"xResolution", size.xResolution},
                 {"yResolution", size.yResolution}};
+    if (!warnings.empty()) object["warnings"] = warnings;
+    return object;
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {

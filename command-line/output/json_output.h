@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "batch/file_result.h"
 #include "reading/listing.h"
@@ -24,8 +25,9 @@ public:
     ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    // Closes the object (and ends the line for kJsonLines).
-    void finish();
+    // Adds "warnings" when there are any, closes the object (and ends the
+    // line for kJsonLines).
+    void finish(const std::vector<std::string>& warnings = {});
 
 private:
     void open(char bracket);
@@ -40,8 +42,10 @@ private:
     bool first_[8] = {};  // per open level: nothing written in it yet
 };
 
-// {"file", "width", "height", "xResolution", "yResolution"}
-nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size);
+// {"file", "width", "height", "xResolution", "yResolution"}, and
+// "warnings" when there are any.
+nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size,
+                                const std::vector<std::string>& warnings = {});
 
 // {"file", "outcome", "reason", "oldStripByteCounts", "newStripByteCounts",
 // "dryRun"}: what a repair came to; "reason" is null after a repair, and

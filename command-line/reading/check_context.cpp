@@ -52,4 +52,8 @@ std::string grouped(std::uint64_t number) {
     return out;
 }
 
+std::string counted(std::uint64_t number, const std::string& word) {
+    return grouped(number) + " " + word + (number == 1 ? "" : "s");
+}
+
 }  // namespace tool

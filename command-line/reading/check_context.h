@@ -69,5 +69,7 @@ private:
 
 // "90,112": numbers in messages, grouped by thousands.
 std::string grouped(std::uint64_t number);
+// "1 value", "2,048 values".
+std::string counted(std::uint64_t number, const std::string& word);
 
 }  // namespace tool

@@ -6,9 +6,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "reading/check_context.h"
-#include "reading/export_view.h"
+#include "platform/file_system.h"
 #include "reading/file_byte_source.h"
 #include "reading/raw_entries.h"
 #include "reading/tiff_fields.h"
@@ -37,18 +38,17 @@ void judge(std::vector<std::string>& warnings, std::int32_t number, std::uint64_
 }
 
 // Walks `count` IFDs raw from the first, judging each.
-std::vector<std::string> walk(const std::string& path, std::uint64_t firstIfd, std::int64_t count) {
+std::vector<std::string> walk(ByteSource& source, std::uint64_t firstIfd, std::int64_t count) {
     std::vector<std::string> warnings;
-    std::string error;
-    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
-    if (!source) return warnings;  // the listing read it: nothing to add
     std::uint64_t offset = firstIfd;
+    std::unordered_set<std::uint64_t> visited;  // a chain that loops is walked once round
     for (std::int64_t number = 1; number <= count && static_cast<std::size_t>(number) <= kMostIfds; ++number) {
-        RawIfd ifd = readRawIfd(*source, offset, 0);
+        if (!visited.insert(offset).second) break;
+        RawIfd ifd = readRawIfd(source, offset, 0);
         if (ifd.readFailed) break;
         // A count cut by the end is judged as the library read it.
         judge(warnings, static_cast<std::int32_t>(number), offset, ifd.countWhole ? ifd.entryCount : 0,
-              source->length());
+              source.length());
         if (ifd.link == 0) break;
         offset = ifd.link;
     }
@@ -67,14 +67,32 @@ void IfdEndWatch::ifd(const Ifd& ifd) {
 }
 
 std::vector<std::string> IfdEndWatch::warnings() const {
-    return offsetUnknown_ ? walk(path_, firstIfd_, ifds_) : warnings_;
+    if (!offsetUnknown_) return warnings_;
+    std::string error;
+    std::unique_ptr<FileByteSource> source = FileByteSource::open(path_, error);
+    return source ? walk(*source, firstIfd_, ifds_) : std::vector<std::string>{};
 }
 
+IfdEndWatch::IfdEndWatch(const std::string& path) : path_(path), fileLength_(checkRegularFile(path).size) {}
+
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit) {
-    ExportView view = readExportView(path, false);
-    if (view.state != ExportState::kRead) return {};
-    return walk(path, view.firstIfd.header.firstIfdOffset,
-                std::min<std::int64_t>(view.ifdCount, static_cast<std::int64_t>(ifdLimit)));
+    // The header as the library accepts it: "II" and a version word whose
+    // low byte is 42; a first IFD offset of 0 means no IFD.
+    std::string error;
+    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+    std::uint8_t header[tiff::kHeaderSize] = {};
+    std::size_t arrived = 0;
+    if (!source || !source->read(0, sizeof header, header, arrived) || arrived < sizeof header) return {};
+    if (header[0] != 'I' || header[1] != 'I' || header[2] != tiff::kVersion) return {};
+    std::uint32_t firstIfd = header[4] | header[5] << 8 | header[6] << 16 | std::uint32_t(header[7]) << 24;
+    if (firstIfd == 0) return {};
+    return walk(*source, firstIfd, ifdLimit);
+}
+
+std::string warningMessage(const std::vector<std::string>& warnings) {
+    std::string message;
+    for (const std::string& warning : warnings) message += (message.empty() ? "warning: " : "; ") + warning;
+    return message;
 }
 
 }  // namespace tool

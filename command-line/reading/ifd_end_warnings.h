@@ -18,7 +18,7 @@ namespace tool {
 // GetTag: when there is one, the chain's counts and links are read raw.
 class IfdEndWatch {
 public:
-    IfdEndWatch(const std::string& path, std::uint64_t fileLength) : path_(path), fileLength_(fileLength) {}
+    explicit IfdEndWatch(const std::string& path);
     void header(const Header& header) { firstIfd_ = header.firstIfdOffset; }
     void ifd(const Ifd& ifd);
     std::vector<std::string> warnings() const;
@@ -32,8 +32,11 @@ private:
     std::vector<std::string> warnings_;
 };
 
-// The same for the first `ifdLimit` IFDs, which the size query reads,
-// from the exports' header and count and the chain read raw.
+// The same for the first `ifdLimit` IFDs, which the size query reads:
+// the header and the chain's counts and links read raw.
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit);
+
+// The warnings as one message for stderr: "warning: A; B".
+std::string warningMessage(const std::vector<std::string>& warnings);
 
 }  // namespace tool

@@ -254,8 +254,8 @@ private:
             if (colorMap->count != expected)
                 context_.add(CheckCode::kFieldCount, [&] {
                     return Described{at(*colorMap),
-                                     fmt::format("ColorMap has {} values; {} bits per sample need 3 x 2^{} = {}",
-                                                 grouped(colorMap->count), *bits, *bits, grouped(expected))};
+                                     fmt::format("ColorMap has {}; {} bits per sample need 3 x 2^{} = {}",
+                                                 counted(colorMap->count, "value"), *bits, *bits, grouped(expected))};
                 });
         }
     }
@@ -325,14 +325,14 @@ private:
         if (counts && counts->count != offsets->count)
             context_.add(CheckCode::kDataCountsDiffer, [&] {
                 return Described{at(*counts),
-                                 fmt::format("{} has {} values, {} {}", fieldName(offsetsTag), grouped(offsets->count),
+                                 fmt::format("{} has {}, {} {}", fieldName(offsetsTag), counted(offsets->count, "value"),
                                              fieldName(countsTag), grouped(counts->count))};
             });
         if (std::optional<std::uint64_t> expected = expectedCount(tiled); expected && *expected != offsets->count)
             context_.add(CheckCode::kDataCountGeometry, [&] {
                 return Described{at(*offsets),
-                                 fmt::format("{} has {} values; {} needs {}", fieldName(offsetsTag),
-                                             grouped(offsets->count), geometryText(tiled), grouped(*expected))};
+                                 fmt::format("{} has {}; {} needs {}", fieldName(offsetsTag),
+                                             counted(offsets->count, "value"), geometryText(tiled), grouped(*expected))};
             });
 
         std::vector<std::uint32_t> starts = arrayValues(*offsets);
@@ -401,5 +401,10 @@ private:
 }  // namespace
 
 void checkImage(CheckContext& context, const ImageIfd& ifd) { ImageCheck(context, ifd).run(); }
+
+bool hasFieldRule(std::uint16_t tag) {
+    return std::any_of(std::begin(kFieldRules), std::end(kFieldRules),
+                       [tag](const FieldRule& rule) { return rule.tag == tag; });
+}
 
 }  // namespace tool

@@ -21,4 +21,7 @@ struct ImageIfd {
 
 void checkImage(CheckContext& context, const ImageIfd& ifd);
 
+// Whether the image rules judge this field's type and count themselves.
+bool hasFieldRule(std::uint16_t tag);
+
 }  // namespace tool

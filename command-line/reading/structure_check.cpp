@@ -265,9 +265,10 @@ private:
             if (span.length > length()) {
                 context_.add(CheckCode::kCountTooLarge, [&] {
                     return Described{
-                        value, fmt::format("{} claims {} values of {} bytes ({} bytes), more than the file's {} bytes",
-                                           tagText(entry.tag), grouped(entry.count), tiff::typeSize(entry.type),
-                                           grouped(span.length), grouped(length()))};
+                        value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
+                                           tagText(entry.tag), counted(entry.count, "value"),
+                                           counted(tiff::typeSize(entry.type), "byte"), grouped(span.length),
+                                           grouped(length()))};
                 });
                 return;
             }
@@ -373,33 +374,6 @@ private:
     static std::string typeText(std::uint16_t type) {
         std::string_view name = typeName(type);
         return name.empty() ? std::to_string(type) : std::string(name);
-    }
-
-    // Fields whose count the image rules judge themselves.
-    static bool hasFieldRule(std::uint16_t tag) {
-        switch (tag) {
-            case tiff::kImageWidth:
-            case tiff::kImageLength:
-            case tiff::kBitsPerSample:
-            case tiff::kCompression:
-            case tiff::kPhotometric:
-            case tiff::kStripOffsets:
-            case tiff::kSamplesPerPixel:
-            case tiff::kRowsPerStrip:
-            case tiff::kStripByteCounts:
-            case tiff::kXResolution:
-            case tiff::kYResolution:
-            case tiff::kPlanarConfiguration:
-            case tiff::kResolutionUnit:
-            case tiff::kTileWidth:
-            case tiff::kTileLength:
-            case tiff::kTileOffsets:
-            case tiff::kTileByteCounts:
-            case tiff::kColorMap:
-            case tiff::kSubfileType:
-            case tiff::kNewSubfileType: return true;
-            default: return false;
-        }
     }
 
     CheckContext& context_;

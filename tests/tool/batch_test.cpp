@@ -225,7 +225,11 @@ TEST(BatchJobs, ASlowFileHoldsUpThePrintingButNotTheBatch) {
                                     scratch.path());
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, runTool({"list", "--files-from", "list.txt"}, scratch.path()).out);
-    EXPECT_EQ(run.err, "taglens: 601 files: 601 done, 0 failed\n");
+    // The slow file's IFD is cut by its end, which list says on stderr.
+    EXPECT_EQ(run.err,
+              "taglens: slow.tif: warning: IFD 1 at offset 8 is cut by the end of the file: it needs 786,426 bytes, "
+              "the file has 2 from there\n"
+              "taglens: 601 files: 601 done, 0 failed\n");
 }
 
 // Workers killed while the first (slow) file is out: that file fails with

@@ -69,8 +69,8 @@ TEST(Check, VerdictsAndExitStatuses) {
     const VerdictCase cases[] = {
         {"well-formed", image(8), {}, "well-formed", 0},
         {"an error", image(900), {}, "errors", 1},
-        {"a warning", image(8, "abc"), {}, "warnings", 0},
-        {"a warning, strict", image(8, "abc"), {"--strict"}, "warnings", 1},
+        {"a warning", image(8, "abcdef"), {}, "warnings", 0},
+        {"a warning, strict", image(8, "abcdef"), {"--strict"}, "warnings", 1},
         {"big-endian", bigEndian, {}, "not checked", 0},
         {"big-endian, strict", bigEndian, {"--strict"}, "not checked", 1},
     };
@@ -99,8 +99,8 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
     std::string path = file.path();
     EXPECT_EQ(run.out, path +
                            ": 1 error, 0 warnings\n"
-                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 150, 900 bytes: strip 1 of 1 "
-                           "runs past the end of the file: offset 150 + 900 bytes = 1,050, file 158 bytes (fixable: "
+                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 114, 900 bytes: strip 1 of 1 "
+                           "runs past the end of the file: offset 114 + 900 bytes = 1,014, file 122 bytes (fixable: "
                            "taglens fix repairs it)\n");
 }
 
@@ -171,7 +171,7 @@ TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
     Bytes whole = stripPastTheEnd();
     const WarningCase cases[] = {
         {"IFD 2 past the end", withLink(whole, 100000),
-         "IFD 2 at offset 100,000 lies past the end of the file (158 bytes)"},
+         "IFD 2 at offset 100,000 lies past the end of the file (122 bytes)"},
         {"IFD 1 cut", Bytes(whole.begin(), whole.begin() + 60),
          "IFD 1 at offset 8 is cut by the end of the file: it needs 90 bytes, the file has 52 from there"},
         {"IFD 1 past the end (a download cut short)", tifftest::cat({tifftest::header(18440), Bytes(100, 0)}),

@@ -1,5 +1,5 @@
 # Fails unless taglens.exe (under Wine) prints what the Linux build prints
-# for `list --json`, `size --json` and `fix --dry-run --json` over every
+# for `list --json`, `size --json`, `fix --dry-run --json` and `check --json` over every
 # file of SAMPLES, apart from Windows' CRLF line ends: the same JSON, the
 # same messages on stderr and the same exit status. Both run in SAMPLES on
 # the bare file names, so the names in the output are the same too.
@@ -16,7 +16,7 @@ if(count EQUAL 0)
 endif()
 
 set(failures "")
-foreach(command "list;--json" "size;--json;--ifds;4294967295" "fix;--dry-run;--json")
+foreach(command "list;--json" "size;--json;--ifds;4294967295" "fix;--dry-run;--json" "check;--json")
     execute_process(COMMAND ${LINUX_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"
                     OUTPUT_VARIABLE linux_out ERROR_VARIABLE linux_err RESULT_VARIABLE linux_status)
     execute_process(COMMAND wine ${WINDOWS_TOOL} ${command} ${files} WORKING_DIRECTORY "${SAMPLES}"

@@ -5,7 +5,7 @@
 #                        files: OpenTIFF's share mode keeps others from
 #                        reading a file it holds)
 #   tool_json_as_on_linux  every file of the real samples gives the
-#                        same JSON (list, size, fix --dry-run) from
+#                        same JSON (list, size, fix --dry-run, check) from
 #                        taglens.exe as from the Linux build
 #   tool_map_as_on_linux every real sample gives the same page from
 #                        `map FILE -o PAGE` as from the Linux build

@@ -99,7 +99,7 @@ TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
         {"neither text nor message", "\x04"s + le32(0), FileResult{Outcome::kFailed, "", ""}},
         {"text to the end", "\x01"s + le32(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
         {"shorter than its outcome and length", "\x00\x01\x00"s, std::nullopt},
-        {"an outcome past the last", "\x05"s + le32(0), std::nullopt},
+        {"an outcome past the last", std::string(1, static_cast<char>(tool::kLastOutcome + 1)) + le32(0), std::nullopt},
         {"a text longer than the body", "\x00"s + le32(4) + "abc", std::nullopt},
         {"a text length of 4 GiB", "\x00"s + le32(0xFFFFFFFF) + "abc", std::nullopt},
     };
