@@ -640,8 +640,11 @@ private:
                     escapedBytes(entry.value));
             }
             if (ifd.entries.size() < ifd.entryCount)
-                out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} not shown</td></tr>\n",
-                                    plural(ifd.entryCount - ifd.entries.size(), "more entry", "more entries"));
+                out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} {}</td></tr>\n",
+                                    plural(ifd.entryCount - ifd.entries.size(), "more entry", "more entries"),
+                                    ifd.entries.size() < kMostTableEntries ? "past the end of the file"
+                                                                           : "not shown (a table shows at most " +
+                                                                                 grouped(kMostTableEntries) + ")");
             out_ += "</tbody></table>\n</details>\n";
         }
         if (left > 0)
