@@ -135,20 +135,19 @@ constexpr const char* kPatterns = R"page(<svg class="patterns" width="0" height=
 </defs></svg>
 )page";
 
-// Widens and narrows the bar; without it the bar fits the page.
+// Widens and narrows the bar; without it the bar fits the width of the page.
 constexpr const char* kScript = R"page(<script>
 (function () {
   var scale = 1;
   document.querySelectorAll('.zoom-buttons').forEach(function (place) {
     var svg = document.getElementById(place.getAttribute('data-for'));
-    var natural = svg.getAttribute('width');
     [['wider', 2], ['narrower', 0.5], ['fit', 0]].forEach(function (choice) {
       var button = document.createElement('button');
       button.type = 'button';
       button.textContent = choice[0];
       button.addEventListener('click', function () {
         scale = choice[1] === 0 ? 1 : Math.max(1, Math.min(64, scale * choice[1]));
-        svg.setAttribute('width', String(Number(natural) * scale));
+        svg.setAttribute('width', String(100 * scale) + '%');
       });
       place.appendChild(button);
     });
@@ -377,9 +376,9 @@ private:
         const double width = kBarLeft + kBarWidth + kBarRight;
         out_ += "<div class=\"zoom-buttons\" data-for=\"bar\"></div>\n<div class=\"scroll\">\n";
         out_ += fmt::format(
-            "<svg id=\"bar\" xmlns=\"http://www.w3.org/2000/svg\" width=\"{}\" viewBox=\"0 0 {} {}\" role=\"img\" "
+            "<svg id=\"bar\" xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 {} {}\" role=\"img\" "
             "aria-label=\"the bytes of the file by kind\">\n",
-            number(width), number(width), number(height));
+            number(width), number(height));
         out_ += fmt::format("<text x=\"{}\" y=\"{}\">overlaps</text>\n", number(kBarLeft), number(kOverlapTop - 3));
         out_ += "<g class=\"overlaps\">\n";
         for (const MapSpan& span : map_.overlaps)
@@ -463,8 +462,8 @@ private:
                                 grouped(window.offset + window.length - 1));
             out_ += fmt::format(
                 "<div class=\"scroll\"><svg class=\"zoom\" id=\"zoom-{}\" xmlns=\"http://www.w3.org/2000/svg\" "
-                "width=\"{}\" viewBox=\"0 0 {} {}\">\n<g class=\"regions\">\n",
-                z + 1, number(kBarLeft + kBarWidth + kBarRight), number(kBarLeft + kBarWidth + kBarRight),
+                "width=\"100%\" viewBox=\"0 0 {} {}\">\n<g class=\"regions\">\n",
+                z + 1, number(kBarLeft + kBarWidth + kBarRight),
                 number(kBarTop + kBarHeight + 8));
             for (const MapSegment& s : zoom.segments) segment(s, at, 0, false, kBarTop, kBarLeft + kBarWidth);
             out_ += fmt::format("</g><text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\">{}</text>\n</svg></div>\n",

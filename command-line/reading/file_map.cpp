@@ -31,6 +31,10 @@ constexpr std::size_t kMostZoomSegments = 400;
 constexpr std::uint64_t kZoomAlignment = 16;
 
 constexpr const char* kSubIfdSeparator = " / ";
+constexpr std::uint64_t kAnyOffset = ~std::uint64_t{0};
+// The sub-IFD pointers of one IFD looked at for links back: a hostile IFD
+// may hold 65,535 pointer entries of 65,535 values each.
+constexpr std::size_t kPointersLookedAt = 4096;
 
 std::string tagLabel(std::uint16_t tag) {
     std::string_view name = tagName(tag);
@@ -437,6 +441,10 @@ private:
                 ValueSpan span = valueSpan(entry);
                 if (span.knownType && !span.inField) shown.valueOffset = span.offset;
                 shown.value = valueSummary(source_, entry);
+                const auto index = static_cast<std::uint32_t>(&ifd - map_.ifds.data());
+                const auto number = static_cast<std::uint32_t>(ifd.entries.size());
+                entryAt_.emplace(std::make_tuple(index, entry.tag, kAnyOffset), number);
+                if (shown.valueOffset) entryAt_.emplace(std::make_tuple(index, entry.tag, *shown.valueOffset), number);
                 ifd.entries.push_back(std::move(shown));
             }
         }
@@ -486,12 +494,11 @@ private:
         const MapIfd& ifd = map_.ifds[region.ifd];
         if (!ifd.tabled) return ifd.boxed ? MapTarget{MapTarget::Kind::kChainBox, region.ifd, 0} : MapTarget{};
         if (region.kind == RegionKind::kIfd) return {MapTarget::Kind::kIfdTable, region.ifd, 0};
-        for (std::uint32_t e = 0; e < ifd.entries.size(); ++e) {
-            const MapEntry& entry = ifd.entries[e];
-            if (entry.tag != region.tag) continue;
-            if (region.kind == RegionKind::kImageData || entry.valueOffset == region.offset)
-                return {MapTarget::Kind::kEntry, region.ifd, e};
-        }
+        // Image data belongs to the first entry of its tag, a value to the
+        // first entry of its tag whose values lie there.
+        const std::uint64_t at = region.kind == RegionKind::kImageData ? kAnyOffset : region.offset;
+        auto entry = entryAt_.find({region.ifd, region.tag, at});
+        if (entry != entryAt_.end()) return {MapTarget::Kind::kEntry, region.ifd, entry->second};
         return {MapTarget::Kind::kIfdTable, region.ifd, 0};
     }
 
@@ -518,12 +525,16 @@ private:
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.boxed || ifd.offset >= map_.fileLength) continue;
             RawIfd raw = readRawIfd(source_, ifd.offset);
+            std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
                 const bool pointer = entry.tag == tiff::kExifIfd || entry.tag == tiff::kGpsIfd ||
                                      entry.tag == tiff::kInteroperabilityIfd || entry.tag == tiff::kSubIfds;
                 if (!pointer || (entry.type != tiff::kLong && entry.type != tiff::kIfd)) continue;
-                ValueBytes values = readValueBytes(source_, entry, std::size_t{tiff::kLinkSize} * 0xFFFF);
-                for (std::size_t v = 0; v < values.bytes.size() / tiff::kLinkSize; ++v)
+                if (budget == 0) break;
+                ValueBytes values = readValueBytes(source_, entry, std::size_t{tiff::kLinkSize} * budget);
+                const std::size_t count = values.bytes.size() / tiff::kLinkSize;
+                budget -= std::min(budget, std::max<std::size_t>(count, 1));
+                for (std::size_t v = 0; v < count; ++v)
                     linkBackFrom(i, entry.tag, unsignedElement(values.bytes, entry.type, v), mainAt);
             }
         }
@@ -550,6 +561,9 @@ private:
     std::vector<Region> regions_;
     std::vector<std::uint32_t> order_;
     std::vector<Building> building_;
+    // The tabled entries by (IFD, tag, value offset), and by (IFD, tag)
+    // with kAnyOffset: the first of each.
+    std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint64_t>, std::uint32_t> entryAt_;
 };
 
 }  // namespace
@@ -578,17 +592,13 @@ FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource
 
 FileMap buildFileMap(const std::string& path) {
     FileCheck check = checkFile(path);
-    if (check.verdict == CheckVerdict::kNotChecked || check.verdict == CheckVerdict::kFailed)
-        return buildFileMap(path, check, *std::make_unique<MemoryByteSource>(std::vector<std::uint8_t>{}));
-    std::string error;
-    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
-    if (!source) {
-        check.verdict = CheckVerdict::kFailed;
-        check.reason = error;
-        MemoryByteSource none({});
-        return buildFileMap(path, check, none);
+    std::unique_ptr<FileByteSource> source;
+    if (check.verdict != CheckVerdict::kNotChecked && check.verdict != CheckVerdict::kFailed) {
+        source = FileByteSource::open(path, check.reason);
+        if (!source) check.verdict = CheckVerdict::kFailed;
     }
-    return buildFileMap(path, check, *source);
+    MemoryByteSource nothing({});
+    return buildFileMap(path, check, source ? static_cast<ByteSource&>(*source) : nothing);
 }
 
 }  // namespace tool
