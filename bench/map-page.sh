@@ -51,6 +51,7 @@ print(f"{'file':<12} {'TIFF bytes':>12} {'map s':>8} {'page bytes':>12} {'load s
 for name, size, write, page, load in rows:
     print(f"{name:<12} {size:>12,} {write:>8.3f} {page:>12,} {load:>8.3f}")
 many = rows[1]
-print(f"page of 10,000 pages: {many[3] / 5e6:.2f} of the 5 MB bound; "
-      f"load {many[4]:.2f} s, {many[4] / rows[0][4]:.2f}x the load of a one-strip map")
+print(f"page of 10,000 pages: {many[3] / 5e6:.2f} of the 5 MB bound; load {many[4]:.2f} s, "
+      f"{many[4] / rows[0][4]:.2f}x the load of a one-strip map ({many[4] - rows[0][4]:.2f} s more than "
+      f"the browser's own start and a small page)")
 PYTHON

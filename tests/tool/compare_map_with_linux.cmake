@@ -1,19 +1,22 @@
 # Fails unless taglens.exe (under Wine) writes, byte for byte, the page the
-# Linux build writes with `map FILE -o PAGE`, for every file of SAMPLES,
+# Linux build writes with `map FILE -o PAGE`, for each of FILES in SAMPLES,
 # and says the same on stderr with the same exit status. Both run in
 # SAMPLES on the bare file name, so the name on the page is the same too.
+# (A page a file: each start of Wine takes seconds, so a few files that
+# between them hold every part of a page, not all of them.)
 # Run with -DLINUX_TOOL=<taglens> -DWINDOWS_TOOL=<taglens.exe>
-#          -DSAMPLES=<folder> -DOUT=<folder for the pages>.
+#          -DSAMPLES=<folder> -DFILES=<names,...> -DOUT=<folder for the pages>.
 if(NOT EXISTS "${LINUX_TOOL}")
     message("no Linux build of the tool at ${LINUX_TOOL}: build the native preset first")
     return()
 endif()
-file(GLOB files RELATIVE "${SAMPLES}" "${SAMPLES}/*.tif" "${SAMPLES}/*.tiff")
-list(SORT files)
+string(REPLACE "," ";" files "${FILES}")
 list(LENGTH files count)
-if(count EQUAL 0)
-    message(FATAL_ERROR "no files in ${SAMPLES}")
-endif()
+foreach(name ${files})
+    if(NOT EXISTS "${SAMPLES}/${name}")
+        message(FATAL_ERROR "no ${name} in ${SAMPLES}")
+    endif()
+endforeach()
 file(MAKE_DIRECTORY "${OUT}")
 
 set(failures "")
