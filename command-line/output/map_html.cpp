@@ -400,7 +400,7 @@ private:
             number(end > kBarLeft + kBarWidth / 2 ? end - 4 : end + 4), number(kOverlapTop - 8),
             plural(map_.fileLength, "byte"), end > kBarLeft + kBarWidth / 2 ? "end" : "start");
         out_ += fmt::format("<text x=\"{}\" y=\"{}\">0</text>\n", number(kBarLeft), number(kBarTop + kBarHeight + 7));
-        marks(rows);
+        marks();
         out_ += "</svg>\n</div>\n";
         zooms();
         legend();
@@ -411,8 +411,7 @@ private:
     }
 
     // Each finding's span on rows below the bar, a row per finding that
-    // would cover one already drawn.
-    std::vector<std::size_t> markRow_;
+    // would cover one already drawn (into markRow_); returns the rows used.
     std::size_t markRows() {
         std::vector<double> rowEnds;
         for (const MapFinding& f : map_.findings) {
@@ -430,7 +429,7 @@ private:
         return std::max<std::size_t>(rowEnds.size(), 1);
     }
 
-    void marks(std::size_t) {
+    void marks() {
         out_ += "<g class=\"marks\">\n";
         for (std::size_t i = 0; i < map_.findings.size(); ++i) {
             const MapFinding& f = map_.findings[i];
@@ -656,6 +655,7 @@ private:
 
     const FileMap& map_;
     std::string& out_;
+    std::vector<std::size_t> markRow_;  // the row of each finding's mark
 };
 
 }  // namespace
