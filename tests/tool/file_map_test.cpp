@@ -6,8 +6,9 @@
 // (map_browser_test.py).
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "output/map_html.h"
 #include "reading/file_map.h"
@@ -17,6 +18,16 @@
 namespace {
 
 constexpr std::size_t kLargestPage = 5'000'000;
+
+// The values of every attribute that starts with `opening` (` id="`, say).
+std::vector<std::string> attributes(const std::string& page, const std::string& opening) {
+    std::vector<std::string> values;
+    for (std::size_t at = page.find(opening); at != std::string::npos; at = page.find(opening, at)) {
+        at += opening.size();
+        values.push_back(page.substr(at, page.find('"', at) - at));
+    }
+    return values;
+}
 
 TEST(FileMap, EveryFileOfTheTestDataMapsWithinItsBounds) {
     std::size_t mapped = 0;
@@ -42,12 +53,10 @@ TEST(FileMap, EveryFileOfTheTestDataMapsWithinItsBounds) {
 
         const std::string page = tool::mapHtml(map);
         EXPECT_LT(page.size(), kLargestPage);
-        std::set<std::string> ids;
-        const std::regex id(R"( id="([^"]+)\")"), href(R"( href="#([^"]*)\")");
-        for (std::sregex_iterator it(page.begin(), page.end(), id), end; it != end; ++it) ids.insert((*it)[1]);
+        const std::vector<std::string> idList = attributes(page, " id=\"");
+        const std::set<std::string> ids(idList.begin(), idList.end());
         std::size_t broken = 0;
-        for (std::sregex_iterator it(page.begin(), page.end(), href), end; it != end; ++it)
-            broken += ids.count((*it)[1]) == 0;
+        for (const std::string& target : attributes(page, " href=\"#")) broken += ids.count(target) == 0;
         EXPECT_EQ(broken, 0u) << "links that lead nowhere";
     }
     EXPECT_GT(mapped, 0u);
