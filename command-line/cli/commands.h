@@ -1,4 +1,4 @@
-// The tool's four commands and the options each is parsed into.
+// The tool's commands and the options each is parsed into.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,11 @@ struct SizeOptions {
     std::uint32_t ifdLimit = 1;
 };
 
+struct MapOptions {
+    std::string file;
+    std::string output;  // empty: stdout
+};
+
 struct FixOptions {
     BatchOptions batch;
     bool dryRun = false;
@@ -39,5 +44,6 @@ int runList(const ListOptions& options);
 int runSize(const SizeOptions& options);
 int runFix(const FixOptions& options);
 int runCheck(const CheckOptions& options);
+int runMap(const MapOptions& options);
 
 }  // namespace tool

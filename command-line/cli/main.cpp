@@ -126,6 +126,13 @@ int run(int argc, char** argv) {
         "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
         "--strict also when any has a warning or was not checked), 2 for a usage error.");
 
+    tool::MapOptions map;
+    CLI::App* mapCommand = app.add_subcommand(
+        "map", "Write one HTML page that draws where everything in a file lies, with what check finds");
+    mapCommand->add_option("FILE", map.file, "The TIFF file")->required()->type_name("");
+    mapCommand->add_option("-o,--output", map.output, "Write the page to OUT.html instead of stdout")
+        ->type_name("OUT.html");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -133,6 +140,7 @@ int run(int argc, char** argv) {
         return app.exit(e) == 0 ? tool::kExitSuccess : tool::kExitUsage;
     }
 
+    if (*mapCommand) return tool::runMap(map);
     CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : *fixCommand ? fixCommand : checkCommand;
     tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : *fixCommand ? fix.batch : check.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);

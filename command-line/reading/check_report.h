@@ -38,6 +38,7 @@ struct Region {
     std::uint32_t ifd = 0;      // index into CheckReport::ifds
     std::uint16_t tag = 0;      // the entry it belongs to (values and image data)
     std::uint32_t element = 0;  // strip or tile number from 1 (image data)
+    std::uint64_t pastEnd = 0;  // the bytes it claims past the end of the file
 };
 
 struct CheckedIfd {
@@ -54,6 +55,10 @@ struct CheckReport {
     std::vector<Finding> findings;
     std::array<std::size_t, kCheckCodeCount> counts{};  // every finding, listed or not
     std::vector<Region> regions;
+    // What lies wholly past the end of the file (length 0, all of it in
+    // pastEnd): not in `regions`, since no byte of it can overlap another,
+    // but a map draws it beyond the end.
+    std::vector<Region> regionsPastEnd;
     bool readFailed = false;  // a read of the file failed: the check is incomplete
     // What FixStripByteCounts would do to the file.
     RepairPrediction repair;

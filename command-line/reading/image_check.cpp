@@ -364,6 +364,12 @@ private:
                                                grouped(start), grouped(fileLength))};
                     }))
                     f->fixable = mends;
+                // Kept apart from the budget of placed regions, so that the
+                // check itself visits what it always did.
+                if (size && context_.report().regionsPastEnd.size() < CheckBudget{}.dataRegions) {
+                    context_.report().regionsPastEnd.push_back({RegionKind::kImageData, start, 0, ifd_.index,
+                                                                offsetsTag, static_cast<std::uint32_t>(i + 1), *size});
+                }
                 continue;
             }
             if (!size) continue;
@@ -379,8 +385,9 @@ private:
             }
             if (start != 0 && context_.budget().dataRegions > 0) {
                 --context_.budget().dataRegions;
-                context_.report().regions.push_back({RegionKind::kImageData, start, std::min(*size, fileLength - start),
-                                                     ifd_.index, offsetsTag, static_cast<std::uint32_t>(i + 1)});
+                const std::uint64_t inFile = std::min(*size, fileLength - start);
+                context_.report().regions.push_back({RegionKind::kImageData, start, inFile, ifd_.index, offsetsTag,
+                                                     static_cast<std::uint32_t>(i + 1), *size - inFile});
             }
         }
     }

@@ -175,6 +175,7 @@ private:
                                  fmt::format("{} starts past the end of the file: offset {}, file {} bytes", name,
                                              grouped(offset), grouped(length()))};
             });
+            report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
             return ifd;
         }
         if (offset % 2 != 0)
@@ -196,7 +197,8 @@ private:
                 return Described{{name, {}, offset, ifd.size()}, fmt::format("{} has no entries", name)};
             });
         }
-        report().regions.push_back({RegionKind::kIfd, offset, std::min(ifd.size(), length() - offset), index, 0, 0});
+        const std::uint64_t inFile = std::min(ifd.size(), length() - offset);
+        report().regions.push_back({RegionKind::kIfd, offset, inFile, index, 0, 0, ifd.size() - inFile});
         return ifd;
     }
 
@@ -284,9 +286,13 @@ private:
                     return Described{value, fmt::format("the values of {} start at the odd offset {}",
                                                         tagText(entry.tag), grouped(span.offset))};
                 });
-            if (span.offset < length())
-                report().regions.push_back({RegionKind::kValue, span.offset,
-                                            std::min(span.length, length() - span.offset), index, entry.tag, 0});
+            if (span.offset < length()) {
+                const std::uint64_t inFile = std::min(span.length, length() - span.offset);
+                report().regions.push_back(
+                    {RegionKind::kValue, span.offset, inFile, index, entry.tag, 0, span.length - inFile});
+            } else {
+                report().regionsPastEnd.push_back({RegionKind::kValue, span.offset, 0, index, entry.tag, 0, span.length});
+            }
         }
         if (entry.type == tiff::kAscii && span.offset + span.length <= length()) checkAscii(entry, span, name);
     }

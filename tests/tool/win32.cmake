@@ -7,6 +7,8 @@
 #   tool_json_as_on_linux  every file of the real samples gives the
 #                        same JSON (list, size, fix --dry-run, check) from
 #                        taglens.exe as from the Linux build
+#   tool_map_as_on_linux a few real samples give the same page from
+#                        `map FILE -o PAGE` as from the Linux build
 #   tool_pe_imports      taglens.exe needs TAGLENS.dll (the seven exports
 #                        only) and Windows' own DLLs, no run-time DLL
 #   taglens_cli_tests    the unit tests of the tool's pieces, with the
@@ -60,3 +62,22 @@ add_executable(taglens_cli_tests ${TAGLENS_CLI_UNIT_TEST_SOURCES}
 target_link_libraries(taglens_cli_tests PRIVATE taglens_cli taglens_test_support gtest gtest_main shell32)
 taglens_win32_test_program(taglens_cli_tests)
 taglens_wine_test(taglens_cli_tests)
+
+# `taglens map` writes the same page from taglens.exe as from Linux: for a
+# clean file, tiles over several pages, sub-IFDs, a loop, an IFD cut by the
+# end of the file, and a big-endian file it refuses.
+set(TAGLENS_MAP_COMPARED
+    exampletiffs_capitol.tif exampletiffs_shapes_tiled_multi.tif pillow_child_ifd.tiff
+    pillow_multipage_multiple_frame_loop.tiff pillow_oom-225817ca0f8c663be7ab4b9e717b02c661e66834.tif
+    pillow_copyleft.tiff)
+string(REPLACE ";" "," TAGLENS_MAP_COMPARED_ARGUMENT "${TAGLENS_MAP_COMPARED}")
+add_test(NAME tool_map_as_on_linux
+    COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
+            -DSAMPLES=${TAGLENS_SAMPLES_DIR} -DFILES=${TAGLENS_MAP_COMPARED_ARGUMENT}
+            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/map-pages
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_map_with_linux.cmake)
+set_tests_properties(tool_map_as_on_linux PROPERTIES
+    FIXTURES_REQUIRED wine
+    ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT}"
+    RESOURCE_LOCK taglens_shared_samples
+    SKIP_REGULAR_EXPRESSION "no Linux build of the tool")

@@ -1,0 +1,104 @@
+// `taglens map` as a user runs it: the page goes to stdout or to the file
+// -o names, byte for byte the same; a file that cannot be checked gets no
+// page and a reason; and -o never writes over the file it maps. What the
+// page shows is tested in a browser (map_browser_test.py).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "run_tool.h"
+#include "scratch_dir.h"
+#include "temp_file.h"
+#include "tiff_builder.h"
+
+namespace {
+
+using tifftest::Bytes;
+using tifftest::TempFile;
+using tifftest::TiffBuilder;
+using tooltest::runTool;
+using tooltest::ScratchDir;
+
+// One IFD whose single strip of 900 bytes has 100 in the file.
+Bytes stripPastEnd() {
+    auto layout = [](std::uint32_t offset) {
+        TiffBuilder tiff;
+        tiff.ifd()
+            .shortValue(tifftest::kImageWidth, 10)
+            .shortValue(tifftest::kImageLength, 10)
+            .raw(tifftest::kStripOffsets, tifftest::kLong, 1, offset)
+            .raw(tifftest::kStripByteCounts, tifftest::kLong, 1, 900);
+        return tiff;
+    };
+    auto offset = static_cast<std::uint32_t>(layout(0).build().size());
+    return layout(offset).trailer(Bytes(100, 0x55)).build();
+}
+
+std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+Bytes fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Map, ThePageGoesToStdoutOrToTheFileNamedTheSame) {
+    TempFile tiff(stripPastEnd());
+    ScratchDir scratch;
+    const std::string page = scratch.path() + "/page.html";
+
+    auto toStdout = runTool({"map", tiff.path()});
+    ASSERT_EQ(toStdout.exitStatus, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.err, "");
+    EXPECT_EQ(toStdout.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+    EXPECT_NE(toStdout.out.find("data-runs-past-end"), std::string::npos);
+
+    auto toFile = runTool({"map", tiff.path(), "-o", page});
+    ASSERT_EQ(toFile.exitStatus, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(toFile.err, "");
+    // The file holds "\n" line ends on every platform; stdout on Windows
+    // gets CRLF, which the run turns back.
+    EXPECT_EQ(text(fileBytes(page)), toStdout.out);
+    EXPECT_EQ(fileBytes(tiff.path()), stripPastEnd()) << "the mapped file changed";
+}
+
+struct Refusal {
+    const char* label;
+    std::vector<std::string> args;
+    int exitStatus;
+    std::string errorHas;
+};
+
+TEST(Map, RefusesWithAReasonAndWritesNothingOverTheFile) {
+    ScratchDir scratch;
+    TempFile tiff(stripPastEnd());
+    TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
+    const std::filesystem::path tiffPath(tiff.path());
+    const std::string sameFileOtherSpelling =
+        (tiffPath.parent_path() / "." / tiffPath.filename()).string();
+    const std::string page = scratch.path() + "/page.html";
+    const Refusal refusals[] = {
+        {"-o names the file", {"map", tiff.path(), "-o", tiff.path()}, 1, "-o names the file itself"},
+        {"-o names the file another way", {"map", tiff.path(), "-o", sameFileOtherSpelling}, 1,
+         "-o names the file itself"},
+        {"not a TIFF", {"map", notTiff.path(), "-o", page}, 1, "not checked: not a TIFF file"},
+        {"missing file", {"map", scratch.path() + "/missing.tif", "-o", page}, 1, "cannot open"},
+        {"a folder that is not there", {"map", tiff.path(), "-o", scratch.path() + "/no/page.html"}, 1,
+         "cannot write"},
+        {"no file", {"map"}, 2, "FILE is required"},
+        {"two files", {"map", tiff.path(), notTiff.path()}, 2, ""},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.label);
+        auto run = runTool(refusal.args);
+        EXPECT_EQ(run.exitStatus, refusal.exitStatus);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(refusal.errorHas), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(page)) << "a page was written";
+        EXPECT_EQ(fileBytes(tiff.path()), stripPastEnd()) << "the mapped file changed";
+    }
+}
+
+}  // namespace
