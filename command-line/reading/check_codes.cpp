@@ -64,7 +64,7 @@ constexpr CodeInfo kCodes[] = {
      "these are counts of pixels, rows or bits"},
     {CheckCode::kValueUndefined, "value-undefined", W,
      "SubfileType, Compression, PhotometricInterpretation, PlanarConfiguration or ResolutionUnit has a value "
-     "no specification defines",
+     "no TIFF standard defines",
      "each of these fields lists its values"},
     {CheckCode::kPhotometricMismatch, "photometric-mismatch", E,
      "PhotometricInterpretation disagrees with SamplesPerPixel or the ColorMap",

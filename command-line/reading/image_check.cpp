@@ -210,7 +210,7 @@ private:
     void undefinedValue(std::uint16_t tag, std::uint32_t v) {
         context_.add(CheckCode::kValueUndefined, [&] {
             return Described{at(*field(tag)),
-                             fmt::format("{} is {}, a value no specification defines", fieldName(tag), v)};
+                             fmt::format("{} is {}, a value no TIFF standard defines", fieldName(tag), v)};
         });
     }
 
