@@ -215,15 +215,15 @@ TEST(Windows, FixRepairsAFileAnotherProgramReadsSharingReadAndWrite) {
     {
         HeldFile held(file.path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
         ASSERT_TRUE(held.ok());
-        auto run = runTool({"fix", "--dry-run", file.path()});
+        auto run = runTool({"fix", "--dry-run", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, repaired + " (dry run: the file is unchanged)\n");
         EXPECT_EQ(file.read(), bytes);
-        run = runTool({"fix", file.path()});
+        run = runTool({"fix", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, repaired + "\n");
         // Read again after the repair, through a copy as well.
-        run = runTool({"fix", "--json", file.path()});
+        run = runTool({"fix", "--min-age", "0", "--json", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         const json report = json::parse(run.out).at(0);
         EXPECT_EQ(report.at("outcome"), "nothing to repair") << run.out;
@@ -281,14 +281,14 @@ TEST(Windows, PathsLongerThanMaxPath) {
         SCOPED_TRACE(name);
         auto run = runTool({"size", name}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, name + ": width 30, height 30, x resolution 96, y resolution 96\n");
+        EXPECT_EQ(run.out, name + ": width 30, height 30, x resolution 96/1 dpi, y resolution 96/1 dpi\n");
         run = runTool({"list", "--json", name}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(json::parse(run.out).at(0).at("file"), name);
         run = runTool({"list", name}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out.substr(0, name.size() + 1), name + "\n");
-        run = runTool({"fix", "--dry-run", name}, root);
+        run = runTool({"fix", "--dry-run", "--min-age", "0", name}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out, name + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
     }
@@ -302,9 +302,9 @@ TEST(Windows, PathsLongerThanMaxPath) {
         SCOPED_TRACE(top);
         auto run = runTool({"size", "-r", top}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, found + ": width 30, height 30, x resolution 96, y resolution 96\n");
+        EXPECT_EQ(run.out, found + ": width 30, height 30, x resolution 96/1 dpi, y resolution 96/1 dpi\n");
     }
-    auto run = runTool({"fix", tree.file()}, root);
+    auto run = runTool({"fix", "--min-age", "0", tree.file()}, root);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_EQ(run.out, tree.file() + ": StripByteCounts 900 -> 592\n");
     run = runTool({"list", "missing\\" + tree.file()}, root);
