@@ -3,7 +3,12 @@
 // a long listing moves to a temporary file as it grows (batch/output_spool.h),
 // so a file of many pages costs little memory. A file that fails part-way
 // prints none of its listing, only the reason, so the text is handed on
-// only once the whole file has been read.
+// only once the whole file has been read. A listing stops at the entry
+// bound (--max-entries): the entries up to it are printed, marked as cut,
+// and the file fails, so that one hostile file can neither stall a batch
+// nor fill the disk with its spool.
+#include <fmt/core.h>
+
 #include "batch/output_spool.h"
 #include "cli/commands.h"
 #include "output/json_output.h"
@@ -31,12 +36,20 @@ private:
 };
 
 template <typename Writer>
-FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool) {
+FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, std::uint64_t maxEntries) {
     SpoolingWriter<Writer> spooling(writer, spool);
-    std::string error = visitListing(path, spooling);
-    if (!error.empty()) return FileResult{Outcome::kFailed, "", error, nullptr};
-    writer.finish();
-    return FileResult{Outcome::kDone, std::move(spool.text), "", spool.spilled()};
+    ListingLimits limits;
+    limits.entries = maxEntries;
+    ListingEnd end = visitListing(path, spooling, limits);
+    if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
+    if (!end.truncated) {
+        writer.finish();
+        return FileResult{Outcome::kDone, std::move(spool.text), "", spool.spilled()};
+    }
+    writer.finish(end.entries);
+    std::string message = fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
+                                      end.entries);
+    return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
 }
 
 }  // namespace
@@ -45,15 +58,17 @@ int runList(const ListOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kBlocks);
     const OutputStyle style = command.style;
-    command.work = [style](const std::string& path) {
+    const std::uint64_t maxEntries = options.bound.maxEntries;
+    command.work = [style, maxEntries](const std::string& path) {
         OutputSpool spool;
         if (style == OutputStyle::kBlocks) {
             ListingTextWriter writer(path, spool.text);
-            return listWith(path, writer, spool);
+            return listWith(path, writer, spool, maxEntries);
         }
         ListingJsonWriter writer(path, style, spool.text);
-        FileResult result = listWith(path, writer, spool);
-        if (result.outcome == Outcome::kFailed) result.out = jsonRecord(errorJson(path, result.error), style);
+        FileResult result = listWith(path, writer, spool, maxEntries);
+        // A file that could not be listed has no text; one stopped at the bound keeps its own.
+        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut) result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };
     return runBatch(options.batch, command);

@@ -157,8 +157,14 @@ void ListingJsonWriter::ifd(const Ifd& ifd) {
     close('}');
 }
 
-void ListingJsonWriter::finish() {
+void ListingJsonWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
     close(']');
+    if (truncatedAfter) {
+        key("truncated");
+        out_ += "true";
+        key("listedEntries");
+        appendDecimal(out_, *truncatedAfter);
+    }
     close('}');
     if (!pretty_) out_ += '\n';
 }

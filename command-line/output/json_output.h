@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "batch/file_result.h"
@@ -15,7 +16,9 @@ namespace tool {
 
 // Writes a file's listing into `out` while it is read, as the object
 // {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...]}]},
-// each entry {"tag", "name", "type", "typeName", "count", "dataOffset", "text": [lines]}.
+// each entry {"tag", "name", "type", "typeName", "count", "dataOffset", "text": [lines]};
+// a listing stopped at the entry bound ends with "truncated": true and
+// "listedEntries", the entries it holds.
 // The bytes are those jsonRecord gives for the same object in `style`
 // (kJsonArray or kJsonLines), without building it: a listing of many
 // pages would be a document tree many times the size of its text.
@@ -24,8 +27,9 @@ public:
     ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    // Closes the object (and ends the line for kJsonLines).
-    void finish();
+    // Closes the object (and ends the line for kJsonLines); `truncatedAfter`
+    // when the listing stopped at the entry bound after that many entries.
+    void finish(std::optional<std::uint64_t> truncatedAfter = std::nullopt);
 
 private:
     void open(char bracket);

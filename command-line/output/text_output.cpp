@@ -173,10 +173,16 @@ void ListingTextWriter::ifd(const Ifd& ifd) {
     if (!ifd.entries.empty()) table(ifd.entries);
 }
 
-void ListingTextWriter::finish() {
+void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
     if (ifds_ == 0) {
         out_ += kIndent;
         out_ += "no IFDs\n";
+    }
+    if (truncatedAfter) {
+        out_ += kIndent;
+        out_ += "stopped after ";
+        appendDecimal(out_, *truncatedAfter);
+        out_ += " entries (--max-entries)\n";
     }
 }
 

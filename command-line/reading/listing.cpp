@@ -63,20 +63,21 @@ std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
     return ifdOffset + kEntryCountSize + kEntrySize * static_cast<std::uint64_t>(entryIndex);
 }
 
-std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit) {
+ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits) {
+    auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     LibraryPath name = libraryPath(path);
-    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
+    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return failure(whyNotOpened(path));
     CloseOnExit closeFile;
 
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) return whyHeaderRefused(status, header);
+    if (status != ResultOk) return failure(whyHeaderRefused(status, header));
     visitor.header(headerOf(header));
 
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
     std::int32_t ifdCount = GetIFDCount(kReserved);
-    if (ifdCount == 0 && header.firstIfdOffset != 0) return "cannot read the IFD chain";
+    if (ifdCount == 0 && header.firstIfdOffset != 0) return failure("cannot read the IFD chain");
 
     // GetTag walks from the IFD its header record names. A record naming
     // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
@@ -90,7 +91,17 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
     // One Ifd for the whole file: its entries' strings are filled again for
     // each IFD rather than made anew.
     Ifd ifd;
-    for (std::int32_t number = 1; number <= std::min(ifdCount, ifdLimit); ++number) {
+    ListingEnd end;
+    // At the bound, the entries so far go to the visitor and nothing more
+    // is read; an IFD none of whose entries fit is not handed over.
+    auto atBound = [&] { return limits.entries != 0 && end.entries == limits.entries; };
+    auto cut = [&](std::size_t used) {
+        end.truncated = true;
+        ifd.entries.resize(used);
+        if (used > 0) visitor.ifd(ifd);
+        return end;
+    };
+    for (std::int32_t number = 1; number <= std::min(ifdCount, limits.ifds); ++number) {
         ifd.number = number;
         ifd.offset.reset();
         std::size_t used = 0;
@@ -109,23 +120,27 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
             here.firstIfdOffset = tag.ifdOffset;
             here.firstIfdEntryCount = tag.ifdEntryCount;
             std::int32_t entryCount = tag.ifdEntryCount;
+            if (atBound()) return cut(used);
             copyEntry(tag, nextSlot(ifd.entries, used++));
+            ++end.entries;
             for (std::int32_t index = 2; index <= entryCount; ++index) {
+                if (atBound()) return cut(used);
                 if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
-                    return fmt::format("cannot read entry {} of IFD {}", index, number);
+                    return failure(fmt::format("cannot read entry {} of IFD {}", index, number));
                 copyEntry(tag, nextSlot(ifd.entries, used++));
+                ++end.entries;
             }
         }
         ifd.entries.resize(used);
         visitor.ifd(ifd);
     }
-    return "";
+    return end;
 }
 
 ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
     ListingResult result;
     WholeListing whole(result.listing);
-    result.error = visitListing(path, whole, ifdLimit);
+    result.error = visitListing(path, whole, ListingLimits{ifdLimit, 0}).error;
     return result;
 }
 
