@@ -1,4 +1,8 @@
-// Reading the batch's inputs with std::filesystem. In a walk, a symlink to
+// Reading the batch's inputs: the arguments and the list with
+// std::filesystem, the walk's directories through the platform's
+// DirectoryReader, which costs the directory reads and little more, since
+// a tree of many small files is walked about as fast as its files are read
+// (with --jobs the tool walks while the workers read). In a walk, a symlink to
 // a file counts as that file (named by the link, so the .tif/.tiff rule
 // reads the link's name; a dangling link is passed on and fails to open,
 // which tells the user). A symlink to a directory is not followed, so a
@@ -13,7 +17,6 @@
 #include "batch/path_source.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iostream>
 
@@ -29,12 +32,18 @@ fs::path pathOf(const std::string& name) { return fs::u8path(name); }
 // (on Windows "tree\sub\a.tif" also for "tree/"; on POSIX unchanged).
 std::string nameOf(fs::path path) { return path.make_preferred().u8string(); }
 
-bool hasTiffName(const fs::path& path) {
-    std::string name = path.filename().u8string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+// Whether a name ends in .tif or .tiff, in any case (ASCII letters only,
+// whatever the locale).
+bool hasTiffName(std::string_view name) {
     auto endsWith = [&](std::string_view suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (name.size() < suffix.size()) return false;
+        std::string_view end = name.substr(name.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i) {
+            char c = end[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != suffix[i]) return false;
+        }
+        return true;
     };
     return endsWith(".tif") || endsWith(".tiff");
 }
@@ -62,7 +71,7 @@ std::optional<InputItem> PathSource::next() {
             const std::string& file = options_.files[nextArgument_++];
             std::error_code ignored;
             if (options_.recursive && fs::is_directory(pathOf(file), ignored)) {
-                if (auto failure = enterDirectory(pathOf(file))) return failure;
+                if (auto failure = enterDirectory(nameOf(pathOf(file)))) return failure;
                 continue;
             }
             return InputItem{file, ""};
@@ -73,47 +82,39 @@ std::optional<InputItem> PathSource::next() {
 }
 
 // Opens a directory for the walk; an item only when it cannot be read.
-std::optional<InputItem> PathSource::enterDirectory(const fs::path& directory) {
-    std::error_code error;
-    fs::directory_iterator entries(directory, error);
-    if (error) return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
-    walk_.push_back(std::move(entries));
+std::optional<InputItem> PathSource::enterDirectory(const std::string& directory) {
+    auto reader = std::make_unique<DirectoryReader>(directory);
+    if (!reader->error().empty()) return InputItem{directory, "cannot read the directory: " + reader->error()};
+    walk_.push_back(OpenDirectory{directory, std::move(reader)});
     return std::nullopt;
 }
 
 // The next wanted file of the innermost open directory; nullopt when that
 // directory is done (closed) or an entry was a subdirectory (opened).
 std::optional<InputItem> PathSource::nextFromWalk() {
-    fs::directory_iterator& entries = walk_.back();
-    while (entries != fs::directory_iterator()) {
-        fs::directory_entry entry = *entries;
-        std::error_code error;
-        entries.increment(error);
-        if (error) {
-            fs::path directory = entry.path().parent_path();
-            walk_.pop_back();
-            return InputItem{nameOf(directory), "cannot read the directory: " + error.message()};
-        }
-        std::error_code ignored;
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored) && !isUnreportedLink(entry.path())) {
-            // `entries` dies when walk_ grows.
-            if (auto failure = enterDirectory(entry.path())) return failure;
+    DirectoryReader& reader = *walk_.back().reader;
+    while (reader.next(entry_)) {
+        if (entry_.kind == EntryKind::kDirectory) {
+            // `reader` dies when walk_ grows.
+            if (auto failure = enterDirectory(entry_.path)) return failure;
             return std::nullopt;
         }
-        if (wanted(entry)) return InputItem{nameOf(entry.path()), ""};
+        if (wanted(entry_)) return InputItem{entry_.path, ""};
     }
+    std::optional<InputItem> failure;
+    if (!reader.error().empty())
+        failure = InputItem{walk_.back().path, "cannot read the directory: " + reader.error()};
     walk_.pop_back();
-    return std::nullopt;
+    return failure;
 }
 
-bool PathSource::wanted(const fs::directory_entry& entry) const {
-    if (!options_.allFiles && !hasTiffName(entry.path())) return false;
-    std::error_code error;
-    // The entry's type comes from the directory itself; only a symlink
+bool PathSource::wanted(const DirectoryEntry& entry) const {
+    if (!options_.allFiles && !hasTiffName(std::string_view(entry.path).substr(entry.nameStart))) return false;
+    // The entry's kind comes from the directory itself; only a symlink
     // costs a stat, to see what it points to.
-    if (!entry.is_symlink(error)) return entry.is_regular_file(error);
-    fs::file_status target = entry.status(error);
-    return fs::is_regular_file(target) || target.type() == fs::file_type::not_found;  // dangling: passed on
+    if (entry.kind != EntryKind::kSymlink) return entry.kind == EntryKind::kRegularFile;
+    LinkTarget target = linkTarget(entry.path);
+    return target == LinkTarget::kRegularFile || target == LinkTarget::kMissing;  // dangling: passed on
 }
 
 std::optional<InputItem> PathSource::listFailure(const std::string& why) {
@@ -143,7 +144,7 @@ std::optional<InputItem> PathSource::nextFromList() {
         if (line.empty()) continue;
         if (options_.recursive) {
             std::error_code ignored;
-            if (fs::is_directory(pathOf(line), ignored)) return enterDirectory(pathOf(line));
+            if (fs::is_directory(pathOf(line), ignored)) return enterDirectory(nameOf(pathOf(line)));
         }
         return InputItem{line, ""};
     }

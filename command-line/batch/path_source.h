@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/directories.h"
+
 namespace tool {
 
 struct InputOptions {
@@ -49,12 +51,17 @@ private:
     std::optional<InputItem> nextFromWalk();
     std::optional<InputItem> nextFromList();
     std::optional<InputItem> listFailure(const std::string& why);
-    std::optional<InputItem> enterDirectory(const std::filesystem::path& directory);
-    bool wanted(const std::filesystem::directory_entry& entry) const;
+    std::optional<InputItem> enterDirectory(const std::string& directory);
+    bool wanted(const DirectoryEntry& entry) const;
 
     const InputOptions& options_;
     std::size_t nextArgument_ = 0;
-    std::vector<std::filesystem::directory_iterator> walk_;  // the open directories, innermost last
+    struct OpenDirectory {
+        std::string path;  // as the walk names it
+        std::unique_ptr<DirectoryReader> reader;
+    };
+    std::vector<OpenDirectory> walk_;  // innermost last
+    DirectoryEntry entry_;             // the walk's last entry, its room kept for the next
     std::unique_ptr<std::ifstream> listFile_;
     std::istream* list_ = nullptr;
     bool listDone_ = false;

@@ -59,14 +59,14 @@ void MessageReader::add(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-std::optional<std::string> MessageReader::next() {
+std::optional<std::string_view> MessageReader::next() {
     std::string_view rest(buffer_);
     rest.remove_prefix(start_);
     if (rest.size() < kLengthBytes) return std::nullopt;
     std::size_t length = readLength(rest);
     if (rest.size() - kLengthBytes < length) return std::nullopt;
     start_ += kLengthBytes + length;
-    return std::string(rest.substr(kLengthBytes, length));
+    return rest.substr(kLengthBytes, length);
 }
 
 std::optional<FileResult> parseResult(std::string_view body) {
