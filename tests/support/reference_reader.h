@@ -8,6 +8,7 @@
 // disagree on any input, one of them is wrong.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -94,7 +95,20 @@ public:
         for (std::uint32_t at : ifds) {
             seek(at);
             const std::uint32_t count = u16();
-            for (std::uint32_t e = 0; e < count; ++e) capture(readEntry(), facts);
+            for (std::uint32_t e = 0; e < count; ++e) {
+                if (pos_ >= bytes_.size()) {
+                    // Entries from here read as zeros (tag 0, type 0: nothing to
+                    // capture) and each moves the position 8 bytes, until the
+                    // position wraps past 2^32 back into the file.
+                    const std::uint64_t beforeWrap = ((std::uint64_t{1} << 32) - pos_ + 7) / 8;
+                    const std::uint32_t passed = static_cast<std::uint32_t>(
+                        std::min<std::uint64_t>(count - e, beforeWrap));
+                    pos_ += passed * 8;
+                    e += passed - 1;
+                    continue;
+                }
+                capture(readEntry(), facts);
+            }
         }
         answer.ok = true;
         answer.width = static_cast<std::int32_t>(facts[0]);
