@@ -9,6 +9,9 @@ namespace tool {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+constexpr std::uint64_t kLargestBody = 0xFFFFFFFF;
+constexpr const char* kTooLongForWorker =
+    "the output is 4 GiB or more, too long to pass from a worker process (run without --jobs)";
 
 void appendLength(std::string& into, std::size_t length) {
     auto value = static_cast<std::uint32_t>(length);
@@ -30,6 +33,12 @@ void appendPathMessage(std::string& into, std::string_view path) {
 }
 
 void appendResultMessage(std::string& into, const FileResult& result) {
+    // A length past 32 bits would wrap and garble every message after it.
+    std::uint64_t outSize = result.out.size() + (result.spilledOut ? result.spilledOut->size() : 0);
+    if (1 + kLengthBytes + outSize + result.error.size() > kLargestBody) {
+        appendResultMessage(into, FileResult{Outcome::kFailed, "", kTooLongForWorker, nullptr});
+        return;
+    }
     if (result.spilledOut) {
         // A text too long to hold is held all the same for the message;
         // only a run without workers prints it piece by piece.
