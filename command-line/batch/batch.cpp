@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "batch/exit_status.h"
+#include "batch/read_ahead.h"
 #include "batch/waiting_results.h"
 #include "batch/worker_protocol.h"
 #include "platform/worker_processes.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr std::size_t kPathsPerWorker = 256;
 // A worker sends its answers this many at a time (or when its queue is
 // empty), so the tool tops its queue up while it is still busy.
-constexpr std::size_t kAnswersPerWrite = 64;
+constexpr std::size_t kAnswersPerWrite = kPathsPerWorker / 2;
 // The queues are topped up once one has fallen to this, so that paths go
 // out in a few large writes rather than one small one per answer.
 constexpr std::size_t kTopUpAt = kPathsPerWorker / 2;
@@ -72,7 +73,7 @@ struct Sent {
 
 class ParallelBatch {
 public:
-    ParallelBatch(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console,
+    ParallelBatch(ReadAheadPaths& source, const BatchCommand& command, BatchOutput& output, Console& console,
                   WorkerProcesses& workers)
         : source_(source),
           command_(command),
@@ -212,7 +213,7 @@ private:
         while (std::optional<NumberedResult> ready = results_.takeNext()) output_.add(ready->path, ready->result);
     }
 
-    PathSource& source_;
+    ReadAheadPaths& source_;
     const BatchCommand& command_;
     BatchOutput& output_;
     Console& console_;
@@ -251,7 +252,8 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
     if (workers.count() < jobs)
         console.note(fmt::format("{}; working with {} worker processes", workers.startError(), workers.count()));
     if (workers.count() == 0) return runHere(source, command, output, console);
-    return ParallelBatch(source, command, output, console, workers).run();
+    ReadAheadPaths paths(source, options.inputs.recursive && options.inputs.filesFrom.empty());
+    return ParallelBatch(paths, command, output, console, workers).run();
 }
 
 }  // namespace tool
