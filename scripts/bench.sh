@@ -78,7 +78,8 @@ fi
 
 # Batches: the tool over many small files. 200,000 files of about 250 bytes
 # (every 50th with a StripByteCounts past the end), a thousand to a folder:
-# folders 000-099 are the 100,000-file batch, 000 the 1,000-file one.
+# folders 000-099 are the 100,000-file batch, 000-019 the 20,000-file one,
+# 000 the 1,000-file one.
 batch="$workloads/batch"
 "$build/bench/taglens_batch_files" "$batch" 200000
 find "$batch" -type f -exec cat {} + >/dev/null
