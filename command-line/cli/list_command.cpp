@@ -68,7 +68,8 @@ int runList(const ListOptions& options) {
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, maxEntries);
         // A file that could not be listed has no text; one stopped at the bound keeps its own.
-        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut) result.out = jsonRecord(errorJson(path, result.error), style);
+        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut)
+            result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };
     return runBatch(options.batch, command);
