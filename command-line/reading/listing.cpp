@@ -66,7 +66,8 @@ std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits) {
     auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     LibraryPath name = libraryPath(path);
-    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return failure(whyNotOpened(path));
+    if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk)
+        return failure(whyNotOpened(path));
     CloseOnExit closeFile;
 
     TiffHeaderInfo header{};

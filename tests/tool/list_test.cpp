@@ -237,7 +237,8 @@ TEST(List, EntryBoundCutsAListingAtExactlyNEntries) {
             EXPECT_EQ(listing.value("truncated", false), true);
             EXPECT_EQ(listing.value("listedEntries", 0u), listed);
             EXPECT_EQ(run.err, "taglens: " + std::string(c.file.path()) + ": listing stopped after " +
-                                   std::to_string(listed) + " entries (--max-entries N raises the bound, 0 lifts it)\n");
+                                   std::to_string(listed) +
+                                   " entries (--max-entries N raises the bound, 0 lifts it)\n");
         } else {
             EXPECT_FALSE(listing.contains("truncated"));
             EXPECT_EQ(run.err, "");

@@ -75,7 +75,8 @@ bool DirectoryReader::next(DirectoryEntry& entry) {
 
 LinkTarget linkTarget(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? LinkTarget::kRegularFile : LinkTarget::kOther;
+    if (stat(path.c_str(), &status) == 0)
+        return S_ISREG(status.st_mode) ? LinkTarget::kRegularFile : LinkTarget::kOther;
     return errno == ENOENT || errno == ENOTDIR ? LinkTarget::kMissing : LinkTarget::kOther;
 }
 
