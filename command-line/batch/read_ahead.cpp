@@ -1,7 +1,11 @@
-// The walk's thread fills a block and hands it over when it is full, or
-// at once when the tool is waiting for one, so that a sparse tree (a few
-// TIFF files among many others) does not hold the workers up.
+// The walk's thread fills a block and hands it over when it is full, or,
+// when the tool is waiting for one, once it holds an eighth of a block: a
+// sparse tree (a few TIFF files among many others) does not hold the
+// workers up for long, and a tool quicker than the walk does not take its
+// paths one at a time, each with a thread woken for it.
 #include "batch/read_ahead.h"
+
+#include "platform/threads.h"
 
 namespace tool {
 namespace {
@@ -12,7 +16,7 @@ constexpr std::size_t kBlocksAhead = 8;
 }  // namespace
 
 ReadAheadPaths::ReadAheadPaths(PathSource& source, bool threaded) : source_(source) {
-    if (threaded) walker_ = std::thread([this] { walk(); });
+    if (threaded) walker_ = startBackgroundThread([this] { walk(); });
 }
 
 ReadAheadPaths::~ReadAheadPaths() {
@@ -60,7 +64,7 @@ void ReadAheadPaths::walk() {
         }
         std::unique_lock<std::mutex> lock(mutex_);
         if (stopping_) return;
-        if (more && block.size() < kBlockItems && !(consumerWaiting_ && !block.empty())) continue;
+        if (more && block.size() < kBlockItems && !(consumerWaiting_ && block.size() >= kBlockItems / 8)) continue;
         changed_.wait(lock, [this] { return blocks_.size() < kBlocksAhead || stopping_; });
         if (stopping_) return;
         if (!block.empty()) blocks_.push_back(std::move(block));
