@@ -78,28 +78,67 @@ fi
 
 # Batches: the tool over many small files. 200,000 files of about 250 bytes
 # (every 50th with a StripByteCounts past the end), a thousand to a folder:
-# folders 000-099 are the 100,000-file batch, 000 the 1,000-file one.
+# folders 000-099 are the 100,000-file batch, 000-019 the 20,000-file one,
+# 000 the 1,000-file one.
 batch="$workloads/batch"
 "$build/bench/taglens_batch_files" "$batch" 200000
 find "$batch" -type f -exec cat {} + >/dev/null
+batch20k=("$batch"/0[01]*)
 batch100k=("$batch"/0*)
+
+# The tool as it was before: TAGLENS_BENCH_BEFORE (a revision, by default
+# the commit before HEAD), built beside this one from its own sources, so
+# that the batch figures come out before and after in one run.
+before_revision=$(git rev-parse "${TAGLENS_BENCH_BEFORE:-HEAD~1}")
+before="$build/bench/before"
+if [ "$(cat "$before/revision" 2>/dev/null)" != "$before_revision" ]; then
+    rm -rf "$before"
+    mkdir -p "$before/source"
+    git archive "$before_revision" | tar -x -C "$before/source"
+    cmake -S "$before/source" -B "$before/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DTAGLENS_BUILD_TESTS=OFF --log-level=WARNING >/dev/null
+    cmake --build "$before/build" -j "$(nproc)" --target taglens_tool >/dev/null
+    echo "$before_revision" >"$before/revision"
+fi
+
+# The best of 5 runs of each command, in seconds, one a line.
+best_of_5() {
+    local result
+    result="$(mktemp)"
+    hyperfine --style none --warmup 1 --runs 5 -N --export-json "$result" "$@" >/dev/null 2>&1
+    jq -r '.results[].min' "$result"
+    rm -f "$result"
+}
+
 echo
-echo "### Batches: worker processes (taglens size over 100,000 files)"
+echo "### Batches: worker processes (taglens size -r), before and after"
+echo
+echo "Before: $(git log -1 --format='%h %s' "$before_revision" | cut -c1-72)"
 echo
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the workers)"
 echo
 if [ "$(nproc)" -lt 8 ]; then
     echo "(only $(nproc) cores: --jobs 8 against --jobs 1 needs 8 or more, skipped)"
 else
-    table="$(mktemp)"
-    csv="$(mktemp)"
-    hyperfine --style none --warmup 1 --runs 5 -N --export-markdown "$table" --export-csv "$csv" \
-        -n "taglens size --jobs 1" "$build/taglens size -r --jobs 1 ${batch100k[*]}" \
-        -n "taglens size --jobs 8" "$build/taglens size -r --jobs 8 ${batch100k[*]}" >/dev/null 2>&1
-    cat "$table"
-    awk -F, 'NR == 2 {one = $2} NR == 3 {eight = $2}
-        END {printf "\n--jobs 8: %.2fx faster than --jobs 1 (target >= 5x)\n", one / eight}' "$csv"
-    rm -f "$table" "$csv"
+    echo "| files | before --jobs 1 | before --jobs 8 | before ratio | after --jobs 1 | after --jobs 8 | after ratio | target |"
+    echo "|---|---|---|---|---|---|---|---|"
+    for files in 20000 100000 200000; do
+        case $files in
+            20000) folders=("${batch20k[@]}") ;;
+            100000) folders=("${batch100k[@]}") ;;
+            200000) folders=("$batch") ;;
+        esac
+        mapfile -t times < <(best_of_5 \
+            "$before/build/taglens size -r --jobs 1 ${folders[*]}" "$before/build/taglens size -r --jobs 8 ${folders[*]}" \
+            "$build/taglens size -r --jobs 1 ${folders[*]}" "$build/taglens size -r --jobs 8 ${folders[*]}")
+        target=">= 5x"
+        [ "$files" -ne 20000 ] && target="after --jobs 8 no slower than before"
+        awk -v f="$files" -v b1="${times[0]}" -v b8="${times[1]}" -v a1="${times[2]}" -v a8="${times[3]}" -v t="$target" '
+            function ms(s) { return sprintf("%.1f ms", s * 1000) }
+            BEGIN { printf "| %d | %s | %s | %.2fx | %s | %s | %.2fx | %s |\n", f, ms(b1), ms(b8), b1 / b8, ms(a1), ms(a8), a1 / a8, t }'
+    done
+    echo
+    echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
 
 # Maximum resident set size of the whole run (the tool, and its largest

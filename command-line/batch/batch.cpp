@@ -17,11 +17,12 @@
 
 #include <algorithm>
 #include <deque>
-#include <map>
 #include <optional>
 #include <thread>
 
 #include "batch/exit_status.h"
+#include "batch/read_ahead.h"
+#include "batch/waiting_results.h"
 #include "batch/worker_protocol.h"
 #include "platform/interrupts.h"
 #include "platform/worker_processes.h"
@@ -34,7 +35,10 @@ namespace {
 constexpr std::size_t kPathsPerWorker = 256;
 // A worker sends its answers this many at a time (or when its queue is
 // empty), so the tool tops its queue up while it is still busy.
-constexpr std::size_t kAnswersPerWrite = 64;
+constexpr std::size_t kAnswersPerWrite = kPathsPerWorker / 2;
+// The queues are topped up once one has fallen to this, so that paths go
+// out in a few large writes rather than one small one per answer.
+constexpr std::size_t kTopUpAt = kPathsPerWorker / 2;
 // Files sent or waiting to be printed, per worker: room for the others to
 // go on while one worker is on a slow file.
 constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
@@ -62,12 +66,12 @@ int serveAsWorker(const BatchCommand& command) {
         requests.add(arrived);
         arrived.clear();
         std::size_t unsent = 0;
-        while (std::optional<std::string> path = requests.next()) {
+        while (std::optional<std::string_view> path = requests.next()) {
             if (interrupted()) {
                 writeToParent(answers);  // the tool prints what was done
                 return kExitSuccess;
             }
-            appendResultMessage(answers, command.work(*path));
+            appendResultMessage(answers, command.work(std::string(*path)));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
             answers.clear();
@@ -86,7 +90,7 @@ struct Sent {
 
 class ParallelBatch {
 public:
-    ParallelBatch(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console,
+    ParallelBatch(ReadAheadPaths& source, const BatchCommand& command, BatchOutput& output, Console& console,
                   WorkerProcesses& workers)
         : source_(source),
           command_(command),
@@ -126,7 +130,7 @@ public:
         }
         printReady();
         // After an interrupt: the results beyond a file that never started.
-        for (auto& [number, result] : results_) output_.add(result.first, result.second);
+        while (std::optional<NumberedResult> left = results_.takeAnyLeft()) output_.add(left->path, left->result);
         return output_.finish(stoppedBy_);
     }
 
@@ -149,7 +153,8 @@ private:
             }
             std::size_t number = nextNumber_++;
             if (!item->error.empty()) {
-                results_.emplace(number, std::make_pair(item->path, inputFailure(command_, *item)));
+                FileResult failure = inputFailure(command_, *item);
+                results_.put(number, std::move(item->path), std::move(failure));
                 continue;
             }
             return Sent{number, std::move(item->path)};
@@ -166,9 +171,17 @@ private:
         return best;
     }
 
+    bool anyWorkerHungry() const {
+        for (std::size_t i = 0; i < queued_.size(); ++i)
+            if (alive_[i] && queued_[i].size() <= kTopUpAt) return true;
+        return false;
+    }
+
     void sendMore() {
-        std::vector<std::string> batches(queued_.size());
-        while (nextNumber_ - nextToPrint_ < window_ || !retry_.empty()) {
+        if (!anyWorkerHungry()) return;
+        std::vector<std::string>& batches = batches_;
+        batches.resize(queued_.size());
+        while (nextNumber_ - results_.nextNumber() < window_ || !retry_.empty()) {
             std::optional<std::size_t> worker = idlestWorker();
             if (!worker) break;
             std::optional<Sent> sent = nextPath();
@@ -176,8 +189,10 @@ private:
             appendPathMessage(batches[*worker], sent->path);
             queued_[*worker].push_back(std::move(*sent));
         }
-        for (std::size_t i = 0; i < batches.size(); ++i)
+        for (std::size_t i = 0; i < batches.size(); ++i) {
             if (!batches[i].empty()) workers_.send(i, batches[i]);
+            batches[i].clear();
+        }
     }
 
     void take(WorkerProcesses::Received received) {
@@ -187,13 +202,13 @@ private:
             return;
         }
         readers_[worker].add(received.bytes);
-        while (std::optional<std::string> body = readers_[worker].next()) {
+        while (std::optional<std::string_view> body = readers_[worker].next()) {
             if (queued_[worker].empty()) break;  // an answer to nothing: ignore it
             Sent sent = std::move(queued_[worker].front());
             queued_[worker].pop_front();
             std::optional<FileResult> result = parseResult(*body);
             if (!result) result = FileResult{Outcome::kFailed, "", "the worker process sent a malformed result"};
-            results_.emplace(sent.number, std::make_pair(std::move(sent.path), std::move(*result)));
+            results_.put(sent.number, std::move(sent.path), std::move(*result));
         }
     }
 
@@ -207,9 +222,8 @@ private:
         if (!queue.empty()) {
             Sent lost = std::move(queue.front());
             queue.pop_front();
-            results_.emplace(lost.number,
-                             std::make_pair(std::move(lost.path),
-                                            FileResult{Outcome::kFailed, "", "the worker process ended while on this file"}));
+            results_.put(lost.number, std::move(lost.path),
+                         FileResult{Outcome::kFailed, "", "the worker process ended while on this file"});
         }
         // Back in front, in input order, ahead of any paths not yet read.
         for (auto it = queue.rbegin(); it != queue.rend(); ++it) retry_.push_front(std::move(*it));
@@ -222,21 +236,18 @@ private:
             if ((stoppedBy_ = interruptRequested()) != Interrupt::kNone) return;
             std::optional<Sent> sent = nextPath();
             if (!sent) break;
-            results_.emplace(sent->number, std::make_pair(sent->path, command_.work(sent->path)));
+            FileResult result = command_.work(sent->path);
+            results_.put(sent->number, std::move(sent->path), std::move(result));
             printReady();
             console_.flush();
         }
     }
 
     void printReady() {
-        for (auto it = results_.find(nextToPrint_); it != results_.end(); it = results_.find(nextToPrint_)) {
-            output_.add(it->second.first, it->second.second);
-            results_.erase(it);
-            ++nextToPrint_;
-        }
+        while (std::optional<NumberedResult> ready = results_.takeNext()) output_.add(ready->path, ready->result);
     }
 
-    PathSource& source_;
+    ReadAheadPaths& source_;
     const BatchCommand& command_;
     BatchOutput& output_;
     Console& console_;
@@ -245,10 +256,10 @@ private:
     std::vector<MessageReader> readers_;
     std::vector<bool> alive_;
     std::deque<Sent> retry_;
-    std::map<std::size_t, std::pair<std::string, FileResult>> results_;  // done, not yet printed
+    WaitingResults results_;  // done, not yet printed
+    std::vector<std::string> batches_;  // the path messages going to each worker, kept for their room
     std::size_t window_;
     std::size_t nextNumber_ = 0;
-    std::size_t nextToPrint_ = 0;
     bool inputEnded_ = false;
     Interrupt stoppedBy_ = Interrupt::kNone;
 };
@@ -279,7 +290,8 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
     if (workers.count() < jobs)
         console.note(fmt::format("{}; working with {} worker processes", workers.startError(), workers.count()));
     if (workers.count() == 0) return runHere(source, command, output, console);
-    return ParallelBatch(source, command, output, console, workers).run();
+    ReadAheadPaths paths(source, options.inputs.recursive && options.inputs.filesFrom.empty());
+    return ParallelBatch(paths, command, output, console, workers).run();
 }
 
 }  // namespace tool

@@ -39,6 +39,7 @@ public:
     bool read(const std::function<void(std::string_view)>& take) const;
     // Appends the whole text to `into`; false when it cannot be read back.
     bool readInto(std::string& into) const;
+    std::uint64_t size() const { return size_; }
 
 private:
     explicit SpilledText(std::FILE* file) : file_(file) {}

@@ -1,12 +1,15 @@
-// Reading the batch's inputs: directories through platform/directories.h,
-// names built with std::filesystem. In a walk, a symlink to a file counts
-// as that file (named by the link, so the .tif/.tiff rule reads the link's
-// name; a dangling link is passed on and fails to open, which tells the
-// user). A symlink to a directory is not followed, so a walk never loops
-// and never leaves the tree; a directory named on the command line is
-// walked even when it is a symlink. Other kinds of file (FIFOs, sockets,
-// devices) are left out of a walk. A directory that cannot be read is
-// reported and the walk goes on with the rest.
+// Reading the batch's inputs: the arguments and the list with
+// std::filesystem, the walk's directories through the platform's
+// DirectoryReader, which costs the directory reads and little more, since
+// a tree of many small files is walked about as fast as its files are read
+// (with --jobs the tool walks while the workers read). In a walk, a symlink to
+// a file counts as that file (named by the link, so the .tif/.tiff rule
+// reads the link's name; a dangling link is passed on and fails to open,
+// which tells the user). A symlink to a directory is not followed, so a
+// walk never loops and never leaves the tree; a directory named on the
+// command line is walked even when it is a symlink. Other kinds of file
+// (FIFOs, sockets, devices) are left out of a walk. A directory that
+// cannot be read is reported and the walk goes on with the rest.
 //
 // Paths are UTF-8 strings in the tool. std::filesystem keeps them natively
 // (bytes on POSIX, UTF-16 on Windows), so every conversion goes through
@@ -14,7 +17,6 @@
 #include "batch/path_source.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <iostream>
 
@@ -32,12 +34,18 @@ fs::path pathOf(const std::string& name) { return fs::u8path(name); }
 // (on Windows "tree\sub\a.tif" also for "tree/"; on POSIX unchanged).
 std::string nameOf(fs::path path) { return path.make_preferred().u8string(); }
 
-bool hasTiffName(const fs::path& path) {
-    std::string name = path.filename().u8string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+// Whether a name ends in .tif or .tiff, in any case (ASCII letters only,
+// whatever the locale).
+bool hasTiffName(std::string_view name) {
     auto endsWith = [&](std::string_view suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (name.size() < suffix.size()) return false;
+        std::string_view end = name.substr(name.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i) {
+            char c = end[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != suffix[i]) return false;
+        }
+        return true;
     };
     return endsWith(".tif") || endsWith(".tiff");
 }
@@ -63,7 +71,7 @@ std::optional<InputItem> PathSource::next() {
         if (nextArgument_ < options_.files.size()) {
             const std::string& file = options_.files[nextArgument_++];
             if (options_.recursive && isDirectory(file)) {
-                if (auto failure = enterDirectory(pathOf(file))) return failure;
+                if (auto failure = enterDirectory(nameOf(pathOf(file)))) return failure;
                 continue;
             }
             return InputItem{file, ""};
@@ -74,35 +82,39 @@ std::optional<InputItem> PathSource::next() {
 }
 
 // Opens a directory for the walk; an item only when it cannot be read.
-std::optional<InputItem> PathSource::enterDirectory(const fs::path& directory) {
-    DirectoryReader entries(directory.u8string());
-    if (!entries.error().empty()) return InputItem{nameOf(directory), "cannot read the directory: " + entries.error()};
-    walk_.push_back({directory, std::move(entries)});
+std::optional<InputItem> PathSource::enterDirectory(const std::string& directory) {
+    auto reader = std::make_unique<DirectoryReader>(directory);
+    if (!reader->error().empty()) return InputItem{directory, "cannot read the directory: " + reader->error()};
+    walk_.push_back(OpenDirectory{directory, std::move(reader)});
     return std::nullopt;
 }
 
 // The next wanted file of the innermost open directory; nullopt when that
 // directory is done (closed) or an entry was a subdirectory (opened).
 std::optional<InputItem> PathSource::nextFromWalk() {
-    OpenDirectory& open = walk_.back();
-    DirectoryEntry entry;
-    while (open.entries.next(entry)) {
-        if (entry.kind == EntryKind::kDirectory) {
-            // `open` dies when walk_ grows.
-            if (auto failure = enterDirectory(open.path / fs::u8path(entry.name))) return failure;
+    DirectoryReader& reader = *walk_.back().reader;
+    while (reader.next(entry_)) {
+        if (entry_.kind == EntryKind::kDirectory) {
+            // `reader` dies when walk_ grows.
+            if (auto failure = enterDirectory(entry_.path)) return failure;
             return std::nullopt;
         }
-        if (wanted(entry)) return InputItem{nameOf(open.path / fs::u8path(entry.name)), ""};
+        if (wanted(entry_)) return InputItem{entry_.path, ""};
     }
-    std::string error = open.entries.error();
-    fs::path directory = open.path;
+    std::optional<InputItem> failure;
+    if (!reader.error().empty())
+        failure = InputItem{walk_.back().path, "cannot read the directory: " + reader.error()};
     walk_.pop_back();
-    if (!error.empty()) return InputItem{nameOf(directory), "cannot read the directory: " + error};
-    return std::nullopt;
+    return failure;
 }
 
 bool PathSource::wanted(const DirectoryEntry& entry) const {
-    return entry.kind == EntryKind::kFile && (options_.allFiles || hasTiffName(fs::u8path(entry.name)));
+    if (!options_.allFiles && !hasTiffName(std::string_view(entry.path).substr(entry.nameStart))) return false;
+    // The entry's kind comes from the directory itself; only a symlink
+    // costs a stat, to see what it points to.
+    if (entry.kind != EntryKind::kSymlink) return entry.kind == EntryKind::kRegularFile;
+    LinkTarget target = linkTarget(entry.path);
+    return target == LinkTarget::kRegularFile || target == LinkTarget::kMissing;  // dangling: passed on
 }
 
 std::optional<InputItem> PathSource::listFailure(const std::string& why) {
@@ -136,7 +148,7 @@ std::optional<InputItem> PathSource::nextFromList() {
             if (!ok || name.empty()) return InputItem{line, "the list's line is not a name in base64"};
             line = std::move(name);
         }
-        if (options_.recursive && isDirectory(line)) return enterDirectory(pathOf(line));
+        if (options_.recursive && isDirectory(line)) return enterDirectory(nameOf(pathOf(line)));
         return InputItem{line, ""};
     }
     if (list_->bad()) return listFailure(std::strerror(errno));

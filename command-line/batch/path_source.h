@@ -52,17 +52,17 @@ private:
     std::optional<InputItem> nextFromWalk();
     std::optional<InputItem> nextFromList();
     std::optional<InputItem> listFailure(const std::string& why);
-    std::optional<InputItem> enterDirectory(const std::filesystem::path& directory);
+    std::optional<InputItem> enterDirectory(const std::string& directory);
     bool wanted(const DirectoryEntry& entry) const;
 
     const InputOptions& options_;
     std::size_t nextArgument_ = 0;
-    // A directory of the walk: its name as the walk built it, and its entries.
     struct OpenDirectory {
-        std::filesystem::path path;
-        DirectoryReader entries;
+        std::string path;  // as the walk names it
+        std::unique_ptr<DirectoryReader> reader;
     };
     std::vector<OpenDirectory> walk_;  // innermost last
+    DirectoryEntry entry_;             // the walk's last entry, its room kept for the next
     std::unique_ptr<std::ifstream> listFile_;
     std::istream* list_ = nullptr;
     bool listDone_ = false;

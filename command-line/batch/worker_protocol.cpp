@@ -9,6 +9,9 @@ namespace tool {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+constexpr std::uint64_t kLargestBody = 0xFFFFFFFF;
+constexpr const char* kTooLongForWorker =
+    "the output is 4 GiB or more, too long to pass from a worker process (run without --jobs)";
 
 void appendLength(std::string& into, std::size_t length) {
     auto value = static_cast<std::uint32_t>(length);
@@ -30,6 +33,12 @@ void appendPathMessage(std::string& into, std::string_view path) {
 }
 
 void appendResultMessage(std::string& into, const FileResult& result) {
+    // A length past 32 bits would wrap and garble every message after it.
+    std::uint64_t outSize = result.out.size() + (result.spilledOut ? result.spilledOut->size() : 0);
+    if (1 + kLengthBytes + outSize + result.error.size() > kLargestBody) {
+        appendResultMessage(into, FileResult{Outcome::kFailed, "", kTooLongForWorker, nullptr});
+        return;
+    }
     if (result.spilledOut) {
         // A text too long to hold is held all the same for the message;
         // only a run without workers prints it piece by piece.
@@ -59,14 +68,14 @@ void MessageReader::add(std::string_view bytes) {
     buffer_.append(bytes);
 }
 
-std::optional<std::string> MessageReader::next() {
+std::optional<std::string_view> MessageReader::next() {
     std::string_view rest(buffer_);
     rest.remove_prefix(start_);
     if (rest.size() < kLengthBytes) return std::nullopt;
     std::size_t length = readLength(rest);
     if (rest.size() - kLengthBytes < length) return std::nullopt;
     start_ += kLengthBytes + length;
-    return std::string(rest.substr(kLengthBytes, length));
+    return rest.substr(kLengthBytes, length);
 }
 
 std::optional<FileResult> parseResult(std::string_view body) {

@@ -22,8 +22,9 @@ void appendResultMessage(std::string& into, const FileResult& result);
 class MessageReader {
 public:
     void add(std::string_view bytes);
-    // The next whole message's body, if one has arrived.
-    std::optional<std::string> next();
+    // The next whole message's body, if one has arrived; it stays valid
+    // until the next add().
+    std::optional<std::string_view> next();
 
 private:
     std::string buffer_;

@@ -7,12 +7,20 @@
 
 #include "batch/batch.h"
 #include "batch/exit_status.h"
+#include "reading/listing.h"
 #include "reading/repair.h"
 
 namespace tool {
 
+// The bound on the entries one file's reading may go through, which every
+// command that reads each entry takes from --max-entries (addEntryBound).
+struct EntryBound {
+    std::uint64_t maxEntries = kDefaultMaxEntries;  // 0: no bound
+};
+
 struct ListOptions {
     BatchOptions batch;
+    EntryBound bound;
 };
 
 struct SizeOptions {

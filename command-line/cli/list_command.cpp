@@ -5,7 +5,10 @@
 // prints none of its listing, only the reason, so the text is handed on
 // only once the whole file has been read. An IFD that lies past or is cut
 // by the end of the file is listed as the library reads it, with a warning.
-#include <limits>
+// A listing stops at the entry bound (--max-entries): the entries up to it
+// are printed, marked as cut, and the file fails, so that one hostile file
+// can neither stall a batch nor fill the disk with its spool.
+#include <fmt/core.h>
 
 #include "batch/output_spool.h"
 #include "cli/commands.h"
@@ -42,21 +45,35 @@ private:
 };
 
 // Text keeps its warnings to stderr; JSON has them in the object too.
-void finishWith(ListingTextWriter& writer, const std::vector<std::string>&) { writer.finish(); }
-void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings) { writer.finish(warnings); }
-void finishWith(ListingCsvWriter&, const std::vector<std::string>&) {}
+// A cut listing says so in its text and JSON; CSV's rows stop, and stderr
+// says why.
+using Cut = std::optional<std::uint64_t>;
+void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut) { writer.finish(cut); }
+void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut) {
+    writer.finish(warnings, cut);
+}
+void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut) {}
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
 template <typename Writer>
-FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool) {
+FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, std::uint64_t maxEntries) {
     IfdEndWatch watch(path);
     SpoolingWriter<Writer> spooling(writer, spool, watch);
-    std::string error = visitListing(path, spooling, std::numeric_limits<std::int32_t>::max(), true);
-    if (!error.empty()) return FileResult{Outcome::kFailed, "", error, nullptr};
+    ListingLimits limits;
+    limits.entries = maxEntries;
+    ListingEnd end = visitListing(path, spooling, limits, true);
+    if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
-    finishWith(writer, warnings);
-    return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
+    if (!end.truncated) {
+        finishWith(writer, warnings, std::nullopt);
+        return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
+    }
+    finishWith(writer, warnings, end.entries);
+    std::string message = fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
+                                      end.entries);
+    if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
+    return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
 }
 
 }  // namespace
@@ -67,19 +84,22 @@ int runList(const ListOptions& options) {
     command.csvHeader = kListCsvHeader;
     const OutputStyle style = command.style;
     const bool escapeNames = options.batch.terminalOutput;
-    command.work = [style, escapeNames](const std::string& path) {
+    const std::uint64_t maxEntries = options.bound.maxEntries;
+    command.work = [style, escapeNames, maxEntries](const std::string& path) {
         OutputSpool spool;
         if (style == OutputStyle::kBlocks) {
             ListingTextWriter writer(path, escapeNames, spool.text);
-            return listWith(path, writer, spool);
+            return listWith(path, writer, spool, maxEntries);
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            return listWith(path, writer, spool);
+            return listWith(path, writer, spool, maxEntries);
         }
         ListingJsonWriter writer(path, style, spool.text);
-        FileResult result = listWith(path, writer, spool);
-        if (result.outcome == Outcome::kFailed) result.out = jsonRecord(errorJson(path, result.error), style);
+        FileResult result = listWith(path, writer, spool, maxEntries);
+        // A file that could not be listed has no text; one stopped at the bound keeps its own.
+        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut)
+            result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };
     if (style == OutputStyle::kJsonArray || style == OutputStyle::kJsonLines)

@@ -72,6 +72,17 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<cons
     parentOnly.insert(command.add_flag(tool::kWorkerOption, batch.worker)->group(""));
 }
 
+// --max-entries, the one option of the entry bound: each command that reads
+// every entry of a file adds it over its own EntryBound. Workers get it
+// with the rest of the command's options.
+void addEntryBound(CLI::App& command, tool::EntryBound& bound) {
+    command
+        .add_option("--max-entries", bound.maxEntries,
+                    "Stop a file after N entries: it fails, with the entries so far; 0: no bound")
+        ->type_name("N")
+        ->capture_default_str();
+}
+
 bool hasInputs(const tool::BatchOptions& batch) {
     return batch.worker || !batch.inputs.files.empty() || !batch.inputs.filesFrom.empty();
 }
@@ -90,6 +101,7 @@ int run(int argc, char** argv) {
     CLI::App* listCommand = app.add_subcommand(
         "list", "Print the header and every entry of every IFD of each file, with the value as text");
     addBatchOptions(*listCommand, list.batch, parentOnly);
+    addEntryBound(*listCommand, list.bound);
 
     tool::SizeOptions size;
     CLI::App* sizeCommand =

@@ -261,7 +261,8 @@ void ListingJsonWriter::appendTextLines(std::string_view text, TextReading readi
     close(']');
 }
 
-void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {
+void ListingJsonWriter::finish(const std::vector<std::string>& warnings,
+                               std::optional<std::uint64_t> truncatedAfter) {
     close(']');
     if (!warnings.empty()) {
         key("warnings");
@@ -271,6 +272,12 @@ void ListingJsonWriter::finish(const std::vector<std::string>& warnings) {
             out_ += json(warning).dump();
         }
         close(']');
+    }
+    if (truncatedAfter) {
+        key("truncated");
+        out_ += "true";
+        key("listedEntries");
+        appendDecimal(out_, *truncatedAfter);
     }
     close('}');
     if (!pretty_) out_ += '\n';

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ namespace tool {
 // {"length", "head": base64}). Each sub-IFD is {"name", "tag", "offset",
 // "entryCount", "entries", "subIfds"}, with "listedAs" after "tag" (and
 // entryCount null, no entries) when it was listed already.
+// A listing stopped at the entry bound ends with "truncated": true and
+// "listedEntries", the entries it holds.
 // The bytes are those jsonRecord gives for the same object in `style`
 // (kJsonArray or kJsonLines), without building it: a listing of many
 // pages would be a document tree many times the size of its text.
@@ -32,9 +35,12 @@ public:
     ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    // Adds "warnings" when there are any, closes the object (and ends the
-    // line for kJsonLines).
-    void finish(const std::vector<std::string>& warnings = {});
+    // Adds "warnings" when there are any, and "truncated" with
+    // "listedEntries" when the listing stopped at the entry bound after
+    // `truncatedAfter` entries; closes the object (and ends the line for
+    // kJsonLines).
+    void finish(const std::vector<std::string>& warnings = {},
+                std::optional<std::uint64_t> truncatedAfter = std::nullopt);
 
 private:
     void open(char bracket);

@@ -202,10 +202,16 @@ void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
     for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
-void ListingTextWriter::finish() {
+void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
     if (ifds_ == 0) {
         out_ += kIndent;
         out_ += "no IFDs\n";
+    }
+    if (truncatedAfter) {
+        out_ += kIndent;
+        out_ += "stopped after ";
+        appendDecimal(out_, *truncatedAfter);
+        out_ += " entries (--max-entries)\n";
     }
 }
 

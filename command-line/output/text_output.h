@@ -1,6 +1,8 @@
 // The human-readable output of `list`, `size` and `fix`.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,9 @@ public:
     ListingTextWriter(const std::string& path, bool escapeNames, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    // Ends the listing ("no IFDs" when there was none).
-    void finish();
+    // Ends the listing ("no IFDs" when there was none); `truncatedAfter`
+    // when it stopped at the entry bound after that many entries.
+    void finish(std::optional<std::uint64_t> truncatedAfter = std::nullopt);
 
     // The names an entry's row shows.
     struct RowNames {

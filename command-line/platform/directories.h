@@ -1,7 +1,8 @@
-// The directories a walk goes through (batch/path_source.cpp): each entry
-// by name, and what the walk makes of it. One file per platform implements
-// this: posix/directories.cpp (std::filesystem) and win32/directories.cpp
-// (FindFirstFileExW on the "\\?\" form, so that a tree reaches any depth).
+// Reading a directory for the walk of --recursive: its entries one at a
+// time, in the order the system gives them, each with its path and what
+// kind of file it is, at the cost of the directory reads alone (no stat
+// per entry where the system tells the kind). One file per platform
+// implements it (posix/directories.cpp, win32/directories.cpp).
 #pragma once
 
 #include <memory>
@@ -13,34 +14,42 @@ namespace tool {
 bool isDirectory(const std::string& path);
 
 enum class EntryKind {
-    kDirectory,  // walked into; a link to a directory is not
-    kFile,       // a regular file, a link to one, or a dangling link (passed on, so that it fails to open)
-    kOther,      // left out: a link to a directory, a FIFO, a socket, a device
+    kDirectory,    // a directory to walk into: not a link of any kind
+    kRegularFile,
+    kSymlink,      // a symbolic link, to whatever it points to
+    kOther,        // anything else: FIFOs, sockets, devices, links the walk does not follow
 };
 
 struct DirectoryEntry {
-    std::string name;  // the entry's own name, UTF-8
+    std::string path;      // the directory's path joined with the entry's name, UTF-8
+    std::size_t nameStart = 0;  // where the entry's own name starts in `path`
     EntryKind kind = EntryKind::kOther;
 };
 
-// The entries of one directory, in the order the system gives them, "."
-// and ".." left out.
 class DirectoryReader {
 public:
+    // Opens `directory` (UTF-8); error() says why it could not be.
     explicit DirectoryReader(const std::string& directory);
     ~DirectoryReader();
-    DirectoryReader(DirectoryReader&&) noexcept;
-    DirectoryReader& operator=(DirectoryReader&&) noexcept;
+    DirectoryReader(const DirectoryReader&) = delete;
+    DirectoryReader& operator=(const DirectoryReader&) = delete;
 
-    // The next entry into `entry`; false at the end, or when the directory
-    // cannot be read (error() then says why).
+    // The next entry ("." and ".." left out); false at the end, or when
+    // the directory could not be read further (error() then says why).
     bool next(DirectoryEntry& entry);
+    // Empty, or the reason the directory could not be opened or read,
+    // in the system's words ("Permission denied").
     const std::string& error() const { return error_; }
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
     std::string error_;
 };
+
+// What a symbolic link met in a walk points to: a regular file, nothing
+// (a dangling link), or anything else.
+enum class LinkTarget { kRegularFile, kMissing, kOther };
+LinkTarget linkTarget(const std::string& path);
 
 }  // namespace tool

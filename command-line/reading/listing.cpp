@@ -112,14 +112,20 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag) {
 
 }  // namespace
 
-std::string visitListing(const std::string& path, ListingVisitor& visitor, std::int32_t ifdLimit, bool inventory) {
+ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits, bool inventory) {
+    auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
     std::string error = openForTags(path, header, ifdCount);
     CloseOnExit closeFile;
-    if (!error.empty()) return error;
+    if (!error.empty()) return failure(error);
     visitor.header(headerOf(header));
-    const std::int32_t last = std::min(ifdCount, ifdLimit);
+    std::int32_t last = std::min(ifdCount, limits.ifds);
+    // At the entry bound, the entries so far go to the visitor and nothing
+    // more is read: the IFD the bound falls in is the last handed over (not
+    // at all when none of its entries fit).
+    ListingEnd end;
+    auto atBound = [&] { return limits.entries != 0 && end.entries == limits.entries; };
 
     // GetTag walks from the IFD its header record names. A record naming
     // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
@@ -135,13 +141,13 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
     // whole file, whose entries' strings are filled again for each IFD.
     std::vector<Ifd> turn(1);
     for (std::int32_t start = 1; start <= last;) {
-        const std::int32_t end = inventory ? std::min(last, start + kIfdsPerTurn - 1) : last;
+        std::int32_t turnEnd = inventory ? std::min(last, start + kIfdsPerTurn - 1) : last;
         if (inventory && start > 1) {
             error = openForTags(path, header, ifdCount);
-            if (!error.empty()) return error;
+            if (!error.empty()) return failure(error);
         }
-        if (inventory) turn.resize(static_cast<std::size_t>(end - start + 1));
-        for (std::int32_t number = start; number <= end; ++number) {
+        if (inventory) turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
+        for (std::int32_t number = start; number <= turnEnd; ++number) {
             Ifd& ifd = turn[inventory ? static_cast<std::size_t>(number - start) : 0];
             ifd.number = number;
             ifd.offset.reset();
@@ -162,23 +168,32 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
                 here.firstIfdOffset = tag.ifdOffset;
                 here.firstIfdEntryCount = tag.ifdEntryCount;
                 std::int32_t entryCount = tag.ifdEntryCount;
-                copyEntry(tag, nextSlot(ifd.entries, used++));
-                for (std::int32_t index = 2; index <= entryCount; ++index) {
-                    if (GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
-                        return fmt::format("cannot read entry {} of IFD {}", index, number);
+                for (std::int32_t index = 1; index <= entryCount && !(end.truncated = atBound()); ++index) {
+                    if (index > 1 && GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
+                        return failure(fmt::format("cannot read entry {} of IFD {}", index, number));
                     copyEntry(tag, nextSlot(ifd.entries, used++));
+                    ++end.entries;
                 }
             }
             ifd.entries.resize(used);
+            if (end.truncated) {
+                // This IFD is the last; without an entry it is not handed over.
+                turnEnd = used > 0 ? number : number - 1;
+                last = turnEnd;
+                if (inventory) turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
+                if (!inventory && used > 0) visitor.ifd(ifd);
+                break;
+            }
             if (!inventory) visitor.ifd(ifd);
         }
         if (!inventory) break;
+        if (turn.empty()) break;
 
         // The raw reader's turn, with the library's file closed.
         CloseTIFF(kReserved);
         std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
-        if (!source) return error;
-        std::vector<RawListedIfd> rawTurn = raw.read(*source, start, end);
+        if (!source) return failure(error);
+        std::vector<RawListedIfd> rawTurn = raw.read(*source, start, turnEnd);
         source.reset();
         bool anySubIfd = false;
         for (std::size_t i = 0; i < turn.size() && i < rawTurn.size(); ++i) {
@@ -190,24 +205,24 @@ std::string visitListing(const std::string& path, ListingVisitor& visitor, std::
         // The library's turn again for the sub-IFDs' texts.
         if (anySubIfd) {
             error = openForTags(path, header, ifdCount);
-            if (!error.empty()) return error;
+            if (!error.empty()) return failure(error);
             for (Ifd& ifd : turn)
                 for (Ifd& sub : ifd.subIfds) {
                     error = listSubIfd(sub, tag);
-                    if (!error.empty()) return error;
+                    if (!error.empty()) return failure(error);
                 }
             CloseTIFF(kReserved);
         }
         for (const Ifd& ifd : turn) visitor.ifd(ifd);
-        start = end + 1;
+        start = turnEnd + 1;
     }
-    return "";
+    return end;
 }
 
 ListingResult readListing(const std::string& path, std::int32_t ifdLimit) {
     ListingResult result;
     WholeListing whole(result.listing);
-    result.error = visitListing(path, whole, ifdLimit);
+    result.error = visitListing(path, whole, ListingLimits{ifdLimit, 0}).error;
     return result;
 }
 

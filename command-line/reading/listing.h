@@ -69,22 +69,43 @@ public:
     virtual void ifd(const Ifd& ifd) = 0;
 };
 
-// Lists the first `ifdLimit` IFDs of `path` through the exports: OpenTIFF,
-// GetHeader, GetIFDCount, GetTag for every entry, CloseTIFF. GetTag is
-// given a header record naming the IFD it stands at, so a file of N IFDs
-// costs on the order of N link reads, not N^2. Returns the message that
-// says why the file could not be listed, or "" when all of it was; the
-// visitor may have been given part of the file before a failure.
+// How much of a file a listing may read. The entry bound keeps one file
+// from costing without end: 4,096 IFDs can share one table of 65,535
+// entries, 268 million entries in a file of under a megabyte.
+struct ListingLimits {
+    std::int32_t ifds = std::numeric_limits<std::int32_t>::max();
+    std::uint64_t entries = 0;  // the most entries handed over; 0: no bound
+};
+
+// The entry bound of the commands that read every entry: room for any
+// real file (100,000 pages of 14 entries are 1.4 million) several times
+// over, and still an end to a hostile one.
+constexpr std::uint64_t kDefaultMaxEntries = 4'000'000;
+
+// How a listing ended: read whole, stopped at the entry bound, or failed.
+struct ListingEnd {
+    std::string error;       // why the file could not be listed; empty when it could
+    bool truncated = false;  // more entries follow those handed over: the bound stopped it
+    std::uint64_t entries = 0;  // the entries handed to the visitor
+};
+
+// Lists `path` through the exports, within `limits`: OpenTIFF, GetHeader,
+// GetIFDCount, GetTag for every entry, CloseTIFF. GetTag is given a header
+// record naming the IFD it stands at, so a file of N IFDs costs on the
+// order of N link reads, not N^2. At the entry bound the IFD it falls in
+// is handed over with the entries up to it, and no entry after it is
+// read. The visitor may have been given part of the file before a failure.
 //
 // With `inventory`, the file is also read raw (reading/raw_entries.h) for
 // each entry's values and for the sub-IFDs, which are listed through
-// GetTag too, with a header record naming each. The library and the raw
-// reader take turns in windows of IFDs, never with the file open twice
-// (Windows' share modes would refuse it).
-std::string visitListing(const std::string& path, ListingVisitor& visitor,
-                         std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max(), bool inventory = false);
+// GetTag too, with a header record naming each (the entry bound counts the
+// main chain's entries). The library and the raw reader take turns in
+// windows of IFDs, never with the file open twice (Windows' share modes
+// would refuse it).
+ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits = {},
+                        bool inventory = false);
 
-// The same listing, held whole.
+// The first `ifdLimit` IFDs, held whole, without an entry bound.
 ListingResult readListing(const std::string& path,
                           std::int32_t ifdLimit = std::numeric_limits<std::int32_t>::max());
 

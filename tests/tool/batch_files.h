@@ -39,6 +39,22 @@ inline std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
+// A tree of `folders` folders of `perFolder` files each, every tenth one
+// not a TIFF file, and one folder nested in the first: a walk long enough
+// that the tool reads it ahead in blocks, and waits when it is far ahead.
+inline void writeTreeOfManyFiles(const std::filesystem::path& root, int folders, int perFolder) {
+    for (int folder = 0; folder < folders; ++folder) {
+        const std::filesystem::path at = root / ("d" + std::to_string(folder)) / (folder == 0 ? "nested" : "");
+        for (int i = 0; i < perFolder; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".tif";
+            if (i % 10 == 9)
+                writeFile(at / name, {'n', 'o', 't', '\n'});
+            else
+                writeFile(at / name, imageOfWidth(static_cast<std::uint16_t>(folder * perFolder + i)));
+        }
+    }
+}
+
 // Runs each command over `files` in `dir`, in one process and then with
 // each of `jobs` as --jobs: the workers must give the same bytes on stdout
 // and stderr and the same exit status, 1 here, since `files` holds bad ones.

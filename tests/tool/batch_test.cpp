@@ -297,6 +297,15 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
 }
 
+// A walk of 3,000 files, read ahead while the workers work: the same
+// bytes in the same order as one process.
+TEST(BatchJobs, AWalkReadAheadGivesWhatOneProcessGives) {
+    ScratchDir scratch;
+    tooltest::writeTreeOfManyFiles(fs::path(scratch.path()) / "tree", 30, 100);
+    tooltest::expectWorkersGiveWhatOneProcessGives({{"size", "-r"}, {"list", "--json-lines", "-r"}}, {"tree"},
+                                                   scratch.path(), {"3"});
+}
+
 // The real repair in workers: the same report and the same bytes written.
 TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     ScratchDir scratch;

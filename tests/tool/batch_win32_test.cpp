@@ -67,6 +67,14 @@ TEST(BatchWindows, WorkersPrintWhatOneProcessPrints) {
     tooltest::expectWorkersGiveWhatOneProcessGives(commands, files, scratch.path(), {"3", "0"});
 }
 
+// A walk of 3,000 files, read ahead while the workers work: the same
+// bytes in the same order as one process.
+TEST(BatchWindows, AWalkReadAheadGivesWhatOneProcessGives) {
+    ScratchDir scratch;
+    tooltest::writeTreeOfManyFiles(fs::path(scratch.path()) / "tree", 30, 100);
+    tooltest::expectWorkersGiveWhatOneProcessGives({{"size", "-r"}}, {"tree"}, scratch.path(), {"3"});
+}
+
 TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
     ScratchDir scratch;
     const fs::path dir(scratch.path());

@@ -1,12 +1,15 @@
 // `taglens list`: the listing of the samples (text and JSON against golden
 // files), and the cases a listing must show as they are: value texts with
-// any bytes, unknown tags and types, IFDs without entries, no IFD at all.
+// any bytes, unknown tags and types, IFDs without entries, no IFD at all;
+// and the entry bound that stops a hostile file.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "batch_files.h"
 #include "golden.h"
+#include "hostile_files.h"
 #include "run_tool.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
@@ -230,6 +233,68 @@ TEST(List, ListingsOfManyMegabytesComeOutWhole) {
             EXPECT_EQ(ifds.back().at("entries").at(1).at("text"), nlohmann::ordered_json::array({std::to_string(kIfds - 1)}));
         }
     }
+}
+
+// IFDs that share one table of 65,535 entries: three of them are 196,605
+// entries in 786 KB. The bound cuts a listing at exactly N entries, inside
+// an IFD or at its end, and reads no further; a file of no more than N
+// entries is listed whole.
+TEST(List, EntryBoundCutsAListingAtExactlyNEntries) {
+    constexpr std::size_t kTable = tifftest::hostile::kMaxEntryCount;
+    TempFile threeIfds(tifftest::hostile::sharedEntryTable(3));
+    TempFile oneIfd(tifftest::hostile::sharedEntryTable(1));
+    struct Case {
+        const TempFile& file;
+        std::vector<std::string> bound;
+        std::vector<std::size_t> entriesPerIfd;  // what the listing holds
+        bool truncated;
+    } cases[] = {
+        {threeIfds, {"--max-entries", "10"}, {10}, true},
+        {threeIfds, {"--max-entries=65535"}, {kTable}, true},  // the next IFD's entries would pass it
+        {threeIfds, {"--max-entries", "65545"}, {kTable, 10}, true},
+        {oneIfd, {"--max-entries", "65535"}, {kTable}, false},
+        {oneIfd, {"--max-entries", "0"}, {kTable}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bound));
+        auto run = runTool(args(args({"list", "--json-lines"}, c.bound), {c.file.path()}));
+        EXPECT_EQ(run.exitStatus, c.truncated ? 1 : 0);
+        json listing = parsed(run.out);
+        std::vector<std::size_t> entriesPerIfd;
+        std::size_t listed = 0;
+        for (const json& ifd : listing.at("ifds")) {
+            entriesPerIfd.push_back(ifd.at("entries").size());
+            EXPECT_EQ(ifd.at("entryCount"), ifd.at("entries").size());
+            listed += ifd.at("entries").size();
+        }
+        EXPECT_EQ(entriesPerIfd, c.entriesPerIfd);
+        if (c.truncated) {
+            EXPECT_EQ(listing.value("truncated", false), true);
+            EXPECT_EQ(listing.value("listedEntries", 0u), listed);
+            EXPECT_EQ(run.err, "taglens: " + std::string(c.file.path()) + ": listing stopped after " +
+                                   std::to_string(listed) +
+                                   " entries (--max-entries N raises the bound, 0 lifts it)\n");
+        } else {
+            EXPECT_FALSE(listing.contains("truncated"));
+            EXPECT_EQ(run.err, "");
+        }
+    }
+
+    auto text = runTool({"list", "--max-entries", "10", threeIfds.path()});
+    EXPECT_EQ(text.exitStatus, 1);
+    EXPECT_EQ(tooltest::lines(text.out).size(), 3u + 1 + 10 + 1);  // path, header, IFD, heading, rows, the mark
+    EXPECT_EQ(tooltest::lines(text.out).back(), "  stopped after 10 entries (--max-entries)");
+    EXPECT_EQ(text.err, tooltest::lines(text.err).front() + "\n");
+}
+
+// A cut file among whole ones, its listing long enough to go to the spool:
+// workers print the same bytes, and the run exits 1 for it.
+TEST(List, EntryBoundInWorkersGivesWhatOneProcessGives) {
+    TempFile shared(tifftest::hostile::sharedEntryTable(2));
+    TempFile small(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).build());
+    const std::vector<std::string> files = {small.path(), shared.path(), small.path()};
+    tooltest::expectWorkersGiveWhatOneProcessGives(
+        {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"}}, files, "", {"2"});
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<std::string> readAll(const std::vector<std::string>& arrivals) {
     std::vector<std::string> messages;
     for (const std::string& bytes : arrivals) {
         reader.add(bytes);
-        while (std::optional<std::string> body = reader.next()) messages.push_back(*body);
+        while (std::optional<std::string_view> body = reader.next()) messages.emplace_back(*body);
     }
     return messages;
 }

@@ -1,8 +1,10 @@
-// Directories through FindFirstFileExW and FindNextFileW, on the "\\?\"
-// form of the path: std::filesystem's directory reading goes through the C
-// run time, which stops at MAX_PATH. The find data tell a reparse point (a
-// symbolic link, a junction, a mount point) from a plain directory, which
-// std::filesystem does not on Windows.
+// Directories on Windows through FindFirstFileExW and FindNextFileW, on the
+// "\\?\" form of the path: std::filesystem's directory reading goes through
+// the C run time, which stops at MAX_PATH. The find data tell a reparse
+// point (a symbolic link, a junction, a mount point) from a plain
+// directory, which std::filesystem does not on Windows: a directory that is
+// one is not walked into, as a symlinked directory is not on POSIX. A
+// walk's paths use Windows' own separator throughout ("tree\sub\a.tif").
 #include <windows.h>
 
 #include "platform/directories.h"
@@ -12,8 +14,10 @@
 namespace tool {
 namespace {
 
+// A file entry, a link to a file among them, is passed on: a dangling one
+// then fails to open, as on POSIX.
 EntryKind kindOf(const WIN32_FIND_DATAW& found) {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return EntryKind::kFile;
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return EntryKind::kRegularFile;
     if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kOther;
     return EntryKind::kDirectory;
 }
@@ -22,43 +26,53 @@ bool isDotOrDotDot(const wchar_t* name) {
     return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
 }
 
-}  // namespace
+// The directory as the walk names its entries: with "\" for "/", and a "\"
+// before the entry's name unless it ends in one (or is a drive, "C:").
+std::string entryPrefix(std::string directory) {
+    for (char& c : directory)
+        if (c == '/') c = '\\';
+    if (!directory.empty() && directory.back() != '\\' && directory.back() != ':') directory += '\\';
+    return directory;
+}
 
-struct DirectoryReader::State {
-    HANDLE search = INVALID_HANDLE_VALUE;
-    WIN32_FIND_DATAW found{};
-    bool holdsEntry = false;  // `found` is an entry not yet handed out
-    ~State() {
-        if (search != INVALID_HANDLE_VALUE) FindClose(search);
-    }
-};
+}  // namespace
 
 bool isDirectory(const std::string& path) {
     DWORD attributes = GetFileAttributesW(extendedPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-DirectoryReader::DirectoryReader(const std::string& directory) : state_(std::make_unique<State>()) {
+struct DirectoryReader::Impl {
+    HANDLE search = INVALID_HANDLE_VALUE;
+    WIN32_FIND_DATAW found{};
+    bool holdsEntry = false;  // `found` is an entry not yet handed out
+    std::string prefix;
+    ~Impl() {
+        if (search != INVALID_HANDLE_VALUE) FindClose(search);
+    }
+};
+
+DirectoryReader::DirectoryReader(const std::string& directory) : impl_(std::make_unique<Impl>()) {
+    impl_->prefix = entryPrefix(directory);
     std::wstring pattern = extendedPath(directory);
     if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
     pattern += L'*';
-    state_->search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &state_->found, FindExSearchNameMatch,
-                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    state_->holdsEntry = state_->search != INVALID_HANDLE_VALUE;
+    impl_->search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &impl_->found, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    impl_->holdsEntry = impl_->search != INVALID_HANDLE_VALUE;
     // A drive's empty root has not even "." and "..".
-    if (!state_->holdsEntry && GetLastError() != ERROR_FILE_NOT_FOUND) error_ = errorReason(GetLastError());
+    if (!impl_->holdsEntry && GetLastError() != ERROR_FILE_NOT_FOUND) error_ = errorReason(GetLastError());
 }
 
 DirectoryReader::~DirectoryReader() = default;
-DirectoryReader::DirectoryReader(DirectoryReader&&) noexcept = default;
-DirectoryReader& DirectoryReader::operator=(DirectoryReader&&) noexcept = default;
 
 bool DirectoryReader::next(DirectoryEntry& entry) {
-    State& state = *state_;
+    Impl& state = *impl_;
     while (state.holdsEntry) {
         const bool dots = isDotOrDotDot(state.found.cFileName);
         if (!dots) {
-            entry.name = utf8(state.found.cFileName);
+            entry.path = state.prefix + utf8(state.found.cFileName);
+            entry.nameStart = state.prefix.size();
             entry.kind = kindOf(state.found);
         }
         state.holdsEntry = FindNextFileW(state.search, &state.found) != 0;
@@ -66,6 +80,16 @@ bool DirectoryReader::next(DirectoryEntry& entry) {
         if (!dots) return true;
     }
     return false;
+}
+
+LinkTarget linkTarget(const std::string& path) {
+    DWORD attributes = GetFileAttributesW(extendedPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? LinkTarget::kMissing
+                                                                                : LinkTarget::kOther;
+    }
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? LinkTarget::kOther : LinkTarget::kRegularFile;
 }
 
 }  // namespace tool
