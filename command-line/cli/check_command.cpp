@@ -36,8 +36,9 @@ int runCheck(const CheckOptions& options) {
     const OutputStyle style = command.style;
     const bool quiet = options.batch.quiet;
     const bool escapeNames = options.batch.terminalOutput;
-    command.work = [style, quiet, escapeNames](const std::string& path) {
-        FileCheck check = checkFile(path);
+    const CheckBudget budget = checkBudget(options.bound);
+    command.work = [style, quiet, escapeNames, budget](const std::string& path) {
+        FileCheck check = checkFile(path, budget);
         FileResult result;
         result.outcome = outcomeOf(check.verdict);
         if (check.verdict == CheckVerdict::kFailed) result.error = check.reason;

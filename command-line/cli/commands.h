@@ -7,6 +7,7 @@
 
 #include "batch/batch.h"
 #include "batch/exit_status.h"
+#include "reading/check_context.h"
 #include "reading/listing.h"
 #include "reading/repair.h"
 
@@ -17,6 +18,14 @@ namespace tool {
 struct EntryBound {
     std::uint64_t maxEntries = kDefaultMaxEntries;  // 0: no bound
 };
+
+// The work bounds of a check (and of the map built on it), with its entry
+// bound from --max-entries.
+inline CheckBudget checkBudget(const EntryBound& bound) {
+    CheckBudget budget;
+    budget.entries = bound.maxEntries == 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(bound.maxEntries);
+    return budget;
+}
 
 struct ListOptions {
     BatchOptions batch;
@@ -31,6 +40,7 @@ struct SizeOptions {
 struct MapOptions {
     std::string file;
     std::string output;  // empty: stdout
+    EntryBound bound;
 };
 
 struct FixOptions {
@@ -41,6 +51,7 @@ struct FixOptions {
 
 struct CheckOptions {
     BatchOptions batch;
+    EntryBound bound;
     bool strict = false;  // warnings and files not checked fail the run too
 };
 

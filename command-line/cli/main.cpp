@@ -75,10 +75,9 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<cons
 // --max-entries, the one option of the entry bound: each command that reads
 // every entry of a file adds it over its own EntryBound. Workers get it
 // with the rest of the command's options.
-void addEntryBound(CLI::App& command, tool::EntryBound& bound) {
+void addEntryBound(CLI::App& command, tool::EntryBound& bound, const std::string& what) {
     command
-        .add_option("--max-entries", bound.maxEntries,
-                    "Stop a file after N entries: it fails, with the entries so far; 0: no bound")
+        .add_option("--max-entries", bound.maxEntries, what)
         ->type_name("N")
         ->capture_default_str();
 }
@@ -101,7 +100,7 @@ int run(int argc, char** argv) {
     CLI::App* listCommand = app.add_subcommand(
         "list", "Print the header and every entry of every IFD of each file, with the value as text");
     addBatchOptions(*listCommand, list.batch, parentOnly);
-    addEntryBound(*listCommand, list.bound);
+    addEntryBound(*listCommand, list.bound, "Stop a file after N entries: it fails, with the entries so far; 0: no bound");
 
     tool::SizeOptions size;
     CLI::App* sizeCommand =
@@ -132,6 +131,8 @@ int run(int argc, char** argv) {
     CLI::App* checkCommand = app.add_subcommand(
         "check", "Say what is wrong with each file's structure: a verdict and findings with codes; never writes");
     addBatchOptions(*checkCommand, check.batch, parentOnly);
+    addEntryBound(*checkCommand, check.bound,
+                  "Read at most N entries of a file; past them a check-limit warning says so; 0: no bound");
     checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
     checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
@@ -144,6 +145,8 @@ int run(int argc, char** argv) {
     mapCommand->add_option("FILE", map.file, "The TIFF file")->required()->type_name("");
     mapCommand->add_option("-o,--output", map.output, "Write the page to OUT.html instead of stdout")
         ->type_name("OUT.html");
+    addEntryBound(*mapCommand, map.bound,
+                  "Read at most N entries of the file; past them a check-limit warning says so; 0: no bound");
 
     try {
         app.parse(argc, argv);

@@ -31,7 +31,7 @@ ValueBytes CheckContext::readValue(const RawEntry& entry, std::size_t limit) {
     ValueSpan span = valueSpan(entry);
     if (!span.inField) {
         if (budget_.valueBytes == 0) {
-            limitReached("more value bytes than a check reads (" + grouped(CheckBudget{}.valueBytes) + ")");
+            limitReached("more value bytes than a check reads (" + grouped(bounds_.valueBytes) + ")");
             return {};
         }
         limit = std::min(limit, budget_.valueBytes);

@@ -6,6 +6,7 @@
 
 #include "reading/byte_source.h"
 #include "reading/check_report.h"
+#include "reading/listing.h"
 #include "reading/raw_entries.h"
 
 namespace tool {
@@ -14,7 +15,7 @@ namespace tool {
 // one gets a check-limit finding and is checked no further in that respect.
 struct CheckBudget {
     std::size_t ifds = 65536;            // main chain and sub-IFDs together
-    std::size_t entries = 1u << 20;      // raw entries read
+    std::size_t entries = kDefaultMaxEntries;  // raw entries read (--max-entries)
     std::size_t dataRegions = 1u << 20;  // strips and tiles
     std::size_t valueBytes = 16u << 20;  // value bytes read (arrays, text)
 };
@@ -28,12 +29,13 @@ struct Described {
 class CheckContext {
 public:
     CheckContext(ByteSource& source, CheckReport& report, CheckBudget budget = {})
-        : source_(source), report_(report), budget_(budget) {}
+        : source_(source), report_(report), bounds_(budget), budget_(budget) {}
 
     ByteSource& source() { return source_; }
     CheckReport& report() { return report_; }
     std::uint64_t fileLength() const { return length_; }
-    CheckBudget& budget() { return budget_; }
+    CheckBudget& budget() { return budget_; }    // what is left
+    const CheckBudget& bounds() const { return bounds_; }  // what there was
 
     // Counts a finding of `code` and, while that code has listed fewer than
     // kListedPerCode, lists it as `describe()` says (a Described), so that a
@@ -61,6 +63,7 @@ private:
 
     ByteSource& source_;
     CheckReport& report_;
+    const CheckBudget bounds_;
     CheckBudget budget_;
     std::uint64_t length_ = source_.length();
     bool readFailed_ = false;

@@ -17,7 +17,7 @@ FileCheck unchecked(CheckVerdict verdict, std::string reason) {
 
 }  // namespace
 
-FileCheck checkFile(const std::string& path) {
+FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
     ExportView view = readExportView(path, false);
     if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
     if (view.state != ExportState::kRead) return unchecked(CheckVerdict::kFailed, view.error);
@@ -26,7 +26,7 @@ FileCheck checkFile(const std::string& path) {
     if (!source) return unchecked(CheckVerdict::kFailed, error);
 
     FileCheck check;
-    check.report = checkStructure(*source, view);
+    check.report = checkStructure(*source, view, budget);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "reading/check_context.h"
 #include "reading/check_report.h"
 
 namespace tool {
@@ -23,6 +24,7 @@ struct FileCheck {
     CheckReport report;
 };
 
-FileCheck checkFile(const std::string& path);
+// `budget` bounds the work, whatever the file claims (reading/check_context.h).
+FileCheck checkFile(const std::string& path, const CheckBudget& budget = {});
 
 }  // namespace tool

@@ -590,8 +590,8 @@ FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource
     return map;
 }
 
-FileMap buildFileMap(const std::string& path) {
-    FileCheck check = checkFile(path);
+FileMap buildFileMap(const std::string& path, const CheckBudget& budget) {
+    FileCheck check = checkFile(path, budget);
     std::unique_ptr<FileByteSource> source;
     if (check.verdict != CheckVerdict::kNotChecked && check.verdict != CheckVerdict::kFailed) {
         source = FileByteSource::open(path, check.reason);

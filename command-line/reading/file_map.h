@@ -124,7 +124,7 @@ double barPosition(const FileMap& map, std::uint64_t offset);
 
 // Checks the file and builds its map. The verdict says whether there is
 // one: kNotChecked and kFailed leave only `reason`.
-FileMap buildFileMap(const std::string& path);
+FileMap buildFileMap(const std::string& path, const CheckBudget& budget = {});
 
 // The map of bytes already checked: `check` as checkFile gave it for the
 // file `source` reads.

@@ -265,7 +265,7 @@ private:
         std::size_t wanted = std::min<std::size_t>(entry.count, context_.budget().dataRegions);
         if (wanted < entry.count)
             context_.limitReached(
-                fmt::format("more strips or tiles than a check reads ({})", grouped(CheckBudget{}.dataRegions)));
+                fmt::format("more strips or tiles than a check reads ({})", grouped(context_.bounds().dataRegions)));
         ValueBytes bytes = context_.readValue(entry, wanted * tiff::typeSize(entry.type));
         std::size_t arrived = bytes.bytes.size() / tiff::typeSize(entry.type);
         std::vector<std::uint32_t> values(arrived);
@@ -366,7 +366,7 @@ private:
                     f->fixable = mends;
                 // Kept apart from the budget of placed regions, so that the
                 // check itself visits what it always did.
-                if (size && context_.report().regionsPastEnd.size() < CheckBudget{}.dataRegions) {
+                if (size && context_.report().regionsPastEnd.size() < context_.bounds().dataRegions) {
                     context_.report().regionsPastEnd.push_back({RegionKind::kImageData, start, 0, ifd_.index,
                                                                 offsetsTag, static_cast<std::uint32_t>(i + 1), *size});
                 }

@@ -111,7 +111,7 @@ private:
 
     bool takeIfdBudget() {
         if (context_.budget().ifds == 0) {
-            context_.limitReached(fmt::format("more IFDs than a check visits ({})", grouped(CheckBudget{}.ifds)));
+            context_.limitReached(fmt::format("more IFDs than a check visits ({})", grouped(context_.bounds().ifds)));
             return false;
         }
         --context_.budget().ifds;
@@ -165,7 +165,7 @@ private:
         if (ifd.readFailed) context_.noteReadFailed();
         context_.budget().entries -= ifd.entries.size();
         if (ifd.entriesNotRead > 0)
-            context_.limitReached(fmt::format("more entries than a check reads ({})", grouped(CheckBudget{}.entries)));
+            context_.limitReached(fmt::format("more entries than a check reads ({})", grouped(context_.bounds().entries)));
         auto index = static_cast<std::uint32_t>(report().ifds.size());
         report().ifds.push_back({name, offset, ifd.entryCount});
         currentIfd_ = index;

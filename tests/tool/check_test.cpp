@@ -71,6 +71,9 @@ TEST(Check, VerdictsAndExitStatuses) {
         {"an error", image(900), {}, "errors", 1},
         {"a warning", image(8, "abcdef"), {}, "warnings", 0},
         {"a warning, strict", image(8, "abcdef"), {"--strict"}, "warnings", 1},
+        // 7 entries against a bound of 3: a check-limit warning, and the
+        // fields past the bound are not seen (required-missing).
+        {"the entry bound", image(8), {"--max-entries", "3"}, "errors", 1},
         {"big-endian", bigEndian, {}, "not checked", 0},
         {"big-endian, strict", bigEndian, {"--strict"}, "not checked", 1},
     };
