@@ -23,11 +23,8 @@ int runSize(const SizeOptions& options) {
         FileResult file{result.ok() ? Outcome::kDone : Outcome::kFailed, "", result.error};
         // The library reads an IFD past the end of the file as zeros and
         // answers all the same: say so on stderr, and in the JSON.
-        std::vector<std::string> warnings;
-        if (result.ok()) {
-            warnings = ifdEndWarnings(path, ifdLimit);
-            file.error = warningMessage(warnings);
-        }
+        const std::vector<std::string>& warnings = result.warnings;
+        if (result.ok()) file.error = warningMessage(warnings);
         if (style == OutputStyle::kCsv)
             file.out = sizeCsv(path, result);
         else if (style != OutputStyle::kLines)

@@ -76,17 +76,21 @@ std::vector<std::string> IfdEndWatch::warnings() const {
 IfdEndWatch::IfdEndWatch(const std::string& path) : path_(path), fileLength_(checkRegularFile(path).size) {}
 
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit) {
-    // The header as the library accepts it: "II" and a version word whose
-    // low byte is 42; a first IFD offset of 0 means no IFD.
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+    return source ? ifdEndWarnings(*source, ifdLimit) : std::vector<std::string>{};
+}
+
+std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit) {
+    // The header as the library accepts it: "II" and a version word whose
+    // low byte is 42; a first IFD offset of 0 means no IFD.
     std::uint8_t header[tiff::kHeaderSize] = {};
     std::size_t arrived = 0;
-    if (!source || !source->read(0, sizeof header, header, arrived) || arrived < sizeof header) return {};
+    if (!source.read(0, sizeof header, header, arrived) || arrived < sizeof header) return {};
     if (header[0] != 'I' || header[1] != 'I' || header[2] != tiff::kVersion) return {};
     std::uint32_t firstIfd = header[4] | header[5] << 8 | header[6] << 16 | std::uint32_t(header[7]) << 24;
     if (firstIfd == 0) return {};
-    return walk(*source, firstIfd, ifdLimit);
+    return walk(source, firstIfd, ifdLimit);
 }
 
 std::string warningMessage(const std::vector<std::string>& warnings) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/byte_source.h"
 #include "reading/listing.h"
 
 namespace tool {
@@ -35,6 +36,7 @@ private:
 // The same for the first `ifdLimit` IFDs, which the size query reads:
 // the header and the chain's counts and links read raw.
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit);
+std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit);
 
 // The warnings as one message for stderr: "warning: A; B".
 std::string warningMessage(const std::vector<std::string>& warnings);

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "reading/file_byte_source.h"
 #include "reading/file_problems.h"
+#include "reading/ifd_end_warnings.h"
 #include "reading/library_calls.h"
 
 namespace tool {
@@ -41,8 +42,11 @@ SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
     result.size = ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
                             static_cast<std::uint32_t>(xResolution), static_cast<std::uint32_t>(yResolution), {}};
     std::string error;
-    if (std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error))
+    // One read-only open for both: the file is small beside the cost of opening it.
+    if (std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error)) {
         result.size.stored = readStoredResolutions(*source, ifdLimit);
+        result.warnings = ifdEndWarnings(*source, ifdLimit);
+    }
     return result;
 }
 

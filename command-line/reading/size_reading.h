@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reading/resolution_reading.h"
 
@@ -19,6 +20,7 @@ struct ImageSize {
 
 struct SizeResult {
     ImageSize size;
+    std::vector<std::string> warnings;  // IFDs past or cut by the end of the file (reading/ifd_end_warnings.h)
     std::string error;
     bool ok() const { return error.empty(); }
 };
