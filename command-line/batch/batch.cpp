@@ -49,7 +49,8 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
 
 bool interrupted() { return interruptRequested() != Interrupt::kNone; }
 
-int runHere(PathSource& source, const BatchCommand& command, BatchOutput& output, Console& console) {
+template <typename Paths>
+int runHere(Paths& source, const BatchCommand& command, BatchOutput& output, Console& console) {
     Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
         output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(command, *item));
@@ -284,13 +285,15 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
     if (source.knownTotal()) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, *source.knownTotal()));
     if (jobs <= 1) return runHere(source, command, output, console);
 
+    // The walk starts first, so that its first paths are ready when the
+    // workers are.
+    ReadAheadPaths paths(source, options.inputs.recursive && options.inputs.filesFrom.empty());
     std::vector<std::string> arguments = options.workerArguments;
     arguments.push_back(kWorkerOption);
     WorkerProcesses workers(arguments, jobs);
     if (workers.count() < jobs)
         console.note(fmt::format("{}; working with {} worker processes", workers.startError(), workers.count()));
-    if (workers.count() == 0) return runHere(source, command, output, console);
-    ReadAheadPaths paths(source, options.inputs.recursive && options.inputs.filesFrom.empty());
+    if (workers.count() == 0) return runHere(paths, command, output, console);
     return ParallelBatch(paths, command, output, console, workers).run();
 }
 

@@ -297,6 +297,25 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
 }
 
+// Workers that cannot start (their executable, /proc/self/exe, is hidden
+// by an empty /proc in a mount namespace of the test's own): the tool says
+// so once and does every file itself, as one process would.
+TEST(BatchJobs, WorkersThatCannotStartLeaveTheWorkToTheTool) {
+    if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    for (int i = 0; i < 3; ++i) writeFile(dir / ("w" + std::to_string(i) + ".tif"), imageOfWidth(i + 1));
+    const std::string script = "mount -t tmpfs none /proc || exit 99\n" + std::string(TAGLENS_TOOL) +
+                               " size --jobs 3 w0.tif w1.tif w2.tif\n";
+    auto run = tooltest::runCommand({"timeout", "60", "unshare", "--mount", "sh", "-c", script}, scratch.path());
+    if (run.exitStatus == 99 || run.err.find("unshare:") == 0) GTEST_SKIP() << "no mount namespace here: " << run.err;
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, sizeLine("w0.tif", 1) + "\n" + sizeLine("w1.tif", 2) + "\n" + sizeLine("w2.tif", 3) + "\n");
+    EXPECT_EQ(run.err,
+              "taglens: cannot start a worker process: No such file or directory; working with 0 worker processes\n"
+              "taglens: 3 files: 3 done, 0 failed\n");
+}
+
 // A walk of 3,000 files, read ahead while the workers work: the same
 // bytes in the same order as one process.
 TEST(BatchJobs, AWalkReadAheadGivesWhatOneProcessGives) {

@@ -1,5 +1,5 @@
 // Worker processes on POSIX systems. Each worker is this program's own
-// executable (/proc/self/exe), started with posix_spawn and an argument
+// executable (/proc/self/exe), started with fork and exec and an argument
 // vector, its standard input and output one end of a socket pair each.
 // Sockets rather than pipes so that writing to a worker that died fails
 // with EPIPE (MSG_NOSIGNAL) instead of killing the tool with SIGPIPE,
@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,9 +41,15 @@ void closeFd(int& fd) {
 
 std::string systemError(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-// Starts one worker; on failure returns why and leaves `worker` unstarted.
-std::string startWorker(Worker& worker, std::vector<char*>& argv) {
-    int toWorker[2], fromWorker[2];
+// Starts one worker without waiting for it to run exec: `started` is then
+// the read end of a close-on-exec pipe, which closes unwritten once the
+// worker's exec has succeeded and carries its errno when exec failed
+// (finishStart reads it). A posix_spawn returns only once its child has
+// run exec, and the woken tool then often waits for a core behind the
+// worker it just started: one after another, eight workers took 15-25 ms
+// to start, the time the tool needs to read thousands of small files.
+std::string startWorker(Worker& worker, char* const* argv, int& started) {
+    int toWorker[2], fromWorker[2], execFailed[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toWorker) != 0) return systemError("socketpair", errno);
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fromWorker) != 0) {
         int error = errno;
@@ -52,26 +57,60 @@ std::string startWorker(Worker& worker, std::vector<char*>& argv) {
         close(toWorker[1]);
         return systemError("socketpair", error);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // dup2 onto 0 and 1 clears close-on-exec there; every other socket of
-    // every worker closes at exec.
-    posix_spawn_file_actions_adddup2(&actions, toWorker[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromWorker[1], STDOUT_FILENO);
-    int error = posix_spawn(&worker.pid, kOwnExecutable, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    if (pipe2(execFailed, O_CLOEXEC) != 0) {
+        int error = errno;
+        for (int fd : {toWorker[0], toWorker[1], fromWorker[0], fromWorker[1]}) close(fd);
+        return systemError("pipe", error);
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The child: only calls that are safe between fork and exec. A
+        // descriptor moved onto 0 or 1 loses close-on-exec; one that is
+        // already there has it cleared.
+        auto moveTo = [](int fd, int target) {
+            return fd == target ? fcntl(fd, F_SETFD, 0) : dup2(fd, target);
+        };
+        if (moveTo(toWorker[1], STDIN_FILENO) >= 0 && moveTo(fromWorker[1], STDOUT_FILENO) >= 0)
+            execve(kOwnExecutable, argv, environ);
+        int error = errno;
+        ssize_t ignored = write(execFailed[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    int error = errno;
     close(toWorker[1]);
     close(fromWorker[1]);
-    if (error != 0) {
+    close(execFailed[1]);
+    if (pid < 0) {
         close(toWorker[0]);
         close(fromWorker[0]);
-        worker.pid = -1;
+        close(execFailed[0]);
         return systemError("cannot start a worker process", error);
     }
+    worker.pid = pid;
     worker.input = toWorker[0];
     worker.output = fromWorker[0];
     fcntl(worker.input, F_SETFL, fcntl(worker.input, F_GETFL) | O_NONBLOCK);
+    started = execFailed[0];
     return "";
+}
+
+// Waits for a started worker's exec; on failure returns why, with the
+// worker reaped and closed.
+std::string finishStart(Worker& worker, int started) {
+    int error = 0;
+    ssize_t got;
+    while ((got = read(started, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(started);
+    if (got <= 0) return "";
+    closeFd(worker.input);
+    closeFd(worker.output);
+    int status = 0;
+    while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    worker.pid = -1;
+    return systemError("cannot start a worker process", error);
 }
 
 }  // namespace
@@ -104,15 +143,29 @@ WorkerProcesses::WorkerProcesses(const std::vector<std::string>& arguments, std:
     argv.push_back(programName);
     for (std::string& argument : copies) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    impl_->workers.reserve(count);
+    // All are started before any is waited for, so their starts overlap.
+    std::vector<Worker> started;
+    std::vector<int> startedPipes;
+    started.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         Worker worker;
-        std::string error = startWorker(worker, argv);
+        int startedPipe = -1;
+        std::string error = startWorker(worker, argv.data(), startedPipe);
         if (!error.empty()) {
             impl_->startError = error;
             break;
         }
-        impl_->workers.push_back(std::move(worker));
+        started.push_back(std::move(worker));
+        startedPipes.push_back(startedPipe);
+    }
+    impl_->workers.reserve(started.size());
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        std::string error = finishStart(started[i], startedPipes[i]);
+        if (error.empty()) {
+            impl_->workers.push_back(std::move(started[i]));
+        } else if (impl_->startError.empty()) {
+            impl_->startError = error;
+        }
     }
 }
 
