@@ -112,9 +112,9 @@ else()
     set(CPACK_PACKAGE_FILE_NAME taglens-${PROJECT_VERSION}-Linux)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION libs)
-    # Run-time dependencies come from dpkg-shlibdeps (the tool's libfmt
-    # among them), and the library gets a shlibs entry for packages that
-    # link it.
+    # Run-time dependencies come from dpkg-shlibdeps (libc alone: the tool
+    # carries its C++ run time and fmt), and the library gets a shlibs
+    # entry for packages that link it.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 endif()

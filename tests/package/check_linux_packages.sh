@@ -9,8 +9,9 @@
 #   soname DIR                    the installed library's SONAME
 #   contents DIR LIST             dpkg-deb -c, and the tarball's listing,
 #                                 hold exactly the files of LIST; the
-#                                 .deb's dependencies include the tool's
-#                                 libfmt
+#                                 .deb's dependencies are computed (libc6)
+#                                 and hold nothing the tool carries inside
+#                                 (libstdc++, libgcc, libfmt)
 #   deb-tool DIR VERSION FILE     the .deb unpacked with dpkg-deb -x (nothing
 #                                 installed system-wide), its taglens run
 #   shell-kit DIR                 the manual and the bash completion, in
@@ -71,11 +72,15 @@ contents)
     fi
     [ $status -eq 0 ] || { echo "expected:"; echo "$expected"; exit 1; }
     echo "$deb"
-    # Computed by dpkg-shlibdeps: the tool's libfmt is among them.
+    # Computed by dpkg-shlibdeps: libc, and not what the tool links in.
     depends=$(dpkg-deb -f "$dir"/taglens_*_amd64.deb Depends)
     echo "Depends: $depends"
-    if grep -qx bin/taglens <<<"$expected" && ! grep -q libfmt <<<"$depends"; then
-        echo "libfmt is not among the dependencies"
+    if ! grep -q libc6 <<<"$depends"; then
+        echo "libc6 is not among the dependencies"
+        exit 1
+    fi
+    if grep -qx bin/taglens <<<"$expected" && grep -Eq 'libstdc|libgcc|libfmt' <<<"$depends"; then
+        echo "the dependencies name a library the tool carries inside"
         exit 1
     fi
     ;;
