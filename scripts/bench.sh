@@ -101,14 +101,24 @@ if [ "$(cat "$before/revision" 2>/dev/null)" != "$before_revision" ]; then
     echo "$before_revision" >"$before/revision"
 fi
 
-# The best of 5 runs of each command, in seconds, one a line.
+# The best of 5 rounds for each command, in seconds, one a line. A round
+# runs every command once, so that a spell of the machine's cores being
+# taken by other work (the steal time of a virtual machine) falls on all of
+# them alike rather than on one command's runs.
 best_of_5() {
-    local result
+    local result round
     result="$(mktemp)"
-    hyperfine --style none --warmup 1 --runs 5 -N --export-json "$result" "$@" >/dev/null 2>&1
-    jq -r '.results[].min' "$result"
-    rm -f "$result"
+    for round in 1 2 3 4 5 6; do
+        hyperfine --style none --runs 1 -N --export-json "$result.$round" "$@" >/dev/null 2>&1
+    done
+    # Round 1 warms the caches and is left out.
+    jq -rs '[.[] | [.results[].min]] | transpose | .[] | min' "$result".[2-6]
+    rm -f "$result" "$result".*
 }
+
+# The time the machine's virtual cores waited for a real one (steal),
+# in 1/100 s, from /proc/stat.
+steal_ticks() { awk 'NR == 1 { print $9 }' /proc/stat; }
 
 echo
 echo "### Batches: worker processes (taglens size -r), before and after"
@@ -116,6 +126,7 @@ echo
 echo "Before: $(git log -1 --format='%h %s' "$before_revision" | cut -c1-72)"
 echo
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg) (other work on the machine slows the workers)"
+steal_before=$(steal_ticks)
 echo
 if [ "$(nproc)" -lt 8 ]; then
     echo "(only $(nproc) cores: --jobs 8 against --jobs 1 needs 8 or more, skipped)"
@@ -138,7 +149,7 @@ else
             BEGIN { printf "| %d | %s | %s | %.2fx | %s | %s | %.2fx | %s |\n", f, ms(b1), ms(b8), b1 / b8, ms(a1), ms(a8), a1 / a8, t }'
     done
     echo
-    echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg); steal time over the table: $(( ($(steal_ticks) - steal_before) * 10 )) ms of the cores (none on an idle host)"
 fi
 
 # Maximum resident set size of the whole run (the tool, and its largest
