@@ -4,6 +4,7 @@
 # against whole commands (hyperfine). Installs what is missing. The
 # workloads are made in build/native/bench/workloads, never committed.
 #   scripts/bench.sh [Google Benchmark options, e.g. --benchmark_filter=size]
+#   TAGLENS_BENCH_BATCHES_ONLY=1 scripts/bench.sh    the batch tables alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh build tool peers bench
@@ -23,6 +24,8 @@ echo "- System: $(uname -sr), $(. /etc/os-release && echo "$PRETTY_NAME")"
 echo "- Page cache: warm (every workload file is read once before timing)"
 echo
 
+# The library and whole single commands, left out with TAGLENS_BENCH_BATCHES_ONLY.
+if [ -z "${TAGLENS_BENCH_BATCHES_ONLY:-}" ]; then
 "$build/bench/taglens_bench" "$workloads" --benchmark_min_time=0.5 "$@"
 
 # Whole commands on the same files, output to /dev/null, warm cache.
@@ -75,6 +78,7 @@ if [ -x "$build/taglens" ]; then
         rm -f "$result"
     done
 fi
+fi  # TAGLENS_BENCH_BATCHES_ONLY
 
 # Batches: the tool over many small files. 200,000 files of about 250 bytes
 # (every 50th with a StripByteCounts past the end), a thousand to a folder:
