@@ -28,7 +28,12 @@ bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || e
 std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std::vector<RawEntry>& entries) {
     std::vector<EntryValues> values;
     values.reserve(entries.size());
-    for (const RawEntry& entry : entries) values.push_back(decodeValues(source, entry, valueBudget_));
+    for (const RawEntry& entry : entries) {
+        if (withValues_ || (!subIfdName(entry.tag).empty() && holdsOffsets(entry)))
+            values.push_back(decodeValues(source, entry, valueBudget_));
+        else
+            values.emplace_back();
+    }
     return values;
 }
 

@@ -30,8 +30,11 @@ struct RawListedIfd {
 
 class InventoryReader {
 public:
-    // The chain as the library counts it: `ifdCount` distinct IFDs from `firstIfd`.
-    InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount) : firstIfd_(firstIfd), ifdCount_(ifdCount) {}
+    // The chain as the library counts it: `ifdCount` distinct IFDs from
+    // `firstIfd`. Without `withValues` only the pointers' values are read
+    // (to find the sub-IFDs); the other entries' values stay empty.
+    InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount, bool withValues)
+        : firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
 
     // IFDs `first` to `last` of the chain (from 1). The first call walks
     // the chain's links, so that a pointer into any of it is known.
@@ -45,6 +48,7 @@ private:
 
     std::uint32_t firstIfd_;
     std::int32_t ifdCount_;
+    bool withValues_;
     bool walked_ = false;
     std::vector<std::uint32_t> chain_;
     std::unordered_map<std::uint32_t, std::string> listed_;  // offset -> where it is listed

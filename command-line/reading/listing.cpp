@@ -112,7 +112,9 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag) {
 
 }  // namespace
 
-ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits, bool inventory) {
+ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits,
+                        Inventory wanted) {
+    const bool inventory = wanted != Inventory::kNone;
     auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
@@ -136,7 +138,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     TiffHeaderInfo here = header;
     bool hereNamesPrevious = true;
     TagRecord tag;
-    InventoryReader raw(header.firstIfdOffset, ifdCount);
+    InventoryReader raw(header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
     // An inventory holds a turn's IFDs; a plain listing one Ifd for the
     // whole file, whose entries' strings are filled again for each IFD.
     std::vector<Ifd> turn(1);

@@ -96,14 +96,19 @@ struct ListingEnd {
 // is handed over with the entries up to it, and no entry after it is
 // read. The visitor may have been given part of the file before a failure.
 //
-// With `inventory`, the file is also read raw (reading/raw_entries.h) for
-// each entry's values and for the sub-IFDs, which are listed through
-// GetTag too, with a header record naming each (the entry bound counts the
-// main chain's entries). The library and the raw reader take turns in
-// windows of IFDs, never with the file open twice (Windows' share modes
-// would refuse it).
+// With an inventory, the file is also read raw (reading/raw_entries.h) for
+// the sub-IFDs, which are listed through GetTag too, with a header record
+// naming each (the entry bound counts the main chain's entries), and, when
+// asked, for each entry's values. The library and the raw reader take
+// turns in windows of IFDs, never with the file open twice (Windows' share
+// modes would refuse it).
+enum class Inventory {
+    kNone,              // the library's entries of the chain alone
+    kSubIfds,           // and the sub-IFDs
+    kSubIfdsAndValues,  // and every entry's values (what JSON shows)
+};
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits = {},
-                        bool inventory = false);
+                        Inventory inventory = Inventory::kNone);
 
 // The first `ifdLimit` IFDs, held whole, without an entry bound.
 ListingResult readListing(const std::string& path,

@@ -1,8 +1,10 @@
 // The raw entry reader: IFDs and values as the bytes stand, bounded by the
 // file whatever it claims; and against GetTag over every file of the test
-// data, on every field both read.
+// data, on every field both read. The file source under it gives what the
+// same bytes in memory give, through its kept head and its window.
 #include <gtest/gtest.h>
 
+#include "reading/file_byte_source.h"
 #include "reading/listing.h"
 #include "reading/raw_entries.h"
 #include "temp_file.h"
@@ -134,6 +136,41 @@ std::uint32_t getTagDataOffset(const tool::RawEntry& entry) {
     bool outside = ((entry.type == 1 || entry.type == 2) && count > 4) || entry.type == 5 ||
                    (entry.type == 4 && count > 1) || (entry.type == 3 && count > 2);
     return outside ? entry.valueField : 0;
+}
+
+// Reads at the edges of the kept first 64 KiB and of the window, across
+// them, larger than a block, and at and past the end of a file of
+// 200,000 bytes, each against the bytes in memory.
+TEST(FileByteSource, GivesWhatTheBytesInMemoryGive) {
+    constexpr std::uint64_t kBlock = 64 * 1024;
+    Bytes bytes(200000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    tifftest::TempFile file(bytes);
+    std::string error;
+    std::unique_ptr<tool::FileByteSource> source = tool::FileByteSource::open(file.path(), error);
+    ASSERT_TRUE(source) << error;
+    tool::MemoryByteSource memory(bytes);
+    EXPECT_EQ(source->length(), bytes.size());
+    const struct {
+        std::uint64_t offset;
+        std::size_t size;
+    } reads[] = {
+        {0, 8}, {kBlock - 4, 4}, {kBlock - 4, 12},  // the head's end, and across it
+        {kBlock, 12}, {kBlock + 100, 2}, {2 * kBlock - 6, 12},  // the window, and across its end
+        {100, 2}, {2 * kBlock + 10, 12}, {kBlock + 50, 12},  // back to the head, on, and back again
+        {1000, 3 * kBlock}, {150000, kBlock + 1},  // larger than a block
+        {199990, 10}, {199995, 12}, {200000, 4}, {250000, 4}, {0xFFFFFFF0u, 32},  // the end and past it
+        {5, 0}, {199999, 1},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE("offset " + std::to_string(read.offset) + ", " + std::to_string(read.size) + " bytes");
+        std::vector<std::uint8_t> fromFile(read.size + 1, 0xEE), fromMemory(read.size + 1, 0xEE);
+        std::size_t arrivedFile = 99, arrivedMemory = 99;
+        ASSERT_TRUE(source->read(read.offset, read.size, fromFile.data(), arrivedFile));
+        ASSERT_TRUE(memory.read(read.offset, read.size, fromMemory.data(), arrivedMemory));
+        EXPECT_EQ(arrivedFile, arrivedMemory);
+        EXPECT_EQ(fromFile, fromMemory);
+    }
 }
 
 TEST(RawEntries, AgreeWithGetTagOnEveryFileOfTheTestData) {
