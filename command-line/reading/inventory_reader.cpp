@@ -3,6 +3,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "reading/raw_entries.h"
 #include "reading/tiff_fields.h"
 
@@ -23,13 +25,15 @@ std::string_view subIfdName(std::uint16_t tag) {
 // A pointer is an offset held as LONG or IFD.
 bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
 
+bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
+
 }  // namespace
 
 std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std::vector<RawEntry>& entries) {
     std::vector<EntryValues> values;
     values.reserve(entries.size());
     for (const RawEntry& entry : entries) {
-        if (withValues_ || (!subIfdName(entry.tag).empty() && holdsOffsets(entry)))
+        if (withValues_ || isPointer(entry))
             values.push_back(decodeValues(source, entry, valueBudget_));
         else
             values.emplace_back();
@@ -60,13 +64,27 @@ std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t
     return window;
 }
 
+std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& source, std::int32_t first,
+                                                                  std::int32_t last) {
+    if (!walked_) walkChain(source);
+    std::map<std::int32_t, std::vector<Ifd>> found;
+    for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
+        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
+        std::vector<Ifd> subs;
+        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1, subs);
+        if (!subs.empty()) found.emplace(number, std::move(subs));
+    }
+    return found;
+}
+
 void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries,
                                  const std::vector<EntryValues>& values, const std::string& parentPath, int depth,
                                  std::vector<Ifd>& into) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const RawEntry& pointer = entries[e];
+        if (!isPointer(pointer)) continue;
         std::string_view name = subIfdName(pointer.tag);
-        if (name.empty() || !holdsOffsets(pointer)) continue;
         const std::vector<std::int64_t>& offsets = values[e].integers;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
             auto offset = static_cast<std::uint32_t>(offsets[i]);

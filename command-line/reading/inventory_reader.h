@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     // IFDs `first` to `last` of the chain (from 1). The first call walks
     // the chain's links, so that a pointer into any of it is known.
     std::vector<RawListedIfd> read(ByteSource& source, std::int32_t first, std::int32_t last);
+    // Only the sub-IFDs of IFDs `first` to `last`, by IFD number, for the
+    // IFDs that have any.
+    std::map<std::int32_t, std::vector<Ifd>> subIfds(ByteSource& source, std::int32_t first, std::int32_t last);
 
 private:
     void walkChain(ByteSource& source);

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "platform/file_system.h"
@@ -110,11 +111,76 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag) {
     return "";
 }
 
+// Reads the chain's IFDs in order through GetTag. GetTag walks from the
+// IFD its header record names. A record naming IFD k reads IFD k's entries
+// as IFD 1 and reaches IFD k + 1 as IFD 2 in one link, so the listing
+// costs one step per IFD instead of a walk from the first. IFDs 1 to
+// ifdCount are distinct, so that step never runs into a loop. An IFD
+// without entries reports no offset to step from: the IFD after it is
+// reached by a walk from the real header. At the entry bound the IFD it
+// falls in keeps the entries up to it, and no entry after it is read.
+class ChainReader {
+public:
+    ChainReader(const TiffHeaderInfo& header, const ListingLimits& limits, ListingEnd& end)
+        : header_(header), here_(header), limits_(limits), end_(end) {}
+
+    // IFD `number` (the one after the last read, or 1) into `ifd`; "" or
+    // why not. At the bound, end.truncated is set.
+    std::string read(std::int32_t number, Ifd& ifd) {
+        ifd.number = number;
+        ifd.offset.reset();
+        ifd.subIfds.clear();
+        std::size_t used = 0;
+        std::int32_t firstEntry;
+        if (number == 1) {
+            ifd.offset = header_.firstIfdOffset;
+            firstEntry = GetTag(kReserved, 1, 1, &tag_, &header_);
+        } else if (hereNamesPrevious_) {
+            firstEntry = GetTag(kReserved, 2, 1, &tag_, &here_);
+        } else {
+            firstEntry = GetTag(kReserved, number, 1, &tag_, &header_);
+        }
+        hereNamesPrevious_ = firstEntry == ResultOk;
+        if (firstEntry == ResultOk) {
+            ifd.offset = tag_.ifdOffset;
+            here_.firstIfdOffset = tag_.ifdOffset;
+            here_.firstIfdEntryCount = tag_.ifdEntryCount;
+            std::int32_t entryCount = tag_.ifdEntryCount;
+            for (std::int32_t index = 1; index <= entryCount && !(end_.truncated = atBound()); ++index) {
+                if (index > 1 && GetTag(kReserved, 1, index, &tag_, &here_) != ResultOk)
+                    return fmt::format("cannot read entry {} of IFD {}", index, number);
+                copyEntry(tag_, nextSlot(ifd.entries, used++));
+                ++end_.entries;
+            }
+        }
+        ifd.entries.resize(used);
+        return "";
+    }
+
+    // The sub-IFDs' entries through GetTag, beside the values they hold.
+    std::string listSubIfds(Ifd& ifd) {
+        for (Ifd& sub : ifd.subIfds) {
+            std::string error = listSubIfd(sub, tag_);
+            if (!error.empty()) return error;
+        }
+        return "";
+    }
+
+private:
+    bool atBound() const { return limits_.entries != 0 && end_.entries == limits_.entries; }
+
+    TiffHeaderInfo header_;
+    TiffHeaderInfo here_;
+    bool hereNamesPrevious_ = true;
+    TagRecord tag_;
+    const ListingLimits& limits_;
+    ListingEnd& end_;
+};
+
 }  // namespace
 
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits,
                         Inventory wanted) {
-    const bool inventory = wanted != Inventory::kNone;
     auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
@@ -123,77 +189,72 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     if (!error.empty()) return failure(error);
     visitor.header(headerOf(header));
     std::int32_t last = std::min(ifdCount, limits.ifds);
-    // At the entry bound, the entries so far go to the visitor and nothing
-    // more is read: the IFD the bound falls in is the last handed over (not
-    // at all when none of its entries fit).
     ListingEnd end;
-    auto atBound = [&] { return limits.entries != 0 && end.entries == limits.entries; };
-
-    // GetTag walks from the IFD its header record names. A record naming
-    // IFD k reads IFD k's entries as IFD 1 and reaches IFD k + 1 as IFD 2 in
-    // one link, so the listing costs one step per IFD instead of a walk from
-    // the first. IFDs 1 to ifdCount are distinct, so that step never runs
-    // into a loop. An IFD without entries reports no offset to step from:
-    // the IFD after it is reached by a walk from the real header.
-    TiffHeaderInfo here = header;
-    bool hereNamesPrevious = true;
-    TagRecord tag;
     InventoryReader raw(header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
-    // An inventory holds a turn's IFDs; a plain listing one Ifd for the
-    // whole file, whose entries' strings are filled again for each IFD.
-    std::vector<Ifd> turn(1);
-    for (std::int32_t start = 1; start <= last;) {
-        std::int32_t turnEnd = inventory ? std::min(last, start + kIfdsPerTurn - 1) : last;
-        if (inventory && start > 1) {
+    // The raw reader's turns come with the library's file closed.
+    auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
+        CloseTIFF(kReserved);
+        return FileByteSource::open(path, error);
+    };
+
+    if (wanted != Inventory::kSubIfdsAndValues) {
+        // Without values the raw reader goes first, over the whole chain:
+        // what it keeps (the sub-IFDs) is small, and the library then reads
+        // the chain once. Each reopening counts the chain again.
+        std::map<std::int32_t, std::vector<Ifd>> subIfds;
+        if (wanted == Inventory::kSubIfds && last > 0) {
+            std::unique_ptr<FileByteSource> source = openRaw();
+            if (!source) return failure(error);
+            subIfds = raw.subIfds(*source, 1, last);
+            source.reset();
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
         }
-        if (inventory) turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
+        ChainReader chain(header, limits, end);
+        // One Ifd for the whole file, whose entries' strings are filled again for each IFD.
+        Ifd ifd;
+        for (std::int32_t number = 1; number <= last; ++number) {
+            error = chain.read(number, ifd);
+            if (!error.empty()) return failure(error);
+            auto found = subIfds.find(number);
+            if (found != subIfds.end()) {
+                ifd.subIfds = std::move(found->second);
+                error = chain.listSubIfds(ifd);
+                if (!error.empty()) return failure(error);
+            }
+            // The IFD the bound falls in is the last, handed over only with an entry.
+            if (end.truncated && ifd.entries.empty()) break;
+            visitor.ifd(ifd);
+            if (end.truncated) break;
+        }
+        return end;
+    }
+
+    // With values, the library and the raw reader take turns of IFDs, so
+    // that only a turn's values are held at once.
+    ChainReader chain(header, limits, end);
+    std::vector<Ifd> turn;
+    for (std::int32_t start = 1; start <= last;) {
+        std::int32_t turnEnd = std::min(last, start + kIfdsPerTurn - 1);
+        if (start > 1) {
+            error = openForTags(path, header, ifdCount);
+            if (!error.empty()) return failure(error);
+        }
+        turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
         for (std::int32_t number = start; number <= turnEnd; ++number) {
-            Ifd& ifd = turn[inventory ? static_cast<std::size_t>(number - start) : 0];
-            ifd.number = number;
-            ifd.offset.reset();
-            ifd.subIfds.clear();
-            std::size_t used = 0;
-            std::int32_t firstEntry;
-            if (number == 1) {
-                ifd.offset = header.firstIfdOffset;
-                firstEntry = GetTag(kReserved, 1, 1, &tag, &header);
-            } else if (hereNamesPrevious) {
-                firstEntry = GetTag(kReserved, 2, 1, &tag, &here);
-            } else {
-                firstEntry = GetTag(kReserved, number, 1, &tag, &header);
-            }
-            hereNamesPrevious = firstEntry == ResultOk;
-            if (firstEntry == ResultOk) {
-                ifd.offset = tag.ifdOffset;
-                here.firstIfdOffset = tag.ifdOffset;
-                here.firstIfdEntryCount = tag.ifdEntryCount;
-                std::int32_t entryCount = tag.ifdEntryCount;
-                for (std::int32_t index = 1; index <= entryCount && !(end.truncated = atBound()); ++index) {
-                    if (index > 1 && GetTag(kReserved, 1, index, &tag, &here) != ResultOk)
-                        return failure(fmt::format("cannot read entry {} of IFD {}", index, number));
-                    copyEntry(tag, nextSlot(ifd.entries, used++));
-                    ++end.entries;
-                }
-            }
-            ifd.entries.resize(used);
+            Ifd& ifd = turn[static_cast<std::size_t>(number - start)];
+            error = chain.read(number, ifd);
+            if (!error.empty()) return failure(error);
             if (end.truncated) {
-                // This IFD is the last; without an entry it is not handed over.
-                turnEnd = used > 0 ? number : number - 1;
+                turnEnd = ifd.entries.empty() ? number - 1 : number;
                 last = turnEnd;
-                if (inventory) turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
-                if (!inventory && used > 0) visitor.ifd(ifd);
+                turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
                 break;
             }
-            if (!inventory) visitor.ifd(ifd);
         }
-        if (!inventory) break;
         if (turn.empty()) break;
 
-        // The raw reader's turn, with the library's file closed.
-        CloseTIFF(kReserved);
-        std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+        std::unique_ptr<FileByteSource> source = openRaw();
         if (!source) return failure(error);
         std::vector<RawListedIfd> rawTurn = raw.read(*source, start, turnEnd);
         source.reset();
@@ -208,11 +269,10 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         if (anySubIfd) {
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
-            for (Ifd& ifd : turn)
-                for (Ifd& sub : ifd.subIfds) {
-                    error = listSubIfd(sub, tag);
-                    if (!error.empty()) return failure(error);
-                }
+            for (Ifd& ifd : turn) {
+                error = chain.listSubIfds(ifd);
+                if (!error.empty()) return failure(error);
+            }
             CloseTIFF(kReserved);
         }
         for (const Ifd& ifd : turn) visitor.ifd(ifd);
