@@ -199,6 +199,40 @@ TEST(Inventory, SubIfdsUnderTheirParent) {
     EXPECT_NE(textListing.find("  IFD 1 / GPS  offset "), std::string::npos) << textListing;
 }
 
+// Sub-IFDs of later IFDs, one of them past the first 1,024 (the first
+// turn of a listing with values), stay with their own IFD in text and in
+// JSON alike.
+TEST(Inventory, SubIfdsOfLaterIfdsStayWithTheirOwn) {
+    TiffBuilder builder;
+    for (int i = 0; i < 1500; ++i) {
+        builder.ifd().shortValue(tifftest::kImageWidth, static_cast<std::uint16_t>(i + 1));
+        if (i == 1) builder.raw(kExifIfd, tifftest::kLong, 1, 0);
+        if (i == 1299) builder.raw(kGpsIfd, kIfd, 1, 0);
+    }
+    builder.ifd().shortValue(33434, 7).ifd().bytes(0, {2, 2, 0, 0});  // the EXIF and GPS IFDs
+    SubIfdFile file(builder);
+    file.unlink(1499, 1).unlink(1500, 1).point(1, 1, 1500).point(1299, 1, 1501);
+    std::string textListing;
+    json listing = listed(file.bytes, &textListing);
+    const json& ifds = listing.at("ifds");
+    ASSERT_EQ(ifds.size(), 1500u);
+    std::vector<std::size_t> withSubIfds;
+    for (std::size_t i = 0; i < ifds.size(); ++i)
+        if (!ifds[i].at("subIfds").empty()) withSubIfds.push_back(i);
+    EXPECT_EQ(withSubIfds, (std::vector<std::size_t>{1, 1299}));
+    EXPECT_EQ(ifds[1].at("subIfds").at(0).at("name"), "EXIF");
+    EXPECT_EQ(ifds[1].at("subIfds").at(0).at("entries").at(0).at("text"), json::array({"7"}));
+    EXPECT_EQ(ifds[1299].at("subIfds").at(0).at("name"), "GPS");
+    EXPECT_EQ(ifds[1299].at("subIfds").at(0).at("entries").at(0).at("values"), json::parse("[2, 2, 0, 0]"));
+
+    const std::string exif = "  IFD 2 / EXIF  offset " + std::to_string(file.builder.ifdOffset(1500)) + ", 1 entry\n";
+    const std::string gps = "  IFD 1300 / GPS  offset " + std::to_string(file.builder.ifdOffset(1501)) + ", 1 entry\n";
+    EXPECT_NE(textListing.find(exif), std::string::npos);
+    EXPECT_NE(textListing.find(gps), std::string::npos);
+    EXPECT_EQ(textListing.find(" / EXIF"), textListing.find(exif) + 7);  // the only one
+    EXPECT_EQ(textListing.find(" / GPS"), textListing.find(gps) + 10);
+}
+
 // Pointers that loop, lead back into the chain, are 0, or hold several
 // offsets: each IFD listed once, never followed twice.
 TEST(Inventory, SubIfdPointersThatLoopAreListedOnce) {
