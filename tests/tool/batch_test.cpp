@@ -21,6 +21,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tifftest::Bytes;
@@ -302,6 +310,7 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
 // so once and does every file itself, as one process would.
 TEST(BatchJobs, WorkersThatCannotStartLeaveTheWorkToTheTool) {
     if (geteuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reads /proc, which this test hides";
     ScratchDir scratch;
     const fs::path dir(scratch.path());
     for (int i = 0; i < 3; ++i) writeFile(dir / ("w" + std::to_string(i) + ".tif"), imageOfWidth(i + 1));
