@@ -4,8 +4,9 @@
 // and the entry bound that stops a hostile file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <sstream>
 
 #include "batch_files.h"
 #include "golden.h"
@@ -74,7 +75,15 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.out.find("caf\u00e9 \\x01\\x1b[31m red\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
-    EXPECT_TRUE(std::regex_search(run.out, std::regex("\n    65000 +99 +0\n"))) << run.out;
+    // Its row: tag, type and count, in columns.
+    auto isItsRow = [](const std::string& line) {
+        std::istringstream columns(line);
+        std::string tag, type, count, more;
+        columns >> tag >> type >> count;
+        return line.rfind("    6", 0) == 0 && tag == "65000" && type == "99" && count == "0" && !(columns >> more);
+    };
+    const std::vector<std::string> rows = tooltest::lines(run.out);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), isItsRow)) << run.out;
 }
 
 // JSON's "text" is the library's text split at each "\r" it puts in, so
