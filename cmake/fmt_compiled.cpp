@@ -1,8 +1,9 @@
 // fmt's compiled part, built once for the tool: its non-template
-// functions, and the instantiations the headers declare extern, as fmt's
-// own library builds them. Every other file of the tool includes fmt
-// without FMT_HEADER_ONLY, so that it does not compile fmt's formatting
-// code again (about 5 s a file at -O2).
+// functions, and the instantiations the headers declare extern, the same
+// list as fmt 9's own src/format.cc (fmt is MIT-licensed; Debian's
+// libfmt-dev ships the headers and a shared library, not the source). Every
+// other file of the tool includes fmt without FMT_HEADER_ONLY, so that it
+// does not compile fmt's formatting code again (about 5 s a file at -O2).
 #include <fmt/format-inl.h>
 
 #if FMT_VERSION < 90000 || FMT_VERSION >= 100000
