@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "file_age.h"
 #include "reading/repair.h"
@@ -94,6 +95,22 @@ TEST(RepairSteps, AFileAtRestIsRepairedThroughBothSteps) {
     EXPECT_EQ(file.read(), withByteCount(pastTheEnd(), 100));
 }
 
+// `expected` with its "modified N s ago" read up to two seconds later, as
+// `actual` has it when it does: fixFile reads the age a moment after the
+// test set it, and on a loaded machine that moment can cross a second.
+std::string withAgeReadLater(const std::string& expected, const std::string& actual) {
+    const std::size_t start = expected.find("modified ") + 9;
+    const std::size_t end = expected.find(" s ago");
+    if (start < 9 || end == std::string::npos) return expected;
+    const int age = std::stoi(expected.substr(start, end - start));
+    for (int later = 1; later <= 2; ++later) {
+        std::string read = expected;
+        read.replace(start, end - start, std::to_string(age + later));
+        if (read == actual) return read;
+    }
+    return expected;
+}
+
 // The settle time, and files the repair would not change: none reaches the
 // write, in a real run or a dry run.
 TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
@@ -134,7 +151,7 @@ TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
             tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{dryRun, c.minAge},
                                                    [&](RepairStep) { reachedTheWrite = true; });
             EXPECT_EQ(report.outcome, c.outcome);
-            EXPECT_EQ(report.reason, c.reason);
+            EXPECT_EQ(report.reason, withAgeReadLater(c.reason, report.reason));
             EXPECT_FALSE(reachedTheWrite);
             EXPECT_EQ(file.read(), c.file);
         }
