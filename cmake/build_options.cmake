@@ -20,3 +20,10 @@ if(TAGLENS_COVERAGE)
     add_compile_options(-fprofile-instr-generate -fcoverage-mapping)
     add_link_options(-fprofile-instr-generate -fcoverage-mapping)
 endif()
+
+# The test programs' own code is compiled without optimisation, whatever the
+# build type: it is most of the build's work (GoogleTest's macros and
+# nlohmann/json's templates take twice as long to compile at -O2) and runs
+# little. What it tests, the library and the tool, and the test-support
+# library keep the build type's flags. The test folders add these options.
+set(TAGLENS_TEST_CODE_OPTIONS -O0)

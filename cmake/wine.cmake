@@ -16,3 +16,44 @@ foreach(setting IN LISTS TAGLENS_WINE_ENVIRONMENT)
     string(APPEND TAGLENS_WINE_EXPORTS "export ${name}='${value}'\n")
 endforeach()
 file(WRITE ${CMAKE_BINARY_DIR}/wine-environment.sh "${TAGLENS_WINE_EXPORTS}")
+
+# Under Wine, as on Windows, a file that OpenTIFF holds cannot be opened by
+# another reader (the library shares writing only), so test programs that
+# read the same files at the same time would fail each other. Each Wine test
+# that reads the test data therefore reads a copy of its own, and they all
+# run side by side:
+#   taglens_wine_test_data(TEST)  copies the test data, by a setup test just
+#     before TEST runs, into TAGLENS_WINE_TEST_DATA/TEST, laid out as in the
+#     source tree (samples/, fuzz/corpus/, tests/tool/golden/, and
+#     tests/data/tiff-samples/ from TAGLENS_SAMPLES_DIR), and points TEST's
+#     TAGLENS_SOURCE_DIR and TAGLENS_SAMPLES_DIR there: the test programs
+#     take those from the environment before their built-in paths. A test
+#     that is given its files as arguments names them in that folder.
+set(TAGLENS_WINE_TEST_DATA ${CMAKE_BINARY_DIR}/test-data)
+function(taglens_wine_test_data test)
+    set(tree ${TAGLENS_WINE_TEST_DATA}/${test})
+    add_test(NAME ${test}_data
+        COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DSAMPLES=${TAGLENS_SAMPLES_DIR} -DTREE=${tree}
+                -P ${PROJECT_SOURCE_DIR}/cmake/copy_test_data.cmake)
+    set_tests_properties(${test}_data PROPERTIES FIXTURES_SETUP ${test}_data)
+    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${test}_data)
+    # Wine maps / to drive Z:.
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+        "TAGLENS_SOURCE_DIR=Z:${tree}" "TAGLENS_SAMPLES_DIR=Z:${tree}/tests/data/tiff-samples")
+endfunction()
+
+# taglens_wine_test_shards(TARGET SHARDS): runs the GoogleTest program
+# TARGET as SHARDS tests side by side, TARGET_1 to TARGET_<SHARDS>, each a
+# share of its tests (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX)
+# under Wine, with a copy of the test data of its own. Together they run
+# every test of the program once.
+function(taglens_wine_test_shards target shards)
+    foreach(shard RANGE 1 ${shards})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${target}_${shard} COMMAND ${target})
+        set_tests_properties(${target}_${shard} PROPERTIES
+            FIXTURES_REQUIRED wine
+            ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+        taglens_wine_test_data(${target}_${shard})
+    endforeach()
+endfunction()

@@ -6,26 +6,40 @@
 # against the Linux build's, and its imports (tests/win32, tests/tool).
 # Installs what is missing (Debian packages, as root or through sudo).
 # Exits non-zero when the build or any test fails.
+#   scripts/test-win32.sh [build|run]   both steps by default; scripts/test.sh
+#                        runs them apart, beside other suites, and builds the
+#                        Linux tool itself
+# TAGLENS_BUILD_JOBS sets the build's parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
-bash scripts/bootstrap.sh build tool windows wine packaging
+step="${1:-all}"
+case "$step" in all | build | run) ;; *) echo "usage: $0 [build|run]" >&2; exit 2 ;; esac
+jobs="${TAGLENS_BUILD_JOBS:-$(nproc)}"
 
-# The tool's Linux build, whose output taglens.exe must match.
-cmake --preset native --log-level=WARNING
-cmake --build --preset native -j "$(nproc)" --target taglens_tool
+if [ "$step" != run ]; then
+    bash scripts/bootstrap.sh build tool windows wine packaging
+fi
+if [ "$step" = all ]; then
+    # The tool's Linux build, whose output taglens.exe must match.
+    cmake --preset native --log-level=WARNING
+    cmake --build --preset native -j "$jobs" --target taglens_tool
+fi
+if [ "$step" != run ]; then
+    # TAGLENS_BUILD_TOOLS=ON also for a build folder configured without the tool.
+    cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
+    cmake --build --preset win32 -j "$jobs"
+fi
 
-# TAGLENS_BUILD_TOOLS=ON also for a build folder configured without the tool.
-cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
-cmake --build --preset win32 -j "$(nproc)"
-
-# The Wine prefix lives in the build folder; ctest passes the same settings
-# to every program it starts (cmake/wine.cmake).
-source build/win32/wine-environment.sh
 status=0
-ctest --preset win32 -j "$(nproc)" || status=$?
-# Leave no Wine server behind.
-wineserver --wait || true
+if [ "$step" != build ]; then
+    # The Wine prefix lives in the build folder; ctest passes the same settings
+    # to every program it starts (cmake/wine.cmake).
+    source build/win32/wine-environment.sh
+    ctest --preset win32 -j "$(nproc)" || status=$?
+    # Leave no Wine server behind.
+    wineserver --wait || true
+fi
 
-echo "win32 suite: $((SECONDS - started)) s" >&2
+echo "win32 suite ($step): $((SECONDS - started)) s" >&2
 exit "$status"

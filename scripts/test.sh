@@ -2,22 +2,79 @@
 # Builds everything and runs every test suite. Installs what is missing
 # first (scripts/bootstrap.sh all). Exits non-zero when any build or test
 # fails, or when a suite's script is missing.
+#
+# The suites run side by side, in three stages:
+#   builds  the native tree, the Windows one and the sanitizer one at once
+#   tests   the native suite, the Windows suite under Wine, the sanitizer
+#           suite and the short fuzz pass at once
+#   packages  scripts/package.sh, from the trees the builds left
+# Each step writes its output to build/logs/STEP.log; a stage ends when all
+# its steps have, and a step that failed is named, with the end of its log,
+# and fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh all
 
-cmake --preset native
-cmake --build --preset native -j "$(nproc)"
-ctest --preset native -j "$(nproc)"
-
-# Further suites, each with its own script: the Windows DLL under Wine,
-# the sanitizer build, a short fuzz pass; then the packaging command.
 for suite in scripts/test-win32.sh scripts/test-asan.sh scripts/fuzz-ci.sh scripts/package.sh; do
     if [ ! -f "$suite" ]; then
         echo "test.sh: the suite $suite is missing" >&2
         exit 1
     fi
-    echo "== $suite"
-    bash "$suite"
 done
-echo "all test suites passed"
+
+logs=build/logs
+mkdir -p "$logs"
+started=$SECONDS
+declare -A step_pids=()
+
+# start STEP COMMAND...: runs COMMAND in the background, its output in the log.
+start() {
+    local step="$1"
+    shift
+    echo "== $step started after $((SECONDS - started)) s: $* (log: $logs/$step.log)"
+    (
+        status=0
+        "$@" >"$logs/$step.log" 2>&1 || status=$?
+        echo "== $step ended after $((SECONDS - started)) s (exit $status)"
+        exit "$status"
+    ) &
+    step_pids[$step]=$!
+}
+
+# finish STAGE: waits for every step started, then fails the command,
+# naming each step that failed, if any did.
+finish() {
+    local stage="$1" step failed=()
+    for step in "${!step_pids[@]}"; do
+        wait "${step_pids[$step]}" || failed+=("$step")
+    done
+    step_pids=()
+    for step in "${failed[@]}"; do
+        echo "== $step FAILED; the end of $logs/$step.log:" >&2
+        tail -n 60 "$logs/$step.log" >&2
+    done
+    if [ "${#failed[@]}" -gt 0 ]; then
+        echo "test.sh: the $stage stage failed: ${failed[*]}" >&2
+        exit 1
+    fi
+    echo "== the $stage stage passed after $((SECONDS - started)) s"
+}
+
+# Three builds at once share the cores; each takes two thirds of them, so
+# the machine stays busy while one build waits on its last files.
+export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 2 ? $(nproc) * 2 / 3 : 2 ))
+start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
+start win32-build bash scripts/test-win32.sh build
+start asan-build bash scripts/test-asan.sh build
+finish builds
+unset TAGLENS_BUILD_JOBS
+
+start native-tests ctest --preset native -j "$(nproc)"
+start win32-tests bash scripts/test-win32.sh run
+start asan-tests bash scripts/test-asan.sh run
+start fuzz bash scripts/fuzz-ci.sh
+finish tests
+
+echo "== scripts/package.sh"
+bash scripts/package.sh
+echo "all test suites passed after $((SECONDS - started)) s"

@@ -3,6 +3,7 @@
 // with what the listing shows. A missing folder fails both tests, naming it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,7 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path samplesDir() { return fs::path(TAGLENS_SAMPLES_DIR); }
+// The built-in folder, or the copy that a test run under Wine names in the
+// environment (each program there reads a copy of its own).
+fs::path samplesDir() {
+    const char* copy = std::getenv("TAGLENS_SAMPLES_DIR");
+    return fs::path(copy != nullptr ? copy : TAGLENS_SAMPLES_DIR);
+}
 
 struct ListingSummary {
     std::int32_t headerResult = 0;

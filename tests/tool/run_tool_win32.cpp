@@ -6,6 +6,7 @@
 // here; they are UTF-8, as the tool's own.
 #include <windows.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -55,7 +56,12 @@ Pipe childOutputPipe() {
 
 }  // namespace
 
-std::string sourceDir() { return TAGLENS_SOURCE_DIR; }
+// The source tree, or the copy of its test data that the test runs from
+// (each Wine test reads a copy of its own: cmake/wine.cmake).
+std::string sourceDir() {
+    const char* copy = std::getenv("TAGLENS_SOURCE_DIR");
+    return copy != nullptr ? copy : TAGLENS_SOURCE_DIR;
+}
 
 std::string nonRegularFile(const std::string&) { return "NUL"; }
 

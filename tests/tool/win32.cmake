@@ -1,9 +1,8 @@
 # The tool's tests on Windows, run under Wine:
-#   taglens_tool_tests   the tests of this folder against taglens.exe, as one
-#                        ctest test (each start of Wine costs time, and
-#                        programs run in parallel must not share input
-#                        files: OpenTIFF's share mode keeps others from
-#                        reading a file it holds)
+#   taglens_tool_tests_N the tests of this folder against taglens.exe, in
+#                        eight shards side by side, each with its own copy
+#                        of the test data (OpenTIFF's share mode keeps
+#                        others from reading a file it holds)
 #   tool_json_as_on_linux  every file of the real samples gives the
 #                        same JSON (list, size, fix --dry-run, check) from
 #                        taglens.exe as from the Linux build
@@ -30,28 +29,30 @@ target_compile_definitions(taglens_tool_tests PRIVATE
     TAGLENS_VERSION="${PROJECT_VERSION}")
 add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
 taglens_win32_test_program(taglens_tool_tests)
-taglens_wine_test(taglens_tool_tests)
-# A hang (a batch that never ends) fails in minutes, not at ctest's default.
-set_tests_properties(taglens_tool_tests PROPERTIES TIMEOUT 600)
-# Its files and the samples are read by other Wine tests too, and Wine, as
-# Windows, keeps a file that one program holds from the others.
-set_tests_properties(taglens_tool_tests PROPERTIES RESOURCE_LOCK taglens_shared_samples)
-# Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
-# the tests of names outside ASCII expect, whatever the machine's locale.
-set_property(TEST taglens_tool_tests APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
+# Each start of Wine costs time, and one program runs its tests one after
+# another: eight shards of them run side by side (cmake/wine.cmake).
+set(TAGLENS_TOOL_TEST_SHARDS 8)
+taglens_wine_test_shards(taglens_tool_tests ${TAGLENS_TOOL_TEST_SHARDS})
+foreach(shard RANGE 1 ${TAGLENS_TOOL_TEST_SHARDS})
+    # A hang (a batch that never ends) fails in minutes, not at ctest's default.
+    set_tests_properties(taglens_tool_tests_${shard} PROPERTIES TIMEOUT 600)
+    # Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
+    # the tests of names outside ASCII expect, whatever the machine's locale.
+    set_property(TEST taglens_tool_tests_${shard} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
+endforeach()
 
 # The Linux build of the tool, from the native preset.
 set(TAGLENS_LINUX_TOOL ${PROJECT_SOURCE_DIR}/build/native/taglens CACHE FILEPATH
     "The Linux taglens whose JSON taglens.exe must match")
 add_test(NAME tool_json_as_on_linux
     COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
-            -DSAMPLES=${TAGLENS_SAMPLES_DIR}
+            -DSAMPLES=${TAGLENS_WINE_TEST_DATA}/tool_json_as_on_linux/tests/data/tiff-samples
             -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_with_linux.cmake)
 set_tests_properties(tool_json_as_on_linux PROPERTIES
     FIXTURES_REQUIRED wine
     ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT}"
-    RESOURCE_LOCK taglens_shared_samples
     SKIP_REGULAR_EXPRESSION "no Linux build of the tool")
+taglens_wine_test_data(tool_json_as_on_linux)
 
 add_test(NAME tool_pe_imports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DPROGRAM=$<TARGET_FILE:taglens_tool>
@@ -73,11 +74,11 @@ set(TAGLENS_MAP_COMPARED
 string(REPLACE ";" "," TAGLENS_MAP_COMPARED_ARGUMENT "${TAGLENS_MAP_COMPARED}")
 add_test(NAME tool_map_as_on_linux
     COMMAND ${CMAKE_COMMAND} -DLINUX_TOOL=${TAGLENS_LINUX_TOOL} -DWINDOWS_TOOL=$<TARGET_FILE:taglens_tool>
-            -DSAMPLES=${TAGLENS_SAMPLES_DIR} -DFILES=${TAGLENS_MAP_COMPARED_ARGUMENT}
-            -DOUT=${CMAKE_CURRENT_BINARY_DIR}/map-pages
+            -DSAMPLES=${TAGLENS_WINE_TEST_DATA}/tool_map_as_on_linux/tests/data/tiff-samples
+            -DFILES=${TAGLENS_MAP_COMPARED_ARGUMENT} -DOUT=${CMAKE_CURRENT_BINARY_DIR}/map-pages
             -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_map_with_linux.cmake)
 set_tests_properties(tool_map_as_on_linux PROPERTIES
     FIXTURES_REQUIRED wine
     ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT}"
-    RESOURCE_LOCK taglens_shared_samples
     SKIP_REGULAR_EXPRESSION "no Linux build of the tool")
+taglens_wine_test_data(tool_map_as_on_linux)
