@@ -21,9 +21,18 @@ if(TAGLENS_COVERAGE)
     add_link_options(-fprofile-instr-generate -fcoverage-mapping)
 endif()
 
-# The test programs' own code is compiled without optimisation, whatever the
+# The test programs' own code is compiled for a quick build, whatever the
 # build type: it is most of the build's work (GoogleTest's macros and
 # nlohmann/json's templates take twice as long to compile at -O2) and runs
-# little. What it tests, the library and the tool, and the test-support
-# library keep the build type's flags. The test folders add these options.
-set(TAGLENS_TEST_CODE_OPTIONS -O0)
+# little. Unoptimised, with line tables only for the debugger and the
+# sanitizers' reports, and in unity builds (CMake's UNITY_BUILD: several
+# test files compiled as one, so that the headers are parsed and their
+# templates instantiated once for the lot; a name that two files both
+# define stops the build). What the tests test, the library and the tool,
+# and the test-support library keep the build type's flags.
+set(TAGLENS_TEST_CODE_OPTIONS -O0 -g1)
+# For the folders that hold only test programs, at their top.
+macro(taglens_test_code_folder)
+    add_compile_options(${TAGLENS_TEST_CODE_OPTIONS})
+    set(CMAKE_UNITY_BUILD ON)
+endmacro()
