@@ -17,11 +17,10 @@ using namespace tifftest;
 
 namespace {
 
-constexpr std::uint32_t kStripOffset = 8;
-
 // A single strip that runs past the end of the file: FixStripByteCounts
 // writes to it.
 Bytes stripPastTheEnd() {
+    constexpr std::uint32_t kStripOffset = 8;
     return TiffBuilder()
         .ifd()
         .shortValue(kImageWidth, 640)
