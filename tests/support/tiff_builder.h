@@ -51,6 +51,8 @@ enum Type : std::uint16_t {
 Bytes le16(std::uint32_t v);
 Bytes le32(std::uint32_t v);
 Bytes cat(std::initializer_list<Bytes> parts);
+// The first `length` bytes of `bytes`: a file cut short.
+Bytes cut(Bytes bytes, std::size_t length);
 // An entry's 12 bytes as they stand in the file.
 Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
 // The 8-byte "II" header with the first IFD at `firstIfd`.

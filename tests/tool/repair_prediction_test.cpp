@@ -14,6 +14,7 @@
 namespace {
 
 using tifftest::Bytes;
+using tifftest::cut;
 using tifftest::TempFile;
 using tifftest::TiffBuilder;
 using tool::RepairVerdict;
@@ -67,11 +68,6 @@ Bytes strips(std::uint16_t type, std::uint32_t offset, std::uint32_t count, Byte
 }
 // The same IFD is 8 + 2 + 24 + 4 = 38 bytes: a strip at 38 is right after it.
 constexpr std::uint32_t kAfterIfd = 38;
-
-Bytes cut(Bytes bytes, std::size_t length) {
-    bytes.resize(length);
-    return bytes;
-}
 
 struct RuleCase {
     const char* label;

@@ -20,6 +20,7 @@ namespace {
 
 using tifftest::Bytes;
 using tifftest::cat;
+using tifftest::cut;
 using tifftest::le16;
 using tifftest::le32;
 
@@ -119,10 +120,6 @@ const std::uint32_t kCleanLink = 8 + 2 + 12 * static_cast<std::uint32_t>(cleanFi
 Bytes patched(Bytes file, std::uint32_t at, Bytes bytes) {
     if (file.size() < at + bytes.size()) file.resize(at + bytes.size());
     std::copy(bytes.begin(), bytes.end(), file.begin() + at);
-    return file;
-}
-Bytes cut(Bytes file, std::size_t length) {
-    file.resize(length);
     return file;
 }
 // The clean image with `ifd` appended at its end (plus `pad` bytes) as IFD 2.

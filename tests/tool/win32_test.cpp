@@ -13,6 +13,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "batch_files.h"
 #include "run_tool.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
@@ -25,17 +26,13 @@ using tifftest::Bytes;
 using tifftest::TempDir;
 using tifftest::TempFile;
 using tooltest::runTool;
+using tooltest::writeFile;
 
 const std::string kScanSize = ": width 128, height 64, x resolution 300/1 dpi, y resolution 300/1 dpi\n";
 
 Bytes sampleBytes(const std::string& name) {
     std::ifstream in(tooltest::sourceDir() + "/samples/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Every "\n" the program wrote ends a CRLF pair.

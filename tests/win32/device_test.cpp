@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "taglens.h"
+#include "temp_file.h"
 
 namespace {
 
@@ -73,8 +74,12 @@ TEST(Devices, ConsoleSerialPortAndNullDeviceAreRefused) {
     for (const char* device : {"CON", "NUL", "CONIN$", "\\\\.\\NUL", "COM1"}) expectEveryOpenRefuses(device);
 }
 
+// A folder of its own: under Wine, a directory that the library is opening
+// held up the other programs writing their files in the shared temporary
+// folder.
 TEST(Devices, DirectoryIsRefused) {
-    expectEveryOpenRefuses(std::filesystem::temp_directory_path().string());
+    tifftest::TempDir folder("directory");
+    expectEveryOpenRefuses(folder.path());
 }
 
 // A named pipe with one instance whose server never writes: a reader would
