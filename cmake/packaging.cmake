@@ -1,19 +1,24 @@
 # What `cmake --install` puts where, and the packages cpack makes of it
 # (scripts/package.sh writes them to build/packages/).
 #
-# Windows, the SDK zip taglens-<version>-win32.zip: bin/TAGLENS.dll
+# Windows, the SDK zip taglens-<version>-win32.zip, made from both Windows
+# builds (win32 and win64, TAGLENS_SDK_X86_BUILD and TAGLENS_SDK_X64_BUILD)
+# whichever of them cpack is run from. The x86 build gives bin/TAGLENS.dll
 # (stripped; the build tree keeps the DLL with its symbols), lib/TAGLENS.lib
 # for MSVC-ABI linkers, lib/libTAGLENS.dll.a for MinGW, lib/TAGLENS.def,
-# include/taglens.h and taglens_version.h, examples/, README.txt,
-# LICENSE.txt, and bin/taglens.exe when the tool is built. Beside it,
-# taglens-<version>-win32-debug.zip holds the debug information of the DLL
-# and the tool (bin/TAGLENS.dll.debug, bin/taglens.exe.debug), which gdb
-# finds through the link each binary keeps to its file.
+# include/taglens.h and taglens_version.h (one header for both widths),
+# examples/, README.txt, LICENSE.txt, THIRD-PARTY-NOTICES.txt, and
+# bin/taglens.exe when the tool is built; the x64 build the same DLL,
+# libraries and .def under x64/bin and x64/lib. Every text file has Windows
+# line ends. Beside it, taglens-<version>-win32-debug.zip holds the debug
+# information of the DLLs and the tool (bin/TAGLENS.dll.debug,
+# bin/taglens.exe.debug, x64/bin/TAGLENS.dll.debug), which gdb finds
+# through the link each binary keeps to its file.
 #
 # Linux, with GNUInstallDirs paths: lib/libtaglens.so.1 and its
 # libtaglens.so link, include/taglens.h and taglens_version.h, the CMake
 # package (lib/cmake/taglens, target taglens::taglens),
-# lib/pkgconfig/taglens.pc, bin/taglens, the README and the licence in
+# lib/pkgconfig/taglens.pc, bin/taglens, the README and the licences in
 # Debian's machine-readable copyright file; packed as
 # taglens-<version>-Linux.tar.gz and taglens_<version>_amd64.deb.
 #
@@ -23,20 +28,45 @@ include(GNUInstallDirs)
 
 set(TAGLENS_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/taglens.h ${PROJECT_BINARY_DIR}/include/taglens_version.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-
 if(WIN32)
-    install(TARGETS taglens
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-    install(FILES ${TAGLENS_MSVC_IMPORT_LIBRARY} ${TAGLENS_EXPORTS_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR})
-    # Text files with Windows line ends (VB6 reads a module only so).
+    # Text files with Windows line ends (VB6 reads a module only so, and
+    # Notepad before Windows 10 shows LF files on one line).
     function(taglens_install_crlf source destination)
         get_filename_component(name ${source} NAME)
         configure_file(${source} ${CMAKE_CURRENT_BINARY_DIR}/crlf/${destination}/${name} @ONLY NEWLINE_STYLE CRLF)
         install(FILES ${CMAKE_CURRENT_BINARY_DIR}/crlf/${destination}/${name} DESTINATION ${destination} ${ARGN})
     endfunction()
+
+    # The files of this build's width, under TAGLENS_SDK_PREFIX.
+    install(TARGETS taglens
+        RUNTIME DESTINATION ${TAGLENS_SDK_PREFIX}${CMAKE_INSTALL_BINDIR}
+        ARCHIVE DESTINATION ${TAGLENS_SDK_PREFIX}${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${TAGLENS_MSVC_IMPORT_LIBRARY} DESTINATION ${TAGLENS_SDK_PREFIX}${CMAKE_INSTALL_LIBDIR})
+    taglens_install_crlf(${TAGLENS_EXPORTS_DEF} ${TAGLENS_SDK_PREFIX}${CMAKE_INSTALL_LIBDIR})
+    install(FILES ${TAGLENS_DLL_DEBUG_FILE} DESTINATION ${TAGLENS_SDK_PREFIX}${CMAKE_INSTALL_BINDIR} COMPONENT debug)
+
+    # One zip from both builds: each build's cpack installs both.
+    set(TAGLENS_SDK_X86_BUILD ${PROJECT_SOURCE_DIR}/build/win32 CACHE PATH
+        "The x86 Windows build whose files the SDK zip holds")
+    set(TAGLENS_SDK_X64_BUILD ${PROJECT_SOURCE_DIR}/build/win64 CACHE PATH
+        "The x64 Windows build whose files the SDK zip holds")
+    if(TAGLENS_WINDOWS_ARCH STREQUAL x64)
+        set(TAGLENS_SDK_X64_BUILD ${CMAKE_BINARY_DIR})
+    else()
+        set(TAGLENS_SDK_X86_BUILD ${CMAKE_BINARY_DIR})
+    endif()
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${TAGLENS_SDK_X86_BUILD};taglens;ALL;/" "${TAGLENS_SDK_X64_BUILD};taglens;ALL;/")
+endif()
+
+# The header, the readme and the examples: one set for both widths, from the
+# x86 build on Windows.
+if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/include/taglens.h ${PROJECT_BINARY_DIR}/include/taglens_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+elseif(TAGLENS_WINDOWS_ARCH STREQUAL x86)
+    taglens_install_crlf(${PROJECT_SOURCE_DIR}/include/taglens.h ${CMAKE_INSTALL_INCLUDEDIR})
+    taglens_install_crlf(${PROJECT_BINARY_DIR}/include/taglens_version.h ${CMAKE_INSTALL_INCLUDEDIR})
     configure_file(${TAGLENS_PACKAGING_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY
         NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
@@ -47,12 +77,13 @@ if(WIN32)
         taglens_install_crlf(${example} examples)
     endforeach()
 
-    # The debug zip: each binary's debug information, made by the build.
-    install(FILES ${TAGLENS_DLL_DEBUG_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
+    # The debug zip: the tool's debug information, made by the build.
     if(TARGET taglens_tool)
         install(FILES $<TARGET_FILE:taglens_tool>.debug DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT debug)
     endif()
+endif()
 
+if(WIN32)
     set(CPACK_GENERATOR ZIP)
     # One zip per component: the SDK (everything installed without a
     # component) and the debug information.
