@@ -1,6 +1,6 @@
 # The tool's libraries for the Windows cross-build: Debian's CLI11,
 # nlohmann/json and fmt packages, used from their headers (fmt's compiled
-# part built once, from cmake/fmt_compiled.cpp), so that the same packages
+# part built once, from command-line/libraries/fmt_compiled.cpp), so that the same packages
 # serve both builds.
 #
 # Their folders are linked into one include folder of the build: adding
@@ -14,7 +14,7 @@ foreach(folder CLI nlohmann fmt)
     file(CREATE_LINK /usr/include/${folder} ${TAGLENS_TOOL_HEADERS}/${folder} SYMBOLIC)
 endforeach()
 
-add_library(taglens_fmt STATIC ${PROJECT_SOURCE_DIR}/cmake/fmt_compiled.cpp)
+add_library(taglens_fmt STATIC ${PROJECT_SOURCE_DIR}/command-line/libraries/fmt_compiled.cpp)
 target_include_directories(taglens_fmt SYSTEM PUBLIC ${TAGLENS_TOOL_HEADERS})
 add_library(taglens_tool_libraries INTERFACE)
 target_include_directories(taglens_tool_libraries SYSTEM INTERFACE ${TAGLENS_TOOL_HEADERS})

@@ -1,4 +1,4 @@
-// `taglens check`: each file's verdict and findings (reading/check_file.h),
+// `taglens check`: each file's verdict and findings (check/check_file.h),
 // as text, JSON or CSV (one row a file). A file that cannot be opened or read fails, with its
 // reason on stderr; one the library does not read is "not checked". The
 // run exits 1 when a file has an error or failed, and with --strict also
@@ -8,7 +8,7 @@
 #include "output/check_output.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
-#include "reading/check_file.h"
+#include "check/check_file.h"
 
 namespace tool {
 namespace {

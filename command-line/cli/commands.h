@@ -7,9 +7,9 @@
 
 #include "batch/batch.h"
 #include "batch/exit_status.h"
-#include "reading/check_context.h"
-#include "reading/listing.h"
-#include "reading/repair.h"
+#include "check/check_context.h"
+#include "exports/listing.h"
+#include "repair/repair.h"
 
 namespace tool {
 

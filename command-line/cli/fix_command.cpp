@@ -1,4 +1,4 @@
-// `taglens fix`: the StripByteCounts repair (reading/repair.h), with a
+// `taglens fix`: the StripByteCounts repair (repair/repair.h), with a
 // report of what it did. With --json or --json-lines each file is an
 // object: outcome, the reason (for any outcome but a repair),
 // StripByteCounts before and after; with --csv a row of the same; a
@@ -9,7 +9,7 @@
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
-#include "reading/repair.h"
+#include "repair/repair.h"
 
 namespace tool {
 

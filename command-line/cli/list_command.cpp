@@ -17,8 +17,8 @@
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
-#include "reading/ifd_end_warnings.h"
-#include "reading/listing.h"
+#include "tiff/ifd_end_warnings.h"
+#include "exports/listing.h"
 
 namespace tool {
 namespace {

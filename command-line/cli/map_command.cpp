@@ -5,7 +5,7 @@
 #include "output/map_html.h"
 #include "platform/page_file.h"
 #include "platform/terminal.h"
-#include "reading/file_map.h"
+#include "map/file_map.h"
 
 namespace tool {
 

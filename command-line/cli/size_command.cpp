@@ -6,8 +6,8 @@
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
-#include "reading/ifd_end_warnings.h"
-#include "reading/size_reading.h"
+#include "tiff/ifd_end_warnings.h"
+#include "exports/size_reading.h"
 
 namespace tool {
 

@@ -7,7 +7,7 @@
 
 #include <fmt/core.h>
 
-#include "reading/tiff_names.h"
+#include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {

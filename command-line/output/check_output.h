@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "reading/check_file.h"
+#include "check/check_file.h"
 
 namespace tool {
 

@@ -5,7 +5,7 @@
 #include "output/check_output.h"
 #include "output/display_text.h"
 #include "output/json_output.h"
-#include "reading/tiff_names.h"
+#include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {

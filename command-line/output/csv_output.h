@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/check_file.h"
-#include "reading/listing.h"
-#include "reading/repair.h"
-#include "reading/size_reading.h"
+#include "check/check_file.h"
+#include "tiff/listing_model.h"
+#include "repair/repair.h"
+#include "exports/size_reading.h"
 
 namespace tool {
 

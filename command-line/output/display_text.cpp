@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "batch/file_names.h"
-#include "reading/tiff_names.h"
+#include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "reading/listing.h"
+#include "tiff/listing_model.h"
 
 namespace tool {
 

@@ -13,7 +13,7 @@
 
 #include "batch/file_names.h"
 #include "output/display_text.h"
-#include "reading/tiff_names.h"
+#include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {

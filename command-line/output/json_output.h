@@ -10,9 +10,9 @@
 
 #include "batch/file_result.h"
 #include "output/display_text.h"
-#include "reading/listing.h"
-#include "reading/repair.h"
-#include "reading/size_reading.h"
+#include "tiff/listing_model.h"
+#include "repair/repair.h"
+#include "exports/size_reading.h"
 
 namespace tool {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "output/display_text.h"
-#include "reading/check_codes.h"
-#include "reading/check_context.h"
-#include "reading/tiff_names.h"
+#include "check/check_codes.h"
+#include "check/check_context.h"
+#include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "reading/file_map.h"
+#include "map/file_map.h"
 
 namespace tool {
 

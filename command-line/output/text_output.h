@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reading/listing.h"
-#include "reading/repair.h"
-#include "reading/size_reading.h"
+#include "tiff/listing_model.h"
+#include "repair/repair.h"
+#include "exports/size_reading.h"
 
 namespace tool {
 

@@ -1,7 +1,7 @@
 // The tool's temporary files: the file a long output is spooled to
 // (batch/output_spool.h), and the copy `fix` reads a file's strip entries
 // from while another program's reading keeps the library from opening it
-// for reading (reading/repair.cpp). One file per platform
+// for reading (repair/repair.cpp). One file per platform
 // makes them (posix/temporary_files.cpp, win32/temporary_files.cpp).
 #pragma once
 

@@ -2,7 +2,7 @@
 // the bytes from a temporary file, the raw reading from memory.
 #pragma once
 
-#include "reading/structure_check.h"
+#include "check/structure_check.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 

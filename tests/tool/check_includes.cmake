@@ -1,14 +1,20 @@
 # Fails when an include of the tool's sources runs against their rooms
 # (each folder of command-line/ has its rule in its README.md): an
 # operating system's header outside platform/, the library's header
-# outside reading/, or an include into a room that the including one may
+# outside exports/, or an include into a room that the including one may
 # not use. Run with -DSOURCE=<command-line>.
 cmake_minimum_required(VERSION 3.20)
-set(may_include_cli cli output reading batch platform)
-set(may_include_output output reading batch platform)
-set(may_include_reading reading batch platform)
+set(may_include_cli cli output map check repair exports tiff batch platform libraries)
+set(may_include_output output map check repair exports tiff batch platform)
+set(may_include_map map check repair exports tiff batch platform)
+set(may_include_check check repair exports tiff batch platform)
+set(may_include_repair repair exports tiff batch platform)
+set(may_include_exports exports tiff batch platform)
+set(may_include_tiff tiff platform)
 set(may_include_batch batch platform)
 set(may_include_platform platform)
+set(may_include_libraries "")
+set(rooms cli output map check repair exports tiff batch platform libraries)
 # The headers of POSIX and Windows themselves, as opposed to the C and C++
 # standard libraries'.
 set(os_header "^(windows|winbase|oleauto|shellapi|io|fcntl|unistd|poll|spawn|signal|csignal|dirent|pwd|direct|process)\\.h$|^csignal$|^sys/")
@@ -26,9 +32,9 @@ foreach(source ${sources})
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*" "\\1" header "${line}")
         if(header MATCHES "${os_header}" AND NOT room STREQUAL "platform")
             list(APPEND wrong "${source}: the system header ${header} outside platform/")
-        elseif(header STREQUAL "taglens.h" AND NOT room STREQUAL "reading")
-            list(APPEND wrong "${source}: taglens.h outside reading/")
-        elseif(header MATCHES "^(cli|output|reading|batch|platform)/")
+        elseif(header STREQUAL "taglens.h" AND NOT room STREQUAL "exports")
+            list(APPEND wrong "${source}: taglens.h outside exports/")
+        elseif(header MATCHES "^([^/]+)/" AND CMAKE_MATCH_1 IN_LIST rooms)
             string(REGEX MATCH "^[^/]+" target "${header}")
             if(NOT target IN_LIST may_include_${room})
                 list(APPEND wrong "${source}: ${room}/ may not include ${header}")

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "output/map_html.h"
-#include "reading/file_map.h"
+#include "map/file_map.h"
 #include "temp_file.h"
 #include "test_data_files.h"
 

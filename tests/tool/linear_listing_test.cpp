@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "hostile_files.h"
-#include "reading/library_calls.h"
-#include "reading/listing.h"
+#include "exports/library_calls.h"
+#include "exports/listing.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 

@@ -4,9 +4,9 @@
 // same bytes in memory give, through its kept head and its window.
 #include <gtest/gtest.h>
 
-#include "reading/file_byte_source.h"
-#include "reading/listing.h"
-#include "reading/raw_entries.h"
+#include "tiff/file_byte_source.h"
+#include "exports/listing.h"
+#include "tiff/raw_entries.h"
 #include "temp_file.h"
 #include "test_data_files.h"
 #include "tiff_builder.h"

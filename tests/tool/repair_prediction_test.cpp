@@ -5,8 +5,8 @@
 // "cannot" exactly when it returns 299.
 #include <gtest/gtest.h>
 
-#include "reading/library_calls.h"
-#include "reading/repair_prediction.h"
+#include "exports/library_calls.h"
+#include "repair/repair_prediction.h"
 #include "temp_file.h"
 #include "test_data_files.h"
 #include "tiff_builder.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "file_age.h"
-#include "reading/repair.h"
+#include "repair/repair.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 

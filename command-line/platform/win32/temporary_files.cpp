@@ -81,7 +81,7 @@ std::FILE* openSpoolFile() {
 TemporaryCopy::TemporaryCopy(const std::string& original) {
     // Others may go on reading and writing: no stricter than either of the
     // library's opens, so that a copy can be read of any file the repair
-    // could update (reading/repair.cpp).
+    // could update (repair/repair.cpp).
     HANDLE from = CreateFileW(extendedPath(original).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) {

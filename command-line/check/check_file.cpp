@@ -1,0 +1,37 @@
+// From a name to a verdict.
+#include "check/check_file.h"
+
+#include "exports/export_view.h"
+#include "tiff/file_byte_source.h"
+#include "check/structure_check.h"
+
+namespace tool {
+namespace {
+
+FileCheck unchecked(CheckVerdict verdict, std::string reason) {
+    FileCheck check;
+    check.verdict = verdict;
+    check.reason = std::move(reason);
+    return check;
+}
+
+}  // namespace
+
+FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
+    ExportView view = readExportView(path, false);
+    if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
+    if (view.state != ExportState::kRead) return unchecked(CheckVerdict::kFailed, view.error);
+    std::string error;
+    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+    if (!source) return unchecked(CheckVerdict::kFailed, error);
+
+    FileCheck check;
+    check.report = checkStructure(*source, view, budget);
+    if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
+    check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
+                    : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings
+                                                                 : CheckVerdict::kWellFormed;
+    return check;
+}
+
+}  // namespace tool

@@ -1,0 +1,30 @@
+// `taglens check` on one file, from its name to its verdict: the exports
+// read the header and count the chain, the file is read again for reading
+// only, and the structure check does the rest. Nothing is ever written.
+#pragma once
+
+#include <string>
+
+#include "check/check_context.h"
+#include "check/check_report.h"
+
+namespace tool {
+
+enum class CheckVerdict {
+    kWellFormed,  // no finding
+    kWarnings,    // warnings, no error
+    kErrors,      // at least one error
+    kNotChecked,  // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kFailed,      // the file could not be opened or read
+};
+
+struct FileCheck {
+    CheckVerdict verdict = CheckVerdict::kFailed;
+    std::string reason;  // why it was not checked or failed
+    CheckReport report;
+};
+
+// `budget` bounds the work, whatever the file claims (check/check_context.h).
+FileCheck checkFile(const std::string& path, const CheckBudget& budget = {});
+
+}  // namespace tool

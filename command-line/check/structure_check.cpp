@@ -1,0 +1,398 @@
+// The structure check: the header, the chain, the entries, the sub-IFDs.
+//
+// The main chain is the one the exports count (GetIFDCount, which stops at
+// a link to an IFD already counted); each IFD's entries are read raw at the
+// offset the link before it gives, as the library reads it. Sub-IFDs are
+// followed from their pointers once each, never into the main chain or back
+// up their own path, so no file makes the check loop.
+#include "check/structure_check.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "check/image_check.h"
+#include "check/region_overlaps.h"
+#include "tiff/tiff_fields.h"
+#include "tiff/tiff_names.h"
+
+namespace tool {
+namespace {
+
+// The tags at which a sub-IFD hangs, with the name its path takes.
+struct SubIfdPointer {
+    std::uint16_t tag;
+    const char* name;
+};
+constexpr SubIfdPointer kSubIfdPointers[] = {
+    {tiff::kExifIfd, "EXIF"},
+    {tiff::kGpsIfd, "GPS"},
+    {tiff::kInteroperabilityIfd, "Interop"},
+    {tiff::kSubIfds, "SubIFD"},
+};
+
+const SubIfdPointer* subIfdPointer(std::uint16_t tag) {
+    for (const SubIfdPointer& pointer : kSubIfdPointers)
+        if (pointer.tag == tag) return &pointer;
+    return nullptr;
+}
+
+// The longest ASCII value whose bytes a check reads; past it only the last
+// byte is looked at.
+constexpr std::size_t kAsciiBytesRead = 64 * 1024;
+// "YYYY:MM:DD HH:MM:SS"
+constexpr std::string_view kDateTimePattern = "dddd:dd:dd dd:dd:dd";
+
+std::string tagText(std::uint16_t tag) {
+    std::string_view name = tagName(tag);
+    return name.empty() ? fmt::format("tag {}", tag) : fmt::format("{} ({})", name, tag);
+}
+
+bool isDateTime(const std::vector<std::uint8_t>& text) {
+    if (text.size() < kDateTimePattern.size()) return false;
+    for (std::size_t i = 0; i < kDateTimePattern.size(); ++i) {
+        bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kDateTimePattern[i] == 'd' ? !digit : text[i] != kDateTimePattern[i]) return false;
+    }
+    return text.size() == kDateTimePattern.size() || text[kDateTimePattern.size()] == 0;
+}
+
+// The text of a value up to its NUL as a message shows it: printable
+// ASCII as it is, any other byte as \xNN, at most 40 bytes of it.
+std::string printable(const std::vector<std::uint8_t>& text) {
+    constexpr std::size_t kShownBytes = 40;
+    std::string shown;
+    for (std::size_t i = 0; i < text.size() && text[i] != 0; ++i) {
+        if (i == kShownBytes) return shown + "...";
+        std::uint8_t byte = text[i];
+        shown += byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\' ? std::string(1, char(byte))
+                                                                            : fmt::format("\\x{:02X}", byte);
+    }
+    return shown;
+}
+
+// A sub-IFD waiting to be checked: where its pointer was and where it leads.
+struct PendingSubIfd {
+    std::string name;
+    std::vector<std::uint64_t> path;  // offsets of the IFDs above it, main chain IFD first
+    std::uint64_t offset;
+    std::uint16_t pointerTag;
+};
+
+class StructureCheck {
+public:
+    StructureCheck(CheckContext& context, const ExportView& view) : context_(context), view_(view) {}
+
+    void run() {
+        const Header& header = view_.firstIfd.header;
+        report().regions.push_back(
+            {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
+        if (header.firstIfdOffset == 0) {
+            context_.add(CheckCode::kFirstIfdZero, [&] {
+                return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
+            });
+            return;
+        }
+        if (header.firstIfdOffset < tiff::kHeaderSize)
+            context_.add(CheckCode::kFirstIfdInHeader, [&] {
+                return Described{
+                    {"IFD 1", {}, header.firstIfdOffset, {}},
+                    fmt::format("the first IFD starts at offset {}, inside the 8-byte header", header.firstIfdOffset)};
+            });
+        walkMainChain(header.firstIfdOffset);
+        walkSubIfds();
+    }
+
+private:
+    CheckReport& report() { return context_.report(); }
+    std::uint64_t length() const { return context_.fileLength(); }
+
+    bool takeIfdBudget() {
+        if (context_.budget().ifds == 0) {
+            context_.limitReached(fmt::format("more IFDs than a check visits ({})", grouped(context_.bounds().ifds)));
+            return false;
+        }
+        --context_.budget().ifds;
+        return true;
+    }
+
+    void walkMainChain(std::uint64_t offset) {
+        std::unordered_map<std::uint64_t, std::int32_t> numberAt;
+        for (std::int32_t number = 1; number <= view_.ifdCount; ++number) {
+            if (!takeIfdBudget()) return;
+            std::string name = fmt::format("IFD {}", number);
+            numberAt.emplace(offset, number);
+            mainChain_.insert(offset);
+            RawIfd ifd = readIfd(name, offset);
+            if (number == view_.ifdCount) {
+                // GetIFDCount stops at a link to an IFD it has counted.
+                auto closes = numberAt.find(ifd.link);
+                if (ifd.link != 0 && closes != numberAt.end())
+                    context_.add(CheckCode::kIfdLoop, [&] {
+                        return Described{{name, {}, ifd.linkPosition(), tiff::kLinkSize},
+                                         fmt::format("the link of {} leads back to IFD {} at offset {}", name,
+                                                     closes->second, grouped(ifd.link))};
+                    });
+            }
+            if (number == 1) report().repair = predictRepair(view_, ifd, length());
+            const bool repairsHere = number == 1 && report().repair.verdict == RepairVerdict::kWouldRepair;
+            checkIfd(ifd, name, {offset}, true, repairsHere);
+            offset = ifd.link;
+            if (offset == 0) return;
+        }
+    }
+
+    void walkSubIfds() {
+        // Depth first, in the order the pointers were found.
+        while (!pending_.empty()) {
+            PendingSubIfd next = std::move(pending_.back());
+            pending_.pop_back();
+            if (subIfds_.count(next.offset)) continue;  // shared by two pointers: checked once
+            if (!takeIfdBudget()) return;
+            subIfds_.insert(next.offset);
+            RawIfd ifd = readIfd(next.name, next.offset);
+            next.path.push_back(next.offset);
+            checkIfd(ifd, next.name, next.path, next.pointerTag == tiff::kSubIfds, false);
+        }
+    }
+
+    // Reads an IFD and reports where it lies against the file.
+    RawIfd readIfd(const std::string& name, std::uint64_t offset) {
+        RawIfd ifd = readRawIfd(context_.source(), offset,
+                                static_cast<std::uint32_t>(std::min<std::size_t>(context_.budget().entries, 0xFFFF)));
+        if (ifd.readFailed) context_.noteReadFailed();
+        context_.budget().entries -= ifd.entries.size();
+        if (ifd.entriesNotRead > 0)
+            context_.limitReached(fmt::format("more entries than a check reads ({})", grouped(context_.bounds().entries)));
+        auto index = static_cast<std::uint32_t>(report().ifds.size());
+        report().ifds.push_back({name, offset, ifd.entryCount});
+        currentIfd_ = index;
+        if (offset >= length()) {
+            context_.add(CheckCode::kIfdPastEnd, [&] {
+                return Described{{name, {}, offset, {}},
+                                 fmt::format("{} starts past the end of the file: offset {}, file {} bytes", name,
+                                             grouped(offset), grouped(length()))};
+            });
+            report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
+            return ifd;
+        }
+        if (offset % 2 != 0)
+            context_.add(CheckCode::kIfdOddOffset, [&] {
+                return Described{{name, {}, offset, {}},
+                                 fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
+            });
+        if (!ifd.countWhole || ifd.entriesCut > 0 || !ifd.linkWhole) {
+            context_.add(CheckCode::kIfdCut, [&] {
+                return Described{
+                    {name, {}, offset, ifd.size()},
+                    fmt::format("the end of the file cuts {}: it needs {} bytes from offset {} ({} entries), "
+                                "the file ends {} bytes after it",
+                                name, grouped(ifd.size()), grouped(offset), grouped(ifd.entryCount),
+                                grouped(length() - offset))};
+            });
+        } else if (ifd.entryCount == 0) {
+            context_.add(CheckCode::kIfdEmpty, [&] {
+                return Described{{name, {}, offset, ifd.size()}, fmt::format("{} has no entries", name)};
+            });
+        }
+        const std::uint64_t inFile = std::min(ifd.size(), length() - offset);
+        report().regions.push_back({RegionKind::kIfd, offset, inFile, index, 0, 0, ifd.size() - inFile});
+        return ifd;
+    }
+
+    void checkIfd(const RawIfd& ifd, const std::string& name, const std::vector<std::uint64_t>& path, bool isImage,
+                  bool repairsHere) {
+        const std::uint32_t index = currentIfd_;
+        checkEntryOrder(ifd, name);
+        const std::size_t queued = pending_.size();
+        for (const RawEntry& entry : ifd.entries) {
+            checkEntry(entry, name, index);
+            if (const SubIfdPointer* pointer = subIfdPointer(entry.tag)) queueSubIfds(entry, *pointer, name, path);
+        }
+        // The stack gives its last first: this IFD's sub-IFDs go in reversed
+        // so that they are checked in the order of their pointers.
+        std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(queued), pending_.end());
+        if (isImage && !ifd.entries.empty()) checkImage(context_, {ifd, index, name, repairsHere});
+    }
+
+    void checkEntryOrder(const RawIfd& ifd, const std::string& name) {
+        for (std::size_t i = 1; i < ifd.entries.size(); ++i) {
+            if (ifd.entries[i].tag < ifd.entries[i - 1].tag) {
+                const RawEntry& entry = ifd.entries[i];
+                context_.add(CheckCode::kTagsNotAscending, [&] {
+                    return Described{{name, entry.tag, entry.position, tiff::kEntrySize},
+                                     fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
+                                                 tagText(entry.tag), tagText(ifd.entries[i - 1].tag))};
+                });
+                break;
+            }
+        }
+        std::vector<std::uint16_t> tags;
+        tags.reserve(ifd.entries.size());
+        for (const RawEntry& entry : ifd.entries) tags.push_back(entry.tag);
+        std::sort(tags.begin(), tags.end());
+        for (std::size_t i = 1; i < tags.size(); ++i) {
+            if (tags[i] != tags[i - 1] || (i >= 2 && tags[i - 2] == tags[i])) continue;
+            std::size_t times = std::upper_bound(tags.begin(), tags.end(), tags[i]) - tags.begin() -
+                                (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
+            context_.add(CheckCode::kTagRepeated, [&] {
+                return Described{{name, tags[i], {}, {}},
+                                 fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)};
+            });
+        }
+    }
+
+    void checkEntry(const RawEntry& entry, const std::string& name, std::uint32_t index) {
+        ValueSpan span = valueSpan(entry);
+        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
+        if (!span.knownType) {
+            context_.add(CheckCode::kTypeUnknown, [&] {
+                return Described{
+                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag), entry.type)};
+            });
+            return;
+        }
+        if (entry.count == 0 && !hasFieldRule(entry.tag)) {
+            context_.add(CheckCode::kCountZero, [&] {
+                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag))};
+            });
+            return;
+        }
+        if (!span.inField) {
+            const Where value{name, entry.tag, span.offset, span.length};
+            if (span.length > length()) {
+                context_.add(CheckCode::kCountTooLarge, [&] {
+                    return Described{
+                        value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
+                                           tagText(entry.tag), counted(entry.count, "value"),
+                                           counted(tiff::typeSize(entry.type), "byte"), grouped(span.length),
+                                           grouped(length()))};
+                });
+                return;
+            }
+            if (span.offset + span.length > length()) {
+                context_.add(CheckCode::kValuePastEnd, [&] {
+                    return Described{
+                        value,
+                        fmt::format("the values of {} {} past the end of the file: offset {}, {} bytes, file {} bytes",
+                                    tagText(entry.tag), span.offset >= length() ? "start" : "run", grouped(span.offset),
+                                    grouped(span.length), grouped(length()))};
+                });
+            }
+            if (span.offset % 2 != 0)
+                context_.add(CheckCode::kValueOddOffset, [&] {
+                    return Described{value, fmt::format("the values of {} start at the odd offset {}",
+                                                        tagText(entry.tag), grouped(span.offset))};
+                });
+            if (span.offset < length()) {
+                const std::uint64_t inFile = std::min(span.length, length() - span.offset);
+                report().regions.push_back(
+                    {RegionKind::kValue, span.offset, inFile, index, entry.tag, 0, span.length - inFile});
+            } else {
+                report().regionsPastEnd.push_back({RegionKind::kValue, span.offset, 0, index, entry.tag, 0, span.length});
+            }
+        }
+        if (entry.type == tiff::kAscii && span.offset + span.length <= length()) checkAscii(entry, span, name);
+    }
+
+    void checkAscii(const RawEntry& entry, const ValueSpan& span, const std::string& name) {
+        ValueBytes text = context_.readValue(entry, kAsciiBytesRead);
+        if (text.bytes.empty()) return;
+        const Where value{name, entry.tag, span.offset, span.length};
+        // Padding NULs after the text are fine; a NUL with text after it
+        // ends the string early for every C reader.
+        auto firstNul = std::find(text.bytes.begin(), text.bytes.end(), 0);
+        if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
+            context_.add(CheckCode::kAsciiInnerNul, [&] {
+                return Described{value,
+                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
+                                             grouped(static_cast<std::uint64_t>(firstNul - text.bytes.begin()) + 1),
+                                             grouped(span.length))};
+            });
+        std::uint8_t last = text.bytes.back();
+        if (!text.complete) {
+            std::size_t arrived = 0;
+            if (!context_.source().read(span.offset + span.length - 1, 1, &last, arrived)) context_.noteReadFailed();
+        }
+        if (last != 0)
+            context_.add(CheckCode::kAsciiNoNul, [&] {
+                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag),
+                                                    grouped(span.length))};
+            });
+        if (entry.tag == tiff::kDateTime && text.complete && !isDateTime(text.bytes)) {
+            std::string shown = printable(text.bytes);
+            context_.add(CheckCode::kDateTimeFormat, [&] {
+                return Described{value, fmt::format("DateTime is \"{}\", not YYYY:MM:DD HH:MM:SS", shown)};
+            });
+        }
+    }
+
+    void queueSubIfds(const RawEntry& entry, const SubIfdPointer& pointer, const std::string& name,
+                      const std::vector<std::uint64_t>& path) {
+        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
+        if (entry.type != tiff::kLong && entry.type != tiff::kIfd) {
+            context_.add(CheckCode::kSubIfdPointerType, [&] {
+                return Described{at, fmt::format("{} is of type {}, not LONG or IFD: the sub-IFD is not followed",
+                                                 tagText(entry.tag), typeText(entry.type))};
+            });
+            return;
+        }
+        ValueBytes pointers = context_.readValue(entry, std::size_t{tiff::typeSize(entry.type)} * 0xFFFF);
+        std::size_t count = pointers.bytes.size() / tiff::kLinkSize;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t offset = unsignedElement(pointers.bytes, entry.type, i);
+            std::string child = entry.tag == tiff::kSubIfds ? fmt::format("{} / {} {}", name, pointer.name, i + 1)
+                                                            : fmt::format("{} / {}", name, pointer.name);
+            if (offset == 0) {
+                context_.add(CheckCode::kSubIfdPointerZero, [&] {
+                    return Described{at, fmt::format("the pointer to {} is 0", child)};
+                });
+                continue;
+            }
+            if (mainChain_.count(offset) && std::find(path.begin(), path.end(), offset) == path.end()) {
+                context_.add(CheckCode::kSubIfdLoop, [&] {
+                    return Described{
+                        at, fmt::format("the pointer to {} leads into the main chain, to the IFD at offset {}", child,
+                                        grouped(offset))};
+                });
+                continue;
+            }
+            if (std::find(path.begin(), path.end(), offset) != path.end()) {
+                context_.add(CheckCode::kSubIfdLoop, [&] {
+                    return Described{
+                        at, fmt::format("the pointer to {} leads back to {} at offset {}", child,
+                                        offset == path.back() ? "its own IFD" : "an IFD above it", grouped(offset))};
+                });
+                continue;
+            }
+            pending_.push_back({child, path, offset, entry.tag});
+        }
+    }
+
+    static std::string typeText(std::uint16_t type) {
+        std::string_view name = typeName(type);
+        return name.empty() ? std::to_string(type) : std::string(name);
+    }
+
+    CheckContext& context_;
+    const ExportView& view_;
+    std::unordered_set<std::uint64_t> mainChain_;
+    std::unordered_set<std::uint64_t> subIfds_;
+    std::vector<PendingSubIfd> pending_;
+    std::uint32_t currentIfd_ = 0;
+};
+
+}  // namespace
+
+CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget) {
+    CheckReport report;
+    CheckContext context(source, report, budget);
+    StructureCheck(context, view).run();
+    checkOverlaps(context);
+    report.readFailed = context.readFailed();
+    return report;
+}
+
+}  // namespace tool

@@ -1,0 +1,89 @@
+// Values by type. Only the first few values are read, however large the
+// count: kShownValues numbers, kShownText characters, kShownBytes bytes.
+#include "map/value_summary.h"
+
+#include <fmt/core.h>
+
+#include <cstring>
+
+#include "check/check_context.h"
+#include "tiff/tiff_fields.h"
+
+namespace tool {
+namespace {
+
+constexpr std::size_t kShownValues = 8;
+constexpr std::size_t kShownText = 80;
+constexpr std::size_t kShownBytes = 8;
+
+std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
+}
+
+std::string element(const std::vector<std::uint8_t>& bytes, std::uint16_t type, std::size_t i) {
+    switch (type) {
+        case tiff::kSByte: return std::to_string(static_cast<std::int8_t>(bytes[i]));
+        case tiff::kSShort: return std::to_string(static_cast<std::int16_t>(unsignedElement(bytes, type, i)));
+        case tiff::kSLong: return std::to_string(static_cast<std::int32_t>(unsignedElement(bytes, type, i)));
+        case tiff::kRational: return fmt::format("{}/{}", u32At(bytes, 8 * i), u32At(bytes, 8 * i + 4));
+        case tiff::kSRational:
+            return fmt::format("{}/{}", static_cast<std::int32_t>(u32At(bytes, 8 * i)),
+                               static_cast<std::int32_t>(u32At(bytes, 8 * i + 4)));
+        case tiff::kFloat: {
+            std::uint32_t bits = u32At(bytes, 4 * i);
+            float value;
+            std::memcpy(&value, &bits, sizeof value);
+            return fmt::format("{:g}", value);
+        }
+        case tiff::kDouble: {
+            std::uint64_t bits = u32At(bytes, 8 * i) | std::uint64_t{u32At(bytes, 8 * i + 4)} << 32;
+            double value;
+            std::memcpy(&value, &bits, sizeof value);
+            return fmt::format("{:g}", value);
+        }
+        default: return std::to_string(unsignedElement(bytes, type, i));
+    }
+}
+
+std::string text(const ValueBytes& value, std::uint32_t count) {
+    std::string shown;
+    for (std::size_t i = 0; i < value.bytes.size() && value.bytes[i] != 0 && shown.size() < kShownText; ++i)
+        shown.push_back(static_cast<char>(value.bytes[i]));
+    bool cut = shown.size() == kShownText && count > kShownText;
+    return "\"" + shown + (cut ? "...\"" : "\"") + (cut ? fmt::format(" ({} bytes)", grouped(count)) : "");
+}
+
+}  // namespace
+
+std::string valueSummary(ByteSource& source, const RawEntry& entry) {
+    const ValueSpan span = valueSpan(entry);
+    if (!span.knownType) return fmt::format("(type {}: size unknown)", entry.type);
+    if (entry.count == 0) return "(no values)";
+    if (!span.inField && span.offset >= source.length()) return "(past the end of the file)";
+    const std::uint32_t size = tiff::typeSize(entry.type);
+    const bool bytesShown = entry.type == tiff::kUndefined;
+    const std::size_t wanted = entry.type == tiff::kAscii ? kShownText + 1 : bytesShown ? kShownBytes : kShownValues;
+    ValueBytes value = readValueBytes(source, entry, wanted * size);
+    if (entry.type == tiff::kAscii) return text(value, entry.count);
+
+    std::string out = bytesShown ? fmt::format("{} bytes:", grouped(entry.count)) : "";
+    const std::size_t arrived = value.bytes.size() / size;
+    for (std::size_t i = 0; i < arrived; ++i) {
+        if (bytesShown)
+            out += fmt::format(" {:02X}", value.bytes[i]);
+        else
+            out += (i == 0 ? "" : ", ") + element(value.bytes, entry.type, i);
+    }
+    if (arrived < entry.count) {
+        if (arrived * size < span.length && arrived < wanted)
+            out += " (the rest past the end of the file)";
+        else if (!bytesShown)
+            out += fmt::format(", ... ({} values)", grouped(entry.count));
+        else
+            out += " ...";
+    }
+    return out;
+}
+
+}  // namespace tool

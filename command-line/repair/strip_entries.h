@@ -1,0 +1,46 @@
+// The first IFD's strip entries, read with GetTag, and what they say about
+// the StripByteCounts repair: whether it applies, and why it refused.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tiff/listing_model.h"
+
+namespace tool {
+
+// One strip entry and where it lies in the file.
+struct StripEntry {
+    Entry entry;
+    std::int32_t index = 0;  // within the first IFD, from 1
+};
+
+struct StripEntries {
+    std::uint32_t ifdOffset = 0;
+    bool hasFirstIfd = false;
+    std::size_t entryCount = 0;
+    // The last entry of each tag, as the repair judges them.
+    std::optional<StripEntry> offsets;
+    std::optional<StripEntry> byteCounts;
+};
+
+StripEntries findStripEntries(const Listing& firstIfd);
+
+// Why the repair does not apply to the file, so that it is skipped rather
+// than failed: no first IFD or no entries in it, no StripOffsets, strips
+// stored as arrays (count other than 1), or strip entries of a type other
+// than SHORT or LONG. Empty when the repair applies or when there is no
+// StripByteCounts to repair.
+std::string whyRepairDoesNotApply(const StripEntries& strips);
+
+// The value of a single SHORT or LONG strip entry as the repair reads it:
+// a LONG's whole field, a SHORT's low 16 bits.
+std::uint32_t stripValue(const Entry& entry);
+
+// Why a repair that applies refused, from the entries and the length it
+// was given: strip entries cut off by the end of the file, or a strip
+// that starts past the end of the file. Empty when neither is the case.
+std::string whyRepairRefused(const StripEntries& strips, std::uint64_t fileLength);
+
+}  // namespace tool

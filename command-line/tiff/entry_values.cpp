@@ -1,0 +1,127 @@
+// Decoding values from the bytes the raw reader gives.
+#include "tiff/entry_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "tiff/tiff_fields.h"
+
+namespace tool {
+namespace {
+
+constexpr std::uint16_t kTagXmp = 700;
+
+std::uint64_t littleEndian(const std::uint8_t* p, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) value = value << 8 | p[i];
+    return value;
+}
+
+// The signed reading of the low `size` bytes of `value`.
+std::int64_t signedOf(std::uint64_t value, std::size_t size) {
+    const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
+    return static_cast<std::int64_t>((value ^ sign) - sign);
+}
+
+bool isSigned(std::uint16_t type) {
+    return type == tiff::kSByte || type == tiff::kSShort || type == tiff::kSLong || type == tiff::kSRational;
+}
+
+void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& strings) {
+    std::string current;
+    for (std::uint8_t byte : bytes) {
+        if (byte == 0) {
+            strings.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(static_cast<char>(byte));
+        }
+    }
+    // Bytes after the last NUL (or a value without one) are a string too.
+    if (!current.empty()) strings.push_back(std::move(current));
+}
+
+}  // namespace
+
+EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget) {
+    EntryValues values;
+    const std::size_t size = tiff::typeSize(entry.type);
+    if (size == 0) return values;
+    const std::uint64_t length = std::uint64_t{entry.count} * size;
+    const bool bytesType = entry.type == tiff::kByte || entry.type == tiff::kUndefined;
+    const bool text = entry.type == tiff::kAscii || (entry.tag == kTagXmp && bytesType);
+
+    std::size_t limit;
+    if (text)
+        limit = kMostTextBytes;
+    else if (bytesType && length > kLongestByteList)
+        limit = kBlobHeadBytes;
+    else
+        limit = kMostElements * size;
+    // In-field values cost nothing; the budget is for reads from the file.
+    if (length > tiff::kValueFieldSize) limit = std::min(limit, budget);
+    ValueBytes read = readValueBytes(source, entry, limit);
+    if (length > tiff::kValueFieldSize) budget -= std::min(budget, read.bytes.size());
+    const std::vector<std::uint8_t>& bytes = read.bytes;
+    values.truncated = !read.complete;
+
+    if (text) {
+        values.kind = EntryValues::Kind::kStrings;
+        if (entry.type == tiff::kAscii)
+            splitAtNuls(bytes, values.strings);
+        else  // XMP: one packet of XML, without the padding NULs some writers add
+            values.strings.emplace_back(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+        return values;
+    }
+    if (bytesType && length > kLongestByteList) {
+        values.kind = EntryValues::Kind::kBlob;
+        values.length = length;
+        values.blobHead.assign(bytes.begin(), bytes.end());
+        values.truncated = false;  // a blob's head is what it is meant to show
+        return values;
+    }
+    const std::size_t elements = bytes.size() / size;
+    switch (entry.type) {
+        case tiff::kRational:
+        case tiff::kSRational:
+            values.kind = EntryValues::Kind::kRationals;
+            for (std::size_t i = 0; i < elements; ++i) {
+                std::uint64_t numerator = littleEndian(&bytes[i * size], 4);
+                std::uint64_t denominator = littleEndian(&bytes[i * size + 4], 4);
+                if (isSigned(entry.type))
+                    values.rationals.push_back({signedOf(numerator, 4), signedOf(denominator, 4)});
+                else
+                    values.rationals.push_back(
+                        {static_cast<std::int64_t>(numerator), static_cast<std::int64_t>(denominator)});
+            }
+            break;
+        case tiff::kFloat:
+            values.kind = EntryValues::Kind::kReals;
+            for (std::size_t i = 0; i < elements; ++i) {
+                auto bits = static_cast<std::uint32_t>(littleEndian(&bytes[i * size], 4));
+                float real;
+                std::memcpy(&real, &bits, sizeof real);
+                values.reals.push_back(real);
+            }
+            break;
+        case tiff::kDouble:
+            values.kind = EntryValues::Kind::kReals;
+            for (std::size_t i = 0; i < elements; ++i) {
+                std::uint64_t bits = littleEndian(&bytes[i * size], 8);
+                double real;
+                std::memcpy(&real, &bits, sizeof real);
+                values.reals.push_back(real);
+            }
+            break;
+        default:
+            values.kind = EntryValues::Kind::kIntegers;
+            for (std::size_t i = 0; i < elements; ++i) {
+                std::uint64_t value = littleEndian(&bytes[i * size], size);
+                values.integers.push_back(isSigned(entry.type) ? signedOf(value, size)
+                                                               : static_cast<std::int64_t>(value));
+            }
+    }
+    return values;
+}
+
+}  // namespace tool

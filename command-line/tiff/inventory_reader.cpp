@@ -1,0 +1,120 @@
+// Reading an inventory's values and sub-IFDs raw.
+#include "tiff/inventory_reader.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+#include "tiff/raw_entries.h"
+#include "tiff/tiff_fields.h"
+
+namespace tool {
+namespace {
+
+// The sub-IFD a pointer tag leads to, by name; empty for other tags.
+std::string_view subIfdName(std::uint16_t tag) {
+    switch (tag) {
+        case tiff::kExifIfd: return "EXIF";
+        case tiff::kGpsIfd: return "GPS";
+        case tiff::kInteroperabilityIfd: return "Interoperability";
+        case tiff::kSubIfds: return "SubIFD";
+        default: return {};
+    }
+}
+
+// A pointer is an offset held as LONG or IFD.
+bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
+
+bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
+
+}  // namespace
+
+std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std::vector<RawEntry>& entries) {
+    std::vector<EntryValues> values;
+    values.reserve(entries.size());
+    for (const RawEntry& entry : entries) {
+        if (withValues_ || isPointer(entry))
+            values.push_back(decodeValues(source, entry, valueBudget_));
+        else
+            values.emplace_back();
+    }
+    return values;
+}
+
+void InventoryReader::walkChain(ByteSource& source) {
+    walked_ = true;
+    std::uint32_t offset = firstIfd_;
+    for (std::int32_t number = 1; number <= ifdCount_; ++number) {
+        chain_.push_back(offset);
+        listed_.emplace(offset, fmt::format("IFD {}", number));
+        if (number == ifdCount_) break;
+        offset = readRawIfd(source, offset, 0).link;
+    }
+}
+
+std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t first, std::int32_t last) {
+    if (!walked_) walkChain(source);
+    std::vector<RawListedIfd> window;
+    for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
+        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        RawListedIfd& listed = window.emplace_back();
+        listed.values = valuesOf(source, ifd.entries);
+        addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, listed.subIfds);
+    }
+    return window;
+}
+
+std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& source, std::int32_t first,
+                                                                  std::int32_t last) {
+    if (!walked_) walkChain(source);
+    std::map<std::int32_t, std::vector<Ifd>> found;
+    for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
+        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
+        std::vector<Ifd> subs;
+        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1, subs);
+        if (!subs.empty()) found.emplace(number, std::move(subs));
+    }
+    return found;
+}
+
+void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries,
+                                 const std::vector<EntryValues>& values, const std::string& parentPath, int depth,
+                                 std::vector<Ifd>& into) {
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const RawEntry& pointer = entries[e];
+        if (!isPointer(pointer)) continue;
+        std::string_view name = subIfdName(pointer.tag);
+        const std::vector<std::int64_t>& offsets = values[e].integers;
+        for (std::size_t i = 0; i < offsets.size(); ++i) {
+            auto offset = static_cast<std::uint32_t>(offsets[i]);
+            if (offset == 0) continue;  // no IFD
+            if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
+            ++subIfds_;
+            Ifd& sub = into.emplace_back();
+            sub.name = offsets.size() > 1 ? fmt::format("{} {}", name, i + 1) : std::string(name);
+            sub.pointerTag = pointer.tag;
+            sub.offset = offset;
+            auto seen = listed_.find(offset);
+            if (seen != listed_.end()) {
+                sub.listedAs = seen->second;
+                continue;
+            }
+            const std::string path = parentPath + " / " + sub.name;
+            listed_.emplace(offset, path);
+            RawIfd raw = readRawIfd(source, offset);
+            sub.declaredEntries = raw.entryCount;
+            std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
+            for (std::size_t k = 0; k < raw.entries.size(); ++k) {
+                Entry& entry = sub.entries.emplace_back();
+                entry.tag = raw.entries[k].tag;
+                entry.type = raw.entries[k].type;
+                entry.count = raw.entries[k].count;
+                entry.values = subValues[k];
+            }
+            addSubIfds(source, raw.entries, subValues, path, depth + 1, sub.subIfds);
+        }
+    }
+}
+
+}  // namespace tool

@@ -1,0 +1,105 @@
+// A file's header and the entries of its IFDs as the tool lists them, whoever
+// reads them (the exports or the raw reader), and how much a listing may read.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tiff/entry_values.h"
+#include "tiff/tiff_fields.h"
+
+namespace tool {
+
+struct Header {
+    std::string byteOrder;  // the file's first two bytes
+    std::int32_t version = 0;
+    std::uint32_t firstIfdOffset = 0;
+    std::uint32_t firstIfdEntryCount = 0;
+};
+
+struct Entry {
+    std::uint32_t tag = 0;
+    std::uint32_t type = 0;
+    std::uint32_t count = 0;       // 0 for types the library does not decode
+    std::uint32_t dataOffset = 0;  // 0 when the values sit in the entry itself
+    std::string text;              // the library's value text, "\r" between lines
+    EntryValues values;            // from the entry's bytes, when the listing reads them
+};
+
+struct Ifd {
+    std::int32_t number = 0;  // from 1, in chain order
+    // Known for the first IFD and for any IFD with entries: the library
+    // reports an IFD's offset only together with one of its entries.
+    std::optional<std::uint32_t> offset;
+    std::vector<Entry> entries;
+
+    // The IFDs its entries point to (EXIF, GPS, Interoperability,
+    // SubIFDs), each listed under it, when the listing follows them.
+    std::vector<Ifd> subIfds;
+    // For a sub-IFD: its name ("EXIF", "GPS", "Interoperability", "SubIFD"
+    // or "SubIFD 2" of several), the tag that points to it, and, when it is
+    // an IFD listed already (a loop, or a pointer back into the chain),
+    // where ("IFD 1", "IFD 1 / EXIF"): its entries are then not listed again.
+    std::string name;
+    std::uint16_t pointerTag = 0;
+    std::string listedAs;
+    std::uint32_t declaredEntries = 0;  // the entry count its first two bytes give
+};
+
+struct Listing {
+    Header header;
+    std::vector<Ifd> ifds;
+};
+
+// A listing, or the message that says why the file could not be listed.
+struct ListingResult {
+    Listing listing;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Takes a listing as it is read: the header first, then each IFD in chain
+// order. The Ifd handed over is reused for the next one (its strings keep
+// their room), so a visitor copies what it keeps before it returns.
+class ListingVisitor {
+public:
+    virtual ~ListingVisitor() = default;
+    virtual void header(const Header& header) = 0;
+    virtual void ifd(const Ifd& ifd) = 0;
+};
+
+// How much of a file a listing may read. The entry bound keeps one file
+// from costing without end: 4,096 IFDs can share one table of 65,535
+// entries, 268 million entries in a file of under a megabyte.
+struct ListingLimits {
+    std::int32_t ifds = std::numeric_limits<std::int32_t>::max();
+    std::uint64_t entries = 0;  // the most entries handed over; 0: no bound
+};
+
+// The entry bound of the commands that read every entry: room for any
+// real file (100,000 pages of 14 entries are 1.4 million) several times
+// over, and still an end to a hostile one.
+constexpr std::uint64_t kDefaultMaxEntries = 4'000'000;
+
+// The IFDs one walk of a file visits at most, main chain and sub-IFDs
+// together: far more than any real file holds.
+constexpr std::size_t kMostIfdsPerFile = 65536;
+
+// How a listing ended: read whole, stopped at the entry bound, or failed.
+struct ListingEnd {
+    std::string error;       // why the file could not be listed; empty when it could
+    bool truncated = false;  // more entries follow those handed over: the bound stopped it
+    std::uint64_t entries = 0;  // the entries handed to the visitor
+};
+
+// The position just past an entry, from its IFD's offset and its index
+// (from 1), computed in 64 bits so that it cannot wrap.
+inline std::uint64_t entryEnd(std::uint32_t ifdOffset, std::int32_t entryIndex) {
+    return std::uint64_t{ifdOffset} + tiff::kEntryCountSize +
+           std::uint64_t{tiff::kEntrySize} * static_cast<std::uint64_t>(entryIndex);
+}
+
+}  // namespace tool
