@@ -8,8 +8,8 @@
 set -euo pipefail
 
 # build: the library and its tests. GoogleTest (gtest, gmock) for the
-# native test programs.
-build=(cmake ninja-build g++ make libgtest-dev libgmock-dev)
+# native test programs; python3 runs the ctypes example's test.
+build=(cmake ninja-build g++ make libgtest-dev libgmock-dev python3)
 
 # tool: the libraries of the taglens program (command line, JSON,
 # formatting), and help2man, which writes its manual page from its help.
