@@ -35,6 +35,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
     const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
+    const Bytes mixedMarksTheOtherWay = {'M', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+    const Bytes unprintableMark = {0x89, 'P', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
     return {
         {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
@@ -42,7 +44,12 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
         {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
+        {"byte order IM", file(mixedMarks), R"(not a TIFF file: it starts with "IM", not the byte-order mark "II" or "MM")",
+         true},
+        {"byte order MI", file(mixedMarksTheOtherWay),
+         R"(not a TIFF file: it starts with "MI", not the byte-order mark "II" or "MM")", true},
+        {"a byte-order mark that is not text", file(unprintableMark),
+         R"(not a TIFF file: it starts with bytes 89 50, not the byte-order mark "II" or "MM")", true},
         {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
         {"text file", file(text), "not a TIFF file", true},
         {"empty file", file({}), "not a TIFF file", true},
