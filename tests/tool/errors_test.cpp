@@ -147,8 +147,8 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
 }
 
 TEST(Errors, HelpAndVersion) {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"--help"}, {"list", "--help"}, {"size", "--help"}, {"fix", "--help"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"list", "--help"}, {"size", "--help"},
+                                          {"fix", "--help"}, {"-?"}, {"check", "-?"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         auto run = runTool(args);
         EXPECT_EQ(run.exitStatus, 0);
@@ -158,6 +158,40 @@ TEST(Errors, HelpAndVersion) {
     auto run = runTool({"--version"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, std::string("taglens ") + TAGLENS_VERSION + "\n");
+}
+
+// A command's help has only what that command takes: map reads one file,
+// so none of the options or words of the commands that take many.
+TEST(Errors, MapHelpHasOnlyWhatMapTakes) {
+    auto run = runTool({"map", "--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    for (const char* other : {"--jobs", "--recursive", "--files-from", "--json", "Every command"})
+        EXPECT_EQ(run.out.find(other), std::string::npos) << other << " in\n" << run.out;
+    EXPECT_NE(run.out.find("Exit status: 0 the page was written"), std::string::npos) << run.out;
+}
+
+// A first argument that is not a command is named, with the command it
+// is a slip for when there is one.
+TEST(Errors, AnUnknownCommandIsNamed) {
+    const std::string commands =
+        "The commands are list, size, fix, check and map: taglens COMMAND FILE...\n"
+        "Run with --help for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"lst", "x.tif"}, "taglens: lst is not a command; did you mean list?\n" + commands},
+        {{"chek"}, "taglens: chek is not a command; did you mean check?\n" + commands},
+        {{"mpa", "x.tif"}, "taglens: mpa is not a command; did you mean map?\n" + commands},
+        {{"photo.tif"}, "taglens: photo.tif is not a command\n" + commands},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto run = runTool(c.args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 }  // namespace
