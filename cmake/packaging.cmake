@@ -27,6 +27,28 @@
 include(GNUInstallDirs)
 
 set(TAGLENS_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+include(${PROJECT_SOURCE_DIR}/cmake/third_party_notices.cmake)
+
+# What the installed binaries carry of others' code (the C and C++ run
+# times, linked in statically, and the tool's libraries), whose notices go
+# with them: TAGLENS_NOTICE_KEYS, from cmake/third_party_notices.cmake's
+# table. libtaglens.so carries none.
+set(TAGLENS_NOTICE_KEYS)
+if(WIN32)
+    list(APPEND TAGLENS_NOTICE_KEYS gcc mingw winpthreads)
+endif()
+if(TARGET taglens_tool)
+    list(APPEND TAGLENS_NOTICE_KEYS cli11 json fmt)
+    if(NOT WIN32)
+        list(APPEND TAGLENS_NOTICE_KEYS gcc)
+    endif()
+endif()
+# The link maps that tests/win32 and tests/package read against the table.
+foreach(target taglens taglens_tool)
+    if(TARGET ${target})
+        target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/${target}.map)
+    endif()
+endforeach()
 
 if(WIN32)
     # Text files with Windows line ends (VB6 reads a module only so, and
@@ -72,6 +94,14 @@ elseif(TAGLENS_WINDOWS_ARCH STREQUAL x86)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
     configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt NEWLINE_STYLE CRLF)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+    taglens_third_party_notices(${TAGLENS_NOTICE_KEYS})
+    # configure_file's NEWLINE_STYLE ends the template's lines, not those
+    # inside a value.
+    string(REPLACE "\n" "\r\n" TAGLENS_THIRD_PARTY_TEXT "${TAGLENS_THIRD_PARTY_TEXT}")
+    set(TAGLENS_NOTICES_CARRIED_BY "TAGLENS.dll (bin\\ and x64\\bin\\) and taglens.exe carry")
+    configure_file(${TAGLENS_PACKAGING_DIR}/THIRD-PARTY-NOTICES.txt.in
+        ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION .)
     file(GLOB TAGLENS_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
     foreach(example ${TAGLENS_EXAMPLES})
         taglens_install_crlf(${example} examples)
@@ -91,9 +121,12 @@ if(WIN32)
     set(CPACK_COMPONENTS_ALL Unspecified debug)
     set(CPACK_ARCHIVE_UNSPECIFIED_FILE_NAME taglens-${PROJECT_VERSION}-win32)
     set(CPACK_ARCHIVE_DEBUG_FILE_NAME taglens-${PROJECT_VERSION}-win32-debug)
-    # The zips hold bin/, include/, ... at their top.
-    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    # Both zips hold one folder, taglens-<version>-win32/, with bin/,
+    # include/, ... in it: unpacked side by side, the debug zip's files land
+    # beside the binaries they belong to.
+    set(CPACK_PACKAGE_FILE_NAME taglens-${PROJECT_VERSION}-win32)
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+    set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
     install(TARGETS taglens EXPORT taglensTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -131,6 +164,15 @@ else()
     string(STRIP "${TAGLENS_LICENSE_BODY}" TAGLENS_LICENSE_BODY)
     string(REPLACE "\n\n" "\n.\n" TAGLENS_LICENSE_BODY "${TAGLENS_LICENSE_BODY}")
     string(REPLACE "\n" "\n " TAGLENS_LICENSE_BODY " ${TAGLENS_LICENSE_BODY}")
+    # And the notices of what the program carries, in the same form.
+    set(TAGLENS_THIRD_PARTY_COPYRIGHT "")
+    if(TAGLENS_NOTICE_KEYS)
+        taglens_third_party_notices(${TAGLENS_NOTICE_KEYS})
+        set(TAGLENS_NOTICES_CARRIED_BY "The taglens program (bin/taglens) carries")
+        configure_file(${TAGLENS_PACKAGING_DIR}/THIRD-PARTY-NOTICES.txt.in
+            ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt @ONLY)
+        install(FILES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    endif()
     configure_file(${TAGLENS_PACKAGING_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,7 +1,7 @@
 # Makes the SDK zip and the debug zip with cpack, as scripts/package.sh
-# does, and unpacks both into DIR/unpacked (the debug files beside the
-# binaries, as a user puts them) for the tests that use it the way its users
-# do.
+# does, and unpacks both into DIR/unpacked, where their one folder
+# taglens-<version>-win32 takes the debug files beside the binaries, as a
+# user puts them, for the tests that use it the way its users do.
 # The zip holds the files of both Windows builds, which must both be built.
 # Run with -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DDIR=<folder> -DVERSION=<version>
 # -DBUILDS=<x86 build folder;x64 build folder>.
