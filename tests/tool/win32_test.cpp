@@ -118,59 +118,50 @@ TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
     EXPECT_EQ(run.out, "samples\\scan.tif" + kScanSize);
 }
 
+// The file `name` (UTF-8) in `dir`, a copy of samples/scan.tif, opens in
+// each command as that sample does, and the JSON names it as typed.
+void expectOpensAsTheScanSample(const std::string& name, const std::string& dir) {
+    auto run = runTool({"list", "--json", name}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    json listing = json::parse(run.out);
+    EXPECT_EQ(listing.at(0).at("file").get<std::string>(), name);
+    EXPECT_EQ(listing.at(0).at("ifds").size(), 1u);
+    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
+    EXPECT_NE(run.rawOut.find("\"file\": \"" + name + "\""), std::string::npos) << "not UTF-8";
+
+    run = runTool({"size", name}, dir);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + kScanSize);
+
+    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+}
+
 // U+00E9 is in code page 1252, Wine's default: the library opens the file
 // by its ANSI name, and the JSON names it in UTF-8.
 TEST(Windows, NameInTheAnsiCodePage) {
     ASSERT_EQ(GetACP(), 1252u) << "the test expects Wine's default code page";
     TempDir dir("latin1");
     writeFile(fs::path(dir.path()) / L"caf\u00e9.tif", sampleBytes("scan.tif"));
-    const std::string name = "caf\xC3\xA9.tif";
-
-    auto run = runTool({"list", "--json", name}, dir.path());
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    json listing = json::parse(run.out);
-    EXPECT_EQ(listing.at(0).at("file"), "caf\u00e9.tif");
-    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
-    EXPECT_NE(run.rawOut.find("\"file\": \"caf\xC3\xA9.tif\""), std::string::npos) << "not UTF-8";
-
-    run = runTool({"size", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + kScanSize);
-
-    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+    expectOpensAsTheScanSample("caf\xC3\xA9.tif", dir.path());
 }
 
 // U+0142 is not in code page 1252. Its "best fit" there is "l": a lossy
-// name would open l.tif, so the tool hands the library the file's short
-// (8.3) name, which the file system makes of ASCII, and names the file as
-// the user did. A missing file of such a name has no short name to give.
+// name would open l.tif (here multipage.tif, of three IFDs), so the tool
+// hands the library the file's short (8.3) name, which the file system
+// makes of ASCII, and names the file as the user did. A missing file of
+// such a name has no short name to give.
 TEST(Windows, NameOutsideTheAnsiCodePageOpensByItsShortName) {
     TempDir dir("outside-code-page");
     writeFile(fs::path(dir.path()) / L"\u0142.tif", sampleBytes("scan.tif"));
     writeFile(fs::path(dir.path()) / L"l.tif", sampleBytes("multipage.tif"));
-    const std::string name = "\xC5\x82.tif";
-
-    auto run = runTool({"list", "--json", name}, dir.path());
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    json listing = json::parse(run.out);
-    EXPECT_EQ(listing.at(0).at("file"), "\u0142.tif");
-    EXPECT_EQ(listing.at(0).at("ifds").size(), 1u) << "scan.tif's one IFD, not multipage.tif's";
-    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
-
-    run = runTool({"size", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + kScanSize);
-
-    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+    expectOpensAsTheScanSample("\xC5\x82.tif", dir.path());
 
     const std::string missing = "\xC5\xBA.tif";  // U+017A, not in 1252 either
     for (const char* command : {"list", "size", "fix"}) {
         SCOPED_TRACE(command);
-        run = runTool({command, missing}, dir.path());
+        auto run = runTool({command, missing}, dir.path());
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.err, "taglens: " + missing + ": cannot open: No such file or directory\n");
     }
