@@ -30,8 +30,13 @@ function(taglens_def_for_width source variable)
     endif()
     get_filename_component(name ${source} NAME)
     file(READ ${source} text)
+    # The x86 file's comment speaks of the @n: the copy says what it is.
+    string(REGEX REPLACE "^(;[^\n]*\n)+" "" text "${text}")
     string(REGEX REPLACE "([A-Za-z_]+)@[0-9]+ " "\\1 " text "${text}")
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/x64/${name} "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/x64/${name}
+        "; ${name} for x64, made from the x86 file of the same name without the\n"
+        "; @n after each name: x64 has one calling convention, and its names are\n"
+        "; not decorated. The ordinals are the same.\n${text}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     set(${variable} ${CMAKE_CURRENT_BINARY_DIR}/x64/${name} PARENT_SCOPE)
 endfunction()
