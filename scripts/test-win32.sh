@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Cross-builds TAGLENS.dll and taglens.exe for 32-bit Windows with
-# mingw-w64 and runs their tests under Wine: the behaviour suite, the loader
-# test, the check of the DLL's export and import tables, the SDK zip tested
-# as its users take it, the tool's tests against taglens.exe, its JSON
-# against the Linux build's, and its imports (tests/win32, tests/tool).
+# Cross-builds TAGLENS.dll for 32-bit and 64-bit Windows and taglens.exe
+# (32-bit) with mingw-w64 and runs their tests under Wine: for each width
+# the behaviour suite, the loader test, the check of the DLL's export and
+# import tables and the SDK zip tested as its users take it (tests/win32);
+# for the tool its tests against taglens.exe, its JSON against the Linux
+# build's, and its imports (tests/tool).
 # Installs what is missing (Debian packages, as root or through sudo).
-# Exits non-zero when the build or any test fails.
-#   scripts/test-win32.sh [build|run]   both steps by default; scripts/test.sh
-#                        runs them apart, beside other suites, and builds the
-#                        Linux tool itself
-# TAGLENS_BUILD_JOBS sets the build's parallel jobs (default: one per core).
+# Exits non-zero when a build or any test fails.
+#   scripts/test-win32.sh [build|run [PRESET]]   both steps by default, and
+#                        the run of both suites (win32, win64) or of one;
+#                        scripts/test.sh runs the steps apart, beside other
+#                        suites, and builds the Linux tool itself
+# TAGLENS_BUILD_JOBS sets the builds' parallel jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$SECONDS
 step="${1:-all}"
-case "$step" in all | build | run) ;; *) echo "usage: $0 [build|run]" >&2; exit 2 ;; esac
+case "$step" in all | build | run) ;; *) echo "usage: $0 [build|run [PRESET]]" >&2; exit 2 ;; esac
 jobs="${TAGLENS_BUILD_JOBS:-$(nproc)}"
 
 if [ "$step" != run ]; then
@@ -26,20 +28,30 @@ if [ "$step" = all ]; then
     cmake --build --preset native -j "$jobs" --target taglens_tool
 fi
 if [ "$step" != run ]; then
-    # TAGLENS_BUILD_TOOLS=ON also for a build folder configured without the tool.
+    # Both Windows builds before either suite: the SDK zip holds the files of
+    # both. TAGLENS_BUILD_TOOLS=ON also for an x86 build folder configured
+    # without the tool; the x64 build has none (its preset).
     cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
     cmake --build --preset win32 -j "$jobs"
+    cmake --preset win64
+    cmake --build --preset win64 -j "$jobs"
 fi
 
+# Each build's Wine prefix lives in its build folder; ctest passes the same
+# settings to every program it starts (cmake/wine.cmake).
 status=0
 if [ "$step" != build ]; then
-    # The Wine prefix lives in the build folder; ctest passes the same settings
-    # to every program it starts (cmake/wine.cmake).
-    source build/win32/wine-environment.sh
-    ctest --preset win32 -j "$(nproc)" || status=$?
-    # Leave no Wine server behind.
-    wineserver --wait || true
+    for preset in ${2:-win32 win64}; do
+        (
+            source "build/$preset/wine-environment.sh"
+            suite_started=$SECONDS
+            ctest --preset "$preset" -j "$(nproc)"
+            echo "$preset suite: $((SECONDS - suite_started)) s" >&2
+        ) || status=$?
+        # Leave no Wine server behind.
+        WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver --wait || true
+    done
 fi
 
-echo "win32 suite ($step): $((SECONDS - started)) s" >&2
+echo "Windows suites ($step): $((SECONDS - started)) s" >&2
 exit "$status"

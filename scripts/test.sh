@@ -4,9 +4,10 @@
 # fails, or when a suite's script is missing.
 #
 # The suites run side by side, in three stages:
-#   builds  the native tree, the Windows one and the sanitizer one at once
-#   tests   the native suite, the Windows suite under Wine, the sanitizer
-#           suite and the short fuzz pass at once
+#   builds  the native tree, the two Windows ones (x86 and x64, one after
+#           the other) and the sanitizer one at once
+#   tests   the native suite, the two Windows suites under Wine, the
+#           sanitizer suite and the short fuzz pass at once
 #   packages  scripts/package.sh, from the trees the builds left
 # Each step writes its output to build/logs/STEP.log; a stage ends when all
 # its steps have, and a step that failed is named, with the end of its log,
@@ -64,13 +65,14 @@ finish() {
 # the machine stays busy while one build waits on its last files.
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 2 ? $(nproc) * 2 / 3 : 2 ))
 start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
-start win32-build bash scripts/test-win32.sh build
+start windows-build bash scripts/test-win32.sh build
 start asan-build bash scripts/test-asan.sh build
 finish builds
 unset TAGLENS_BUILD_JOBS
 
 start native-tests ctest --preset native -j "$(nproc)"
-start win32-tests bash scripts/test-win32.sh run
+start win32-tests bash scripts/test-win32.sh run win32
+start win64-tests bash scripts/test-win32.sh run win64
 start asan-tests bash scripts/test-asan.sh run
 start fuzz bash scripts/fuzz-ci.sh
 finish tests
