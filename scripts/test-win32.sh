@@ -7,8 +7,8 @@
 # build's, and its imports (tests/tool).
 # Installs what is missing (Debian packages, as root or through sudo).
 # Exits non-zero when a build or any test fails.
-#   scripts/test-win32.sh [build|run [PRESET]]   both steps by default, and
-#                        the run of both suites (win32, win64) or of one;
+#   scripts/test-win32.sh [build|run [PRESET]]   both steps by default, each
+#                        for both widths (win32, win64) or for one;
 #                        scripts/test.sh runs the steps apart, beside other
 #                        suites, and builds the Linux tool itself
 # TAGLENS_BUILD_JOBS sets the builds' parallel jobs (default: one per core).
@@ -31,10 +31,14 @@ if [ "$step" != run ]; then
     # Both Windows builds before either suite: the SDK zip holds the files of
     # both. TAGLENS_BUILD_TOOLS=ON also for an x86 build folder configured
     # without the tool; the x64 build has none (its preset).
-    cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
-    cmake --build --preset win32 -j "$jobs"
-    cmake --preset win64
-    cmake --build --preset win64 -j "$jobs"
+    for preset in ${2:-win32 win64}; do
+        if [ "$preset" = win32 ]; then
+            cmake --preset win32 -DTAGLENS_BUILD_TOOLS=ON
+        else
+            cmake --preset "$preset"
+        fi
+        cmake --build --preset "$preset" -j "$jobs"
+    done
 fi
 
 # Each build's Wine prefix lives in its build folder; ctest passes the same

@@ -4,8 +4,8 @@
 # fails, or when a suite's script is missing.
 #
 # The suites run side by side, in three stages:
-#   builds  the native tree, the two Windows ones (x86 and x64, one after
-#           the other) and the sanitizer one at once
+#   builds  the native tree, the two Windows ones (x86 and x64) and the
+#           sanitizer one at once
 #   tests   the native suite, the two Windows suites under Wine, the
 #           sanitizer suite and the short fuzz pass at once
 #   packages  scripts/package.sh, from the trees the builds left
@@ -61,11 +61,12 @@ finish() {
     echo "== the $stage stage passed after $((SECONDS - started)) s"
 }
 
-# Three builds at once share the cores; each takes two thirds of them, so
+# The builds at once share the cores; each takes two thirds of them, so
 # the machine stays busy while one build waits on its last files.
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 2 ? $(nproc) * 2 / 3 : 2 ))
 start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
-start windows-build bash scripts/test-win32.sh build
+start win32-build bash scripts/test-win32.sh build win32
+start win64-build bash scripts/test-win32.sh build win64
 start asan-build bash scripts/test-asan.sh build
 finish builds
 unset TAGLENS_BUILD_JOBS
