@@ -46,11 +46,15 @@ fi
 status=0
 if [ "$step" != build ]; then
     for preset in ${2:-win32 win64}; do
+        # (set -e does not hold inside a subshell on the left of ||: the
+        # subshell passes ctest's status on itself.)
         (
             source "build/$preset/wine-environment.sh"
             suite_started=$SECONDS
-            ctest --preset "$preset" -j "$(nproc)"
-            echo "$preset suite: $((SECONDS - suite_started)) s" >&2
+            suite_status=0
+            ctest --preset "$preset" -j "$(nproc)" || suite_status=$?
+            echo "$preset suite: $((SECONDS - suite_started)) s (exit $suite_status)" >&2
+            exit "$suite_status"
         ) || status=$?
         # Leave no Wine server behind.
         WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver --wait || true
