@@ -20,10 +20,8 @@
 
 namespace {
 
-// How long a refusal may take before the test calls it a hang: it takes
-// milliseconds, but under Wine on a loaded machine opening the console or a
-// serial port took over 10 s.
-constexpr std::chrono::seconds kPatience{60};
+// How long a refusal may take before the test calls it a hang.
+constexpr std::chrono::seconds kPatience{10};
 
 struct Attempt {
     bool finished;
