@@ -36,8 +36,7 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
     std::int32_t status = GetHeader(kReserved, &header);
     if (status != ResultOk) return failedWith(ExportState::kHeaderRefused, whyHeaderRefused(status, header));
     ExportView view;
-    view.firstIfd.header = Header{std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
-                                  static_cast<std::uint32_t>(header.firstIfdEntryCount)};
+    view.firstIfd.header = headerOf(header);
     view.ifdCount = GetIFDCount(kReserved);
     if (view.ifdCount == 0 && header.firstIfdOffset != 0)
         return failedWith(ExportState::kReadFailed, "cannot read the IFD chain");

@@ -41,10 +41,18 @@ Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
     return entries.emplace_back();
 }
 
+}  // namespace
+
 Header headerOf(const TiffHeaderInfo& info) {
-    return Header{std::string(info.byteOrder, 2), info.version, info.firstIfdOffset,
-                  static_cast<std::uint32_t>(info.firstIfdEntryCount)};
+    Header header;
+    header.byteOrder.assign(info.byteOrder, 2);
+    header.version = info.version;
+    header.firstIfdOffset = info.firstIfdOffset;
+    header.firstIfdEntryCount = static_cast<std::uint32_t>(info.firstIfdEntryCount);
+    return header;
 }
+
+namespace {
 
 // Keeps every IFD, for readListing.
 class WholeListing final : public ListingVisitor {
@@ -182,7 +190,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     visitor.header(headerOf(header));
     std::int32_t last = std::min(ifdCount, limits.ifds);
     ListingEnd end;
-    InventoryReader raw(header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
+    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
     // The raw reader's turns come with the library's file closed.
     auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
         CloseTIFF(kReserved);

@@ -109,6 +109,9 @@ RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength)
 
 RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength) {
     if (view.state != ExportState::kRead) return unreadView(view);
+    // The repair goes through the library, which writes little-endian classic files only.
+    if (view.firstIfd.header.layout != kClassicLittleEndian)
+        return cannot(CannotRepairBecause::kUnsupported, "the repair writes only little-endian classic TIFF files");
     if (view.ifdCount == 0) return predictRepair(StripEntries{}, fileLength);
     return predictRepair(stripEntriesOf(firstIfd), fileLength);
 }

@@ -22,8 +22,11 @@ std::string_view subIfdName(std::uint16_t tag) {
     }
 }
 
-// A pointer is an offset held as LONG or IFD.
-bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
+// A pointer is an offset held as LONG or IFD, or in a BigTIFF file as LONG8 or IFD8.
+bool holdsOffsets(const RawEntry& entry) {
+    return entry.type == tiff::kLong || entry.type == tiff::kIfd ||
+           (entry.layout.bigTiff && (entry.type == tiff::kLong8 || entry.type == tiff::kIfd8));
+}
 
 bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
 
@@ -43,12 +46,12 @@ std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std
 
 void InventoryReader::walkChain(ByteSource& source) {
     walked_ = true;
-    std::uint32_t offset = firstIfd_;
+    std::uint64_t offset = firstIfd_;
     for (std::int32_t number = 1; number <= ifdCount_; ++number) {
         chain_.push_back(offset);
         listed_.emplace(offset, fmt::format("IFD {}", number));
         if (number == ifdCount_) break;
-        offset = readRawIfd(source, offset, 0).link;
+        offset = readRawIfd(source, layout_, offset, 0).link;
     }
 }
 
@@ -56,7 +59,7 @@ std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t
     if (!walked_) walkChain(source);
     std::vector<RawListedIfd> window;
     for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)]);
         RawListedIfd& listed = window.emplace_back();
         listed.values = valuesOf(source, ifd.entries);
         addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, listed.subIfds);
@@ -69,7 +72,7 @@ std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& so
     if (!walked_) walkChain(source);
     std::map<std::int32_t, std::vector<Ifd>> found;
     for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)]);
         if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
         std::vector<Ifd> subs;
         addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1, subs);
@@ -87,7 +90,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
         std::string_view name = subIfdName(pointer.tag);
         const std::vector<std::int64_t>& offsets = values[e].integers;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
-            auto offset = static_cast<std::uint32_t>(offsets[i]);
+            auto offset = static_cast<std::uint64_t>(offsets[i]);
             if (offset == 0) continue;  // no IFD
             if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
             ++subIfds_;
@@ -102,7 +105,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             }
             const std::string path = parentPath + " / " + sub.name;
             listed_.emplace(offset, path);
-            RawIfd raw = readRawIfd(source, offset);
+            RawIfd raw = readRawIfd(source, layout_, offset);
             sub.declaredEntries = raw.entryCount;
             std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
             for (std::size_t k = 0; k < raw.entries.size(); ++k) {

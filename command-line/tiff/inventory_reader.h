@@ -34,8 +34,8 @@ public:
     // The chain as the library counts it: `ifdCount` distinct IFDs from
     // `firstIfd`. Without `withValues` only the pointers' values are read
     // (to find the sub-IFDs); the other entries' values stay empty.
-    InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount, bool withValues)
-        : firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
+    InventoryReader(const Layout& layout, std::uint64_t firstIfd, std::int32_t ifdCount, bool withValues)
+        : layout_(layout), firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
 
     // IFDs `first` to `last` of the chain (from 1). The first call walks
     // the chain's links, so that a pointer into any of it is known.
@@ -50,12 +50,13 @@ private:
     void addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries, const std::vector<EntryValues>& values,
                     const std::string& parentPath, int depth, std::vector<Ifd>& into);
 
-    std::uint32_t firstIfd_;
+    Layout layout_;
+    std::uint64_t firstIfd_;
     std::int32_t ifdCount_;
     bool withValues_;
     bool walked_ = false;
-    std::vector<std::uint32_t> chain_;
-    std::unordered_map<std::uint32_t, std::string> listed_;  // offset -> where it is listed
+    std::vector<std::uint64_t> chain_;
+    std::unordered_map<std::uint64_t, std::string> listed_;  // offset -> where it is listed
     std::size_t subIfds_ = 0;
     std::size_t valueBudget_ = kValueBytesPerFile;  // value bytes still to be read for the file
 };

@@ -44,8 +44,10 @@ tool::ListingResult walkFromFirstIfd(const std::string& path, std::int32_t ifdLi
         result.error = "header refused";
         return result;
     }
-    result.listing.header = {std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
-                             static_cast<std::uint32_t>(header.firstIfdEntryCount)};
+    result.listing.header.byteOrder.assign(header.byteOrder, 2);
+    result.listing.header.version = header.version;
+    result.listing.header.firstIfdOffset = header.firstIfdOffset;
+    result.listing.header.firstIfdEntryCount = static_cast<std::uint32_t>(header.firstIfdEntryCount);
     std::int32_t ifdCount = GetIFDCount(0);
     if (ifdCount == 0 && header.firstIfdOffset != 0) {
         result.error = "cannot read the IFD chain";
