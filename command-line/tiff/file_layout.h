@@ -31,9 +31,11 @@ struct Layout {
     std::uint32_t valueFieldOffset() const { return 4 + countFieldSize(); }  // after tag and type
     std::uint32_t valueFieldSize() const { return bigTiff ? 8 : 4; }
     std::uint32_t linkSize() const { return bigTiff ? 8 : 4; }
-    // The boundary an IFD and an entry's values start on: TIFF 6.0's word;
-    // BigTIFF's 8 bytes, the width of its offsets.
-    std::uint32_t alignment() const { return bigTiff ? 8 : 2; }
+    // The boundary an IFD starts on: TIFF 6.0's word; in BigTIFF 8 bytes,
+    // the width of its fields, as its writers (libtiff, tifffile) place
+    // them. Values start on a word in both: those writers align no further.
+    std::uint32_t ifdAlignment() const { return bigTiff ? 8 : 2; }
+    static constexpr std::uint32_t kValueAlignment = 2;
 
     // The unsigned number in the `size` (1 to 8) bytes at `p`, in the file's order.
     std::uint64_t number(const std::uint8_t* p, std::size_t size) const {

@@ -7,6 +7,7 @@
 
 #include "tiff/raw_entries.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/value_text.h"
 
 namespace tool {
 namespace {
@@ -42,6 +43,38 @@ std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std
             values.emplace_back();
     }
     return values;
+}
+
+void InventoryReader::fillEntry(ByteSource& source, const RawEntry& raw, EntryValues&& values, Entry& entry) {
+    entry.tag = raw.tag;
+    entry.type = raw.type;
+    entry.count = raw.count;
+    entry.values = std::move(values);
+    if (!ownTexts_) return;  // the library's come afterwards
+    const ValueSpan span = valueSpan(raw);
+    entry.dataOffset = span.knownType && !span.inField ? span.offset : 0;
+    entry.text = valueText(source, raw, valueBudget_);
+}
+
+bool InventoryReader::readIfd(ByteSource& source, std::int32_t number, std::uint64_t maxEntries, Ifd& into) {
+    if (!walked_) walkChain(source);
+    into.number = number;
+    into.subIfds.clear();
+    into.entries.clear();
+    if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return true;
+    into.offset = chain_[static_cast<std::size_t>(number - 1)];
+    RawIfd ifd = readRawIfd(source, layout_, *into.offset, maxEntries);
+    std::vector<RawEntry> entries = std::move(ifd.entries);
+    // The entry the end of the file cuts is listed with its missing bytes 0,
+    // as the library lists it.
+    if (ifd.cutEntry && ifd.entriesNotRead == 0 && entries.size() < maxEntries) entries.push_back(*ifd.cutEntry);
+    into.declaredEntries = ifd.entryCount;
+    std::vector<EntryValues> values = valuesOf(source, entries);
+    into.entries.resize(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        fillEntry(source, entries[e], withValues_ ? EntryValues(values[e]) : EntryValues{}, into.entries[e]);
+    addSubIfds(source, entries, values, fmt::format("IFD {}", number), 1, into.subIfds);
+    return ifd.entriesNotRead == 0;
 }
 
 void InventoryReader::walkChain(ByteSource& source) {
@@ -108,13 +141,8 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             RawIfd raw = readRawIfd(source, layout_, offset);
             sub.declaredEntries = raw.entryCount;
             std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
-            for (std::size_t k = 0; k < raw.entries.size(); ++k) {
-                Entry& entry = sub.entries.emplace_back();
-                entry.tag = raw.entries[k].tag;
-                entry.type = raw.entries[k].type;
-                entry.count = raw.entries[k].count;
-                entry.values = subValues[k];
-            }
+            for (std::size_t k = 0; k < raw.entries.size(); ++k)
+                fillEntry(source, raw.entries[k], EntryValues(subValues[k]), sub.entries.emplace_back());
             addSubIfds(source, raw.entries, subValues, path, depth + 1, sub.subIfds);
         }
     }

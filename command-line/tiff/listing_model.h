@@ -74,6 +74,13 @@ public:
     virtual void ifd(const Ifd& ifd) = 0;
 };
 
+// What a listing reads beside the entries of the chain.
+enum class Inventory {
+    kNone,              // the entries of the chain alone
+    kSubIfds,           // and the sub-IFDs
+    kSubIfdsAndValues,  // and every entry's values (what JSON shows)
+};
+
 // How much of a file a listing may read. The entry bound keeps one file
 // from costing without end: 4,096 IFDs can share one table of 65,535
 // entries, 268 million entries in a file of under a megabyte.

@@ -32,12 +32,23 @@ void capture(ByteSource& source, const RawEntry& entry, StoredResolution& resolu
     }
 }
 
+std::optional<std::uint32_t> dimension(const RawEntry& entry) {
+    if (entry.count == 1 && entry.type == tiff::kLong8 && entry.layout.bigTiff)
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(fieldElement(entry, 0), UINT32_MAX));
+    return singleValue(entry);
+}
+
 }  // namespace
 
 StoredResolutions readStoredResolutions(ByteSource& source, std::uint32_t ifdLimit) {
-    StoredResolutions stored;
+    return readStoredSize(source, ifdLimit).resolutions;
+}
+
+StoredSize readStoredSize(ByteSource& source, std::uint32_t ifdLimit) {
+    StoredSize size;
+    StoredResolutions& stored = size.resolutions;
     FileHeader header = readFileHeader(source);
-    if (header.state != FileHeader::State::kTiff) return stored;
+    if (header.state != FileHeader::State::kTiff) return size;
     std::uint64_t offset = header.firstIfdOffset;
     std::unordered_set<std::uint64_t> visited;  // each IFD once, as the library walks
     for (std::uint32_t read = 0; read < ifdLimit && offset != 0 && visited.insert(offset).second; ++read) {
@@ -48,13 +59,15 @@ StoredResolutions readStoredResolutions(ByteSource& source, std::uint32_t ifdLim
         for (const RawEntry& entry : entries) {
             if (entry.tag == tiff::kXResolution) capture(source, entry, stored.x);
             if (entry.tag == tiff::kYResolution) capture(source, entry, stored.y);
+            if (entry.tag == tiff::kImageWidth) size.width = dimension(entry).value_or(size.width);
+            if (entry.tag == tiff::kImageLength) size.height = dimension(entry).value_or(size.height);
             if (entry.tag == tiff::kResolutionUnit) {
                 if (std::optional<std::uint32_t> unit = singleValue(entry)) stored.unit = unit;
             }
         }
         offset = ifd.link;
     }
-    return stored;
+    return size;
 }
 
 }  // namespace tool

@@ -108,9 +108,10 @@ void expectSameListing(const std::string& path, std::initializer_list<std::int32
         SCOPED_TRACE("at most " + std::to_string(limit) + " IFDs");
         tool::ListingResult linear = tool::readListing(path, limit);
         tool::ListingResult reference = walkFromFirstIfd(path, limit);
-        // The tool's messages for files that do not open or are refused.
+        // The tool's messages for files that do not open or are refused;
+        // a big-endian or BigTIFF file is listed by the tool's own reader.
         if (reference.error == "cannot open" || reference.error == "header refused") {
-            EXPECT_FALSE(linear.ok());
+            EXPECT_TRUE(!linear.ok() || linear.listing.header.readRaw);
             continue;
         }
         EXPECT_EQ(describe(linear), describe(reference));

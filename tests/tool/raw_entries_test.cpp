@@ -182,7 +182,8 @@ TEST(RawEntries, AgreeWithGetTagOnEveryFileOfTheTestData) {
         // Some hostile files claim 65,535 entries in each of many IFDs: the
         // first 64 IFDs are enough.
         tool::ListingResult listing = tool::readListing(copy.path(), 64);
-        if (!listing.ok()) continue;
+        // Only the files the exports read: the others are read by this reader.
+        if (!listing.ok() || listing.listing.header.readRaw) continue;
         tool::MemoryByteSource source(file.bytes);
         std::uint64_t offset = listing.listing.header.firstIfdOffset;
         for (const tool::Ifd& ifd : listing.listing.ifds) {
