@@ -156,7 +156,7 @@ std::uint32_t TiffBuilder::outOfLineSize(const Entry& e) const {
 std::uint32_t TiffBuilder::ifdOffset(std::size_t index) const {
     std::uint32_t offset = headerSize(form_);
     for (std::size_t i = 0; i < index; ++i) {
-        offset += ifdSize(form_, ifds_[i].size());
+        offset += aligned(form_, ifdSize(form_, ifds_[i].size()));
         for (const Entry& e : ifds_[i]) offset += outOfLineSize(e);
     }
     return offset;
@@ -170,7 +170,7 @@ Bytes TiffBuilder::build() const {
     Bytes out = header(form_, ifds_.empty() ? 0 : headerSize(form_));
     for (std::size_t i = 0; i < ifds_.size(); ++i) {
         const auto& entries = ifds_[i];
-        const std::uint32_t dataOffset = ifdOffset(i) + ifdSize(form_, entries.size());
+        const std::uint32_t dataOffset = ifdOffset(i) + aligned(form_, ifdSize(form_, entries.size()));
         Bytes table = number(form_, entries.size(), countSize(form_));
         Bytes data;
         for (const Entry& e : entries) {
@@ -188,7 +188,9 @@ Bytes TiffBuilder::build() const {
             table = cat({table, entryBytes(form_, e.tag, e.type, e.count, field)});
         }
         const std::uint32_t next = i + 1 < ifds_.size() ? ifdOffset(i + 1) : 0;
-        out = cat({out, table, number(form_, next, linkSize(form_)), data});
+        table = cat({table, number(form_, next, linkSize(form_))});
+        table.resize(aligned(form_, static_cast<std::uint32_t>(table.size())));  // the next IFD on its boundary
+        out = cat({out, table, data});
     }
     return cat({out, trailer_});
 }

@@ -12,7 +12,7 @@
 //
 // TiffBuilder(Form{true, true}) writes the same IFDs big-endian ("MM")
 // and/or as BigTIFF (version 43, 16-byte header, 8-byte counts, 20-byte
-// entries, 8-byte links and value fields; values on 8-byte boundaries).
+// entries, 8-byte links and value fields; IFDs and values on 8-byte boundaries).
 // Entries are stated as for a little-endian classic file: each value is
 // turned into the form's byte order element by element, and moves into the
 // value field when it fits there. A raw() entry's value field stands as
