@@ -143,6 +143,10 @@ TEST(EveryLayout, ReadsAsItsLittleEndianClassicTwin) {
             TempFile file(build(other.form, c.variant));
             auto list = runTool({"list", "--json", file.path()});
             EXPECT_EQ(list.exitStatus, 0) << list.err;
+            // The warning of an IFD the end of the file cuts, in every form.
+            EXPECT_EQ(list.err.find("is cut by the end of the file") != std::string::npos,
+                      c.variant == Variant::kCut)
+                << list.err;
             json listing = json::parse(list.out)[0];
             EXPECT_EQ(listing["header"]["byteOrder"], other.form.bigEndian ? "MM" : "II");
             EXPECT_EQ(listing["header"]["version"], other.form.bigTiff ? 43 : 42);
