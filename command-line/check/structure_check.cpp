@@ -16,6 +16,7 @@
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -173,7 +174,9 @@ private:
 
     // Reads an IFD and reports where it lies against the file.
     RawIfd readIfd(const std::string& name, std::uint64_t offset) {
-        RawIfd ifd = readRawIfd(context_.source(), layout(), offset, context_.budget().entries);
+        // At most a classic IFD's 65,535 entries at once, whatever a BigTIFF count claims.
+        RawIfd ifd = readRawIfd(context_.source(), layout(), offset,
+                                std::min<std::uint64_t>(context_.budget().entries, kMostEntriesPerIfd));
         if (ifd.readFailed) context_.noteReadFailed();
         context_.budget().entries -= ifd.entries.size();
         if (ifd.entriesNotRead > 0)
