@@ -41,7 +41,7 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
+        {"byte order neither II nor MM", file(mixedMarks), "not a TIFF file", true},
         {"BigTIFF with offset size 4", file(badBigTiff),
          "a BigTIFF header with offset size 4 and reserved word 0 (8 and 0 expected)", true},
         {"BigTIFF cut in its header", file(cutBigTiff), "the file ends inside the 16-byte header", true},
