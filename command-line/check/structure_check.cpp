@@ -117,11 +117,7 @@ private:
     Where entryAt(const std::string& name, const RawEntry& entry) const {
         return {name, entry.tag, entry.position, layout().entrySize()};
     }
-    // "at the odd offset 9" off a word; BigTIFF's IFDs lie on 8 bytes.
-    static std::string misalignedOffset(std::uint64_t offset, std::uint32_t boundary) {
-        if (boundary == 2) return fmt::format("at the odd offset {}", grouped(offset));
-        return fmt::format("at the offset {}, not on an {}-byte boundary", grouped(offset), boundary);
-    }
+
 
     bool takeIfdBudget() {
         if (context_.budget().ifds == 0) {
@@ -193,10 +189,10 @@ private:
             report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
             return ifd;
         }
-        if (offset % layout().ifdAlignment() != 0)
+        if (offset % Layout::kAlignment != 0)
             context_.add(CheckCode::kIfdOddOffset, [&] {
                 return Described{{name, {}, offset, {}},
-                                 fmt::format("{} starts {}", name, misalignedOffset(offset, layout().ifdAlignment()))};
+                                 fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
             });
         if (!ifd.countWhole || ifd.entriesCut > 0 || !ifd.linkWhole) {
             context_.add(CheckCode::kIfdCut, [&] {
@@ -296,10 +292,10 @@ private:
                                     grouped(span.length), grouped(length()))};
                 });
             }
-            if (span.offset % Layout::kValueAlignment != 0)
+            if (span.offset % Layout::kAlignment != 0)
                 context_.add(CheckCode::kValueOddOffset, [&] {
-                    return Described{value, fmt::format("the values of {} start {}", tagText(entry.tag),
-                                                        misalignedOffset(span.offset, Layout::kValueAlignment))};
+                    return Described{value, fmt::format("the values of {} start at the odd offset {}",
+                                                        tagText(entry.tag), grouped(span.offset))};
                 });
             if (span.offset < length()) {
                 const std::uint64_t inFile = std::min(span.length, length() - span.offset);
