@@ -6,6 +6,7 @@
 // failed. With --quiet only the files repaired or failed are printed.
 #include "cli/commands.h"
 #include "batch/file_names.h"
+#include "check/structure_check.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
 #include "output/text_output.h"
@@ -19,7 +20,7 @@ int runFix(const FixOptions& options) {
     command.summary = options.dryRun ? SummaryWords::kRepairDryRun : SummaryWords::kRepair;
     command.csvHeader = kFixCsvHeader;
     const OutputStyle style = command.style;
-    const FixSettings settings{options.dryRun, options.minAgeSeconds};
+    const FixSettings settings{options.dryRun, options.minAgeSeconds, placeStructures};
     const bool quiet = options.batch.quiet;
     const bool escapeNames = options.batch.terminalOutput;
     command.work = [style, settings, quiet, escapeNames](const std::string& path) {
@@ -42,7 +43,7 @@ int runFix(const FixOptions& options) {
     };
     if (style != OutputStyle::kLines)
         command.failureText = [style, settings](const std::string& path, const std::string& error) {
-            const FixReport failed{Outcome::kFailed, error, {}, {}};
+            const FixReport failed{Outcome::kFailed, error, {}, {}, {}};
             if (style == OutputStyle::kCsv) return fixCsv(path, failed, settings.dryRun);
             return jsonRecord(fixJson(path, failed, settings.dryRun), style);
         };

@@ -85,7 +85,27 @@ RepairPrediction predictRepair(const StripEntries& strips, std::uint64_t fileLen
     if (!prediction.reason.empty()) return prediction;  // kCannotRepair, not applicable
     prediction.verdict = RepairVerdict::kWouldRepair;
     prediction.repairedByteCount = static_cast<std::uint32_t>(fileLength - offset);
+    prediction.repairedEnd = fileLength;
     return prediction;
+}
+
+void endAtNextStructure(RepairPrediction& prediction, const StructureStarts& starts) {
+    if (prediction.verdict != RepairVerdict::kWouldRepair) return;
+    if (!starts) {
+        prediction.verdict = RepairVerdict::kCannotRepair;
+        prediction.because = CannotRepairBecause::kNotApplicable;
+        prediction.reason = "the file holds more than a check places, so where its strip must end is not known";
+        prediction.repairedByteCount.reset();
+        prediction.repairedEnd.reset();
+        return;
+    }
+    const std::uint64_t offset = *prediction.stripOffset;
+    std::uint64_t end = *prediction.repairedEnd;
+    for (std::uint64_t start : *starts)
+        if (start > offset && start < end) end = start;
+    prediction.endsAtAStructure = end < *prediction.repairedEnd;
+    prediction.repairedEnd = end;
+    prediction.repairedByteCount = static_cast<std::uint32_t>(end - offset);
 }
 
 RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t fileLength) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "file_age.h"
+#include "check/structure_check.h"
 #include "repair/repair.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
@@ -21,6 +22,11 @@ namespace {
 
 using tifftest::Bytes;
 using tool::RepairStep;
+
+// What `fix` runs with: the structures placed by a check.
+tool::FixSettings fixSettings(bool dryRun = false, std::uint32_t minAge = tool::kDefaultMinAgeSeconds) {
+    return {dryRun, minAge, tool::placeStructures};
+}
 
 // One strip at 38, right after the IFD: StripByteCounts 900 with 100 bytes
 // present, so the repair writes 100.
@@ -74,7 +80,7 @@ TEST(RepairSteps, AFileThatChangesWhileItIsRepairedFails) {
                 std::filesystem::last_write_time(file.path(), std::filesystem::file_time_type::clock::now());
             }
         };
-        tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, otherProgram);
+        tool::FixReport report = tool::fixFile(file.path(), fixSettings(), otherProgram);
         EXPECT_EQ(report.outcome, tool::Outcome::kFailed);
         EXPECT_EQ(report.reason, c.reason);
         Bytes expected = withByteCount(pastTheEnd(), c.byteCountAfter);
@@ -87,7 +93,7 @@ TEST(RepairSteps, AFileAtRestIsRepairedThroughBothSteps) {
     tifftest::TempFile file(pastTheEnd());
     tooltest::makeSettled(file.path());
     std::vector<RepairStep> steps;
-    tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, [&](RepairStep s) { steps.push_back(s); });
+    tool::FixReport report = tool::fixFile(file.path(), fixSettings(), [&](RepairStep s) { steps.push_back(s); });
     EXPECT_EQ(report.outcome, tool::Outcome::kRepaired) << report.reason;
     EXPECT_EQ(report.before, 900u);
     EXPECT_EQ(report.after, 100u);
@@ -148,7 +154,7 @@ TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
             tifftest::TempFile file(c.file);
             std::filesystem::last_write_time(file.path(), Clock::now() - c.age);
             bool reachedTheWrite = false;
-            tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{dryRun, c.minAge},
+            tool::FixReport report = tool::fixFile(file.path(), fixSettings(dryRun, c.minAge),
                                                    [&](RepairStep) { reachedTheWrite = true; });
             EXPECT_EQ(report.outcome, c.outcome);
             EXPECT_EQ(report.reason, withAgeReadLater(c.reason, report.reason));
