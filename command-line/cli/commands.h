@@ -47,6 +47,9 @@ struct FixOptions {
     BatchOptions batch;
     bool dryRun = false;
     std::uint32_t minAgeSeconds = kDefaultMinAgeSeconds;
+    // With --recursive, repair through symlinks to files outside the
+    // directories named too.
+    bool followSymlinksOut = false;
 };
 
 struct CheckOptions {

@@ -1,9 +1,12 @@
 // `taglens fix`: the StripByteCounts repair (repair/repair.h), with a
 // report of what it did. With --json or --json-lines each file is an
 // object: outcome, the reason (for any outcome but a repair),
-// StripByteCounts before and after; with --csv a row of the same; a
-// directory of the walk that cannot be read is an object or a row too,
-// failed. With --quiet only the files repaired or failed are printed.
+// StripByteCounts before and after, and after a repair what an undo
+// needs; with --csv a row of the same; a directory of the walk that cannot
+// be read is an object or a row too, failed. With --recursive a symlink to
+// a file outside the directories named is skipped unless
+// --follow-symlinks-out says otherwise. With --quiet only the files
+// repaired or failed are printed.
 #include "cli/commands.h"
 #include "batch/file_names.h"
 #include "check/structure_check.h"
@@ -15,16 +18,17 @@
 namespace tool {
 
 int runFix(const FixOptions& options) {
+    BatchOptions batch = options.batch;
+    batch.inputs.linksStayInTrees = !options.followSymlinksOut;
     BatchCommand command;
-    command.style = outputStyle(options.batch, OutputStyle::kLines);
+    command.style = outputStyle(batch, OutputStyle::kLines);
     command.summary = options.dryRun ? SummaryWords::kRepairDryRun : SummaryWords::kRepair;
     command.csvHeader = kFixCsvHeader;
     const OutputStyle style = command.style;
     const FixSettings settings{options.dryRun, options.minAgeSeconds, placeStructures};
-    const bool quiet = options.batch.quiet;
-    const bool escapeNames = options.batch.terminalOutput;
-    command.work = [style, settings, quiet, escapeNames](const std::string& path) {
-        FixReport report = fixFile(path, settings);
+    const bool quiet = batch.quiet;
+    const bool escapeNames = batch.terminalOutput;
+    auto resultOf = [style, settings, quiet, escapeNames](const std::string& path, const FixReport& report) {
         FileResult result;
         result.outcome = report.outcome;
         std::string text = fixText(report, settings.dryRun);
@@ -41,13 +45,17 @@ int runFix(const FixOptions& options) {
         }
         return result;
     };
+    command.work = [resultOf, settings](const std::string& path) { return resultOf(path, fixFile(path, settings)); };
+    command.leftOut = [resultOf](const std::string& path, const std::string& why) {
+        return resultOf(path, FixReport{Outcome::kSkipped, why, {}, {}, {}});
+    };
     if (style != OutputStyle::kLines)
         command.failureText = [style, settings](const std::string& path, const std::string& error) {
             const FixReport failed{Outcome::kFailed, error, {}, {}, {}};
             if (style == OutputStyle::kCsv) return fixCsv(path, failed, settings.dryRun);
             return jsonRecord(fixJson(path, failed, settings.dryRun), style);
         };
-    return runBatch(options.batch, command);
+    return runBatch(batch, command);
 }
 
 }  // namespace tool

@@ -124,6 +124,9 @@ int run(int argc, char** argv) {
                      "Skip files modified less than SECONDS ago, which may still be being written; 0: none")
         ->type_name("SECONDS")
         ->capture_default_str();
+    fixCommand->add_flag("--follow-symlinks-out", fix.followSymlinksOut,
+                         "With --recursive, also repair files that symlinks lead to outside the directories named "
+                         "(left out, and reported skipped, unless this is given)");
     fixCommand->add_flag("-q,--quiet", fix.batch.quiet,
                          "Print only the files repaired or failed (and the summary)");
 
