@@ -50,6 +50,8 @@ struct FixOptions {
     // With --recursive, repair through symlinks to files outside the
     // directories named too.
     bool followSymlinksOut = false;
+    // --undo: the JSON lines of an earlier run, whose repairs are undone.
+    std::string undoLog;
 };
 
 struct CheckOptions {

@@ -332,6 +332,18 @@ json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
                        {"oldStripByteCounts", value(report.before)},
                        {"newStripByteCounts", value(report.after)},
                        {"dryRun", dryRun}});
+    // What `fix --undo` reads back (cli/fix_command.cpp): the field written
+    // and the file as the write left it.
+    if (report.written) {
+        const FieldWrite& field = *report.written;
+        object["write"] = json{{"fieldOffset", field.offset},
+                               {"fieldWidth", field.width},
+                               {"byteOrder", field.bigEndian ? "MM" : "II"},
+                               {"oldValue", field.oldValue},
+                               {"newValue", field.newValue},
+                               {"fileSize", field.fileSize},
+                               {"modifiedNanoseconds", field.modifiedNanoseconds}};
+    }
     return object;
 }
 

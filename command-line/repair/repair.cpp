@@ -12,7 +12,6 @@
 
 #include <fmt/core.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -22,34 +21,17 @@
 #include "platform/held_file.h"
 #include "platform/interrupts.h"
 #include "platform/temporary_files.h"
+#include "repair/field_write.h"
 #include "repair/strip_entries.h"
 #include "tiff/tiff_fields.h"
 
 namespace tool {
 namespace {
 
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr const char* kChanged = "the file changed while it was repaired";
-constexpr std::uint32_t kByteBits = 8;
 
 FixReport failed(std::string reason) { return {Outcome::kFailed, std::move(reason), {}, {}, {}}; }
 FixReport skipped(std::string reason) { return {Outcome::kSkipped, std::move(reason), {}, {}, {}}; }
-
-// Why a file is too young to repair, or empty when it has settled.
-std::string whyNotSettled(std::int64_t modifiedNanoseconds, std::uint32_t minAgeSeconds) {
-    if (minAgeSeconds == 0) return "";
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    const std::int64_t age = now - modifiedNanoseconds;
-    if (age < 0)
-        return fmt::format("modified in the future (by the clock here), so it may still be being written "
-                           "(--min-age {})",
-                           minAgeSeconds);
-    if (age >= std::int64_t{minAgeSeconds} * kNanosecondsPerSecond) return "";
-    return fmt::format("modified {} s ago, so it may still be being written (--min-age {})",
-                       age / kNanosecondsPerSecond, minAgeSeconds);
-}
 
 // The held file as the tool's readers read a file.
 class HeldFileSource final : public ByteSource {
@@ -83,27 +65,6 @@ FixReport reportOf(const RepairPrediction& prediction) {
     // file: then the repair refuses it, which is a failure to repair.
     if (!prediction.byteCount) return skipped(prediction.reason);
     return {Outcome::kFailed, "cannot repair: " + prediction.reason, prediction.byteCount, prediction.byteCount, {}};
-}
-
-// A field's value from its bytes, and its bytes from a value.
-std::uint64_t fieldValue(const std::uint8_t* bytes, std::uint32_t width, bool bigEndian) {
-    std::uint64_t value = 0;
-    for (std::uint32_t i = 0; i < width; ++i)
-        value |= std::uint64_t{bytes[bigEndian ? width - 1 - i : i]} << (kByteBits * i);
-    return value;
-}
-
-void putField(std::uint8_t* bytes, std::uint32_t width, bool bigEndian, std::uint64_t value) {
-    for (std::uint32_t i = 0; i < width; ++i)
-        bytes[bigEndian ? width - 1 - i : i] = static_cast<std::uint8_t>(value >> (kByteBits * i));
-}
-
-// The field's value in the held file now, or nothing when it cannot be read whole.
-std::optional<std::uint64_t> fieldNow(HeldFile& file, const FieldWrite& field) {
-    std::uint8_t bytes[sizeof(std::uint64_t)] = {};
-    std::size_t arrived = 0;
-    if (!file.readAt(field.offset, field.width, bytes, arrived) || arrived != field.width) return std::nullopt;
-    return fieldValue(bytes, field.width, field.bigEndian);
 }
 
 // The field the repair writes. The library writes four bytes into the
@@ -150,9 +111,7 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
             writeError = why.empty() ? "a read, write or close failed" : why;
         }
     } else {
-        std::uint8_t bytes[sizeof(std::uint64_t)] = {};
-        putField(bytes, field.width, field.bigEndian, field.newValue);
-        writeError = held.writeAt(field.offset, bytes, field.width);
+        writeError = writeField(held, field, field.newValue);
     }
     if (hook) hook(RepairStep::kAfterWrite);
     HeldStatus after = held.status();

@@ -18,23 +18,11 @@
 
 #include "batch/file_result.h"
 #include "exports/export_view.h"
+#include "repair/field_write.h"
 #include "repair/repair_prediction.h"
 #include "tiff/byte_source.h"
 
 namespace tool {
-
-// The one field a repair wrote, and the file as it was just after: what
-// it takes to put the old value back, and to know the file has not
-// changed since.
-struct FieldWrite {
-    std::uint64_t offset = 0;  // of the field in the file
-    std::uint32_t width = 0;   // 2 or 4 bytes
-    bool bigEndian = false;    // the field's byte order
-    std::uint64_t oldValue = 0;
-    std::uint64_t newValue = 0;
-    std::uint64_t fileSize = 0;  // after the write
-    std::int64_t modifiedNanoseconds = 0;
-};
 
 struct FixReport {
     Outcome outcome = Outcome::kFailed;
