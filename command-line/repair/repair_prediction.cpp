@@ -54,10 +54,10 @@ RepairPrediction predictRepair(const StripEntries& strips, std::uint64_t fileLen
     using Because = CannotRepairBecause;
     if (fileLength > kLargestTiffLength)
         return cannot(Because::kNotApplicable, "is larger than 4 GiB, past the reach of 32-bit TIFF offsets");
-    if (!strips.hasFirstIfd) return cannot(Because::kNotApplicable, "the file has no IFD");
-    if (strips.entryCount == 0) return cannot(Because::kNotApplicable, "the first IFD has no entries");
+    if (!strips.hasFirstIfd || strips.entryCount == 0)
+        return cannot(Because::kNotApplicable, whyRepairDoesNotApply(strips, fileLength));
     if (!strips.byteCounts) return nothing("no StripByteCounts in the first IFD");
-    std::string notApplicable = whyRepairDoesNotApply(strips);
+    std::string notApplicable = whyRepairDoesNotApply(strips, fileLength);
     if (!notApplicable.empty()) return cannot(Because::kNotApplicable, notApplicable);
 
     RepairPrediction prediction;
@@ -129,7 +129,11 @@ RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength)
 
 RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength) {
     if (view.state != ExportState::kRead) return unreadView(view);
-    if (view.ifdCount == 0) return predictRepair(StripEntries{}, fileLength);
+    if (view.ifdCount == 0) {
+        StripEntries none;
+        none.ifdOffset = view.firstIfd.header.firstIfdOffset;
+        return predictRepair(none, fileLength);
+    }
     return predictRepair(stripEntriesOf(firstIfd), fileLength);
 }
 

@@ -14,6 +14,7 @@ namespace tool {
 namespace {
 
 constexpr std::uint32_t kShortValueMask = 0xFFFF;
+constexpr std::uint64_t kEntryCountBytes = 2;
 
 bool isSingleValue(const Entry& entry) {
     return entry.count == 1 && (entry.type == kTypeShort || entry.type == kTypeLong);
@@ -34,6 +35,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 StripEntries findStripEntries(const Listing& firstIfd) {
     StripEntries strips;
+    strips.ifdOffset = firstIfd.header.firstIfdOffset;
     if (firstIfd.ifds.empty()) return strips;
     const Ifd& ifd = firstIfd.ifds.front();
     strips.hasFirstIfd = true;
@@ -48,9 +50,17 @@ StripEntries findStripEntries(const Listing& firstIfd) {
     return strips;
 }
 
-std::string whyRepairDoesNotApply(const StripEntries& strips) {
-    if (!strips.hasFirstIfd) return "the file has no IFD";
-    if (strips.entryCount == 0) return "the first IFD has no entries";
+std::string whyRepairDoesNotApply(const StripEntries& strips, std::uint64_t fileLength) {
+    if (!strips.hasFirstIfd || strips.entryCount == 0) {
+        const std::uint64_t at = strips.ifdOffset;
+        if (at == 0) return "the header's first IFD offset is 0: the file has no IFD";
+        if (at >= fileLength)
+            return fmt::format("the first IFD, at offset {}, lies past the end of the file ({} bytes)", at, fileLength);
+        if (at + kEntryCountBytes > fileLength)
+            return fmt::format("the first IFD, at offset {}, is cut off by the end of the file inside its entry count",
+                               at);
+        return !strips.hasFirstIfd ? "the file has no IFD" : "the first IFD has no entries (its entry count is 0)";
+    }
     if (!strips.byteCounts) return "";
     if (!strips.offsets) return "no StripOffsets in the first IFD";
     // A SHORT or LONG entry with another count holds an array of strips;
@@ -73,21 +83,6 @@ std::uint32_t stripValue(const Entry& entry) {
     // as a signed decimal.
     auto field = static_cast<std::uint32_t>(std::strtoll(entry.text.c_str(), nullptr, 10));
     return entry.type == kTypeLong ? field : field & kShortValueMask;
-}
-
-std::string whyRepairRefused(const StripEntries& strips, std::uint64_t fileLength) {
-    if (!strips.offsets || !strips.byteCounts) return "";
-    // A cut entry's missing bytes read as 0, so its value means nothing:
-    // say that first.
-    for (const StripEntry* strip : {&*strips.offsets, &*strips.byteCounts}) {
-        if (entryEnd(strips.ifdOffset, strip->index) > fileLength)
-            return fmt::format("the {} entry is cut off by the end of the file", tagName(strip->entry.tag));
-    }
-    std::uint32_t stripOffset = stripValue(strips.offsets->entry);
-    if (stripOffset > fileLength)
-        return fmt::format("the strip starts past the end of the file (StripOffsets {}, file length {})",
-                           stripOffset, fileLength);
-    return "";
 }
 
 }  // namespace tool

@@ -17,7 +17,7 @@ struct StripEntry {
 };
 
 struct StripEntries {
-    std::uint32_t ifdOffset = 0;
+    std::uint32_t ifdOffset = 0;  // the header's first IFD offset when there is no IFD
     bool hasFirstIfd = false;
     std::size_t entryCount = 0;
     // The last entry of each tag, as the repair judges them.
@@ -27,20 +27,17 @@ struct StripEntries {
 
 StripEntries findStripEntries(const Listing& firstIfd);
 
-// Why the repair does not apply to the file, so that it is skipped rather
-// than failed: no first IFD or no entries in it, no StripOffsets, strips
-// stored as arrays (count other than 1), or strip entries of a type other
-// than SHORT or LONG. Empty when the repair applies or when there is no
+// Why the repair does not apply to a file of `fileLength` bytes, so that
+// it is skipped rather than failed: no first IFD or no entries in it (said
+// as what was found: an offset of 0, an IFD past the end of the file or
+// cut inside its count, a count of 0), no StripOffsets, strips stored as
+// arrays (count other than 1), or strip entries of a type other than SHORT
+// or LONG. Empty when the repair applies or when there is no
 // StripByteCounts to repair.
-std::string whyRepairDoesNotApply(const StripEntries& strips);
+std::string whyRepairDoesNotApply(const StripEntries& strips, std::uint64_t fileLength);
 
 // The value of a single SHORT or LONG strip entry as the repair reads it:
 // a LONG's whole field, a SHORT's low 16 bits.
 std::uint32_t stripValue(const Entry& entry);
-
-// Why a repair that applies refused, from the entries and the length it
-// was given: strip entries cut off by the end of the file, or a strip
-// that starts past the end of the file. Empty when neither is the case.
-std::string whyRepairRefused(const StripEntries& strips, std::uint64_t fileLength);
 
 }  // namespace tool

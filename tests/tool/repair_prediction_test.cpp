@@ -113,9 +113,12 @@ TEST(RepairPrediction, FollowsTheLibrarysRuleCaseByCase) {
         {"a count of 0xFFFFFFFF runs past without wrapping", strips(tifftest::kLong, kAfterIfd, 0xFFFFFFFF, Bytes(4)),
          RepairVerdict::kWouldRepair, ""},
         {"not a TIFF", Bytes{'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'}, RepairVerdict::kCannotRepair, "not a TIFF file"},
-        {"first IFD offset 0", tifftest::header(0), RepairVerdict::kCannotRepair, "the file has no IFD"},
+        {"first IFD offset 0", tifftest::header(0), RepairVerdict::kCannotRepair,
+         "the header's first IFD offset is 0: the file has no IFD"},
         {"first IFD empty", tifftest::cat({tifftest::header(8), tifftest::le16(0), tifftest::le32(0)}),
-         RepairVerdict::kCannotRepair, "the first IFD has no entries"},
+         RepairVerdict::kCannotRepair, "the first IFD has no entries (its entry count is 0)"},
+        {"first IFD past the end", tifftest::header(1000), RepairVerdict::kCannotRepair,
+         "the first IFD, at offset 1000, lies past the end of the file (8 bytes)"},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.label);
