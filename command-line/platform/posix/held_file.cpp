@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/held_file.h"
+#include "platform/posix/read_at.h"
 
 namespace tool {
 namespace {
@@ -50,15 +51,7 @@ public:
     }
 
     bool readAt(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
-        arrived = 0;
-        while (arrived < size) {
-            ssize_t got = pread(fd_, out + arrived, size - arrived, static_cast<off_t>(offset + arrived));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
-            if (got == 0) break;
-            arrived += static_cast<std::size_t>(got);
-        }
-        return true;
+        return readAtOffset(fd_, offset, size, out, arrived);
     }
 
     std::string writeAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
