@@ -116,6 +116,12 @@ void ListingJsonWriter::header(const Header& header) {
     appendDecimal(out_, header.firstIfdOffset);
     key("firstIfdEntryCount");
     appendDecimal(out_, header.firstIfdEntryCount);
+    // Only for a file the tool reads itself: a little-endian classic file's
+    // header keeps the members it always had.
+    if (header.readRaw) {
+        key("bigTiff");
+        out_ += header.layout.bigTiff ? "true" : "false";
+    }
     close('}');
     key("ifds");
     open('[');
@@ -213,7 +219,10 @@ void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
     open('[');
     for (std::int64_t integer : values.integers) {
         element();
-        appendSignedDecimal(out_, integer);
+        if (values.unsigned64)
+            appendDecimal(out_, static_cast<std::uint64_t>(integer));
+        else
+            appendSignedDecimal(out_, integer);
     }
     for (const auto& rational : values.rationals) {
         element();

@@ -120,15 +120,26 @@ RepairPrediction unreadView(const ExportView& view) {
                   view.error);
 }
 
+// The repair goes through the library, which writes little-endian classic
+// files only: the others are refused in the library's words.
+bool repairable(const ExportView& view) { return view.firstIfd.header.layout == kClassicLittleEndian; }
+RepairPrediction notRepairable(const ExportView& view) {
+    return cannot(CannotRepairBecause::kUnsupported, view.firstIfd.header.layout.bigTiff
+                                                         ? "BigTIFF files are not supported"
+                                                         : "big-endian TIFF files are not supported");
+}
+
 }  // namespace
 
 RepairPrediction predictRepair(const ExportView& view, std::uint64_t fileLength) {
     if (view.state != ExportState::kRead) return unreadView(view);
+    if (!repairable(view)) return notRepairable(view);
     return predictRepair(findStripEntries(view.firstIfd), fileLength);
 }
 
 RepairPrediction predictRepair(const ExportView& view, const RawIfd& firstIfd, std::uint64_t fileLength) {
     if (view.state != ExportState::kRead) return unreadView(view);
+    if (!repairable(view)) return notRepairable(view);
     if (view.ifdCount == 0) {
         StripEntries none;
         none.ifdOffset = view.firstIfd.header.firstIfdOffset;

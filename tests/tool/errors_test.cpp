@@ -32,8 +32,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
     };
-    const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
-    const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes badBigTiff = {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes cutBigTiff = {'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
     return {
@@ -41,9 +41,10 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
         {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
+        {"BigTIFF with offset size 4", file(badBigTiff),
+         "a BigTIFF header with offset size 4 and reserved word 0 (8 and 0 expected)", true},
+        {"BigTIFF cut in its header", file(cutBigTiff), "the file ends inside the 16-byte header", true},
         {"text file", file(text), "not a TIFF file", true},
         {"empty file", file({}), "not a TIFF file", true},
     };

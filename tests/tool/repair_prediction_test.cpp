@@ -44,7 +44,7 @@ tool::RepairPrediction predictFromRaw(const Bytes& bytes) {
     TempFile copy(bytes);
     tool::ExportView view = tool::readExportView(copy.path(), false);
     tool::MemoryByteSource source(bytes);
-    tool::RawIfd first = tool::readRawIfd(source, view.firstIfd.header.firstIfdOffset);
+    tool::RawIfd first = tool::readRawIfd(source, tool::kClassicLittleEndian, view.firstIfd.header.firstIfdOffset);
     return tool::predictRepair(view, first, bytes.size());
 }
 
