@@ -334,7 +334,7 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
-    auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
+    auto value = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
     json object = fileJson(path);
     object.update(json{{"outcome", outcomeName(report.outcome)},
                        {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},

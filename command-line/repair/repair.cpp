@@ -67,37 +67,41 @@ FixReport reportOf(const RepairPrediction& prediction) {
     return {Outcome::kFailed, "cannot repair: " + prediction.reason, prediction.byteCount, prediction.byteCount, {}};
 }
 
-// The field the repair writes. The library writes four bytes into the
-// value field whatever the entry's type (a SHORT's count in its low two,
-// 0 in the two after it); the tool writes the field in its own width.
+// The field the repair writes, where the first value of the entry lies
+// (in a big-endian file a SHORT's two bytes are the first two of the
+// field). The library writes four bytes into the value field whatever the
+// entry's type (a SHORT's count in its low two, 0 in the two after it);
+// the tool writes the value in its own width (2, 4 or, for a LONG8, 8
+// bytes) and the file's byte order.
 FieldWrite plannedWrite(const StripEntries& strips, const RepairPrediction& prediction, bool libraryWrites) {
     FieldWrite field;
-    field.offset = std::uint64_t{strips.ifdOffset} + tiff::kEntryCountSize +
-                   std::uint64_t{tiff::kEntrySize} * (strips.byteCounts->index - 1) + tiff::kValueFieldOffset;
-    const bool isShort = strips.byteCounts->entry.type == tiff::kShort;
-    field.width = libraryWrites || !isShort ? tiff::kValueFieldSize : tiff::typeSize(tiff::kShort);
+    field.offset = entryStart(strips, strips.byteCounts->index) + strips.layout.valueFieldOffset();
+    field.width = libraryWrites ? tiff::kValueFieldSize : tiff::typeSize(strips.byteCounts->entry.type);
+    field.bigEndian = strips.layout.bigEndian;
     field.newValue = *prediction.repairedByteCount;
     return field;
 }
 
-// Whether the field as it stands holds the count the repair was judged on.
-bool holdsJudgedCount(std::uint64_t now, std::uint32_t judged, bool isShort) {
+// Whether the field as it stands holds the count the repair was judged on
+// (the library's four bytes hold a SHORT's count in their low two).
+bool holdsJudgedCount(std::uint64_t now, std::uint64_t judged, const FieldWrite& field, bool isShort) {
     const std::uint64_t shortMask = 0xFFFF;
-    return (isShort ? now & shortMask : now) == judged;
+    return (isShort && field.width > tiff::typeSize(tiff::kShort) ? now & shortMask : now) == judged;
 }
 
 FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatus& before,
                         const StripEntries& strips, const RepairPrediction& prediction, const RepairStepHook& hook) {
-    const std::optional<std::uint32_t> was = prediction.byteCount;
+    const std::optional<std::uint64_t> was = prediction.byteCount;
     const std::string exportsName = held.exportsName();
-    const bool libraryWrites = !prediction.endsAtAStructure && !exportsName.empty();
+    const bool libraryWrites =
+        !prediction.endsAtAStructure && !exportsName.empty() && strips.layout == kClassicLittleEndian;
     FieldWrite field = plannedWrite(strips, prediction, libraryWrites);
     if (hook) hook(RepairStep::kBeforeWrite);
     HeldStatus now = held.status();
     if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}};
     std::optional<std::uint64_t> old = fieldNow(held, field);
     if (now.size != before.size || now.modifiedNanoseconds != before.modifiedNanoseconds || !old ||
-        !holdsJudgedCount(*old, *was, strips.byteCounts->entry.type == tiff::kShort))
+        !holdsJudgedCount(*old, *was, field, strips.byteCounts->entry.type == tiff::kShort))
         return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}};
     if (interruptRequested() != Interrupt::kNone) return skipped("interrupted before the write: nothing was written");
     field.oldValue = *old;
@@ -121,8 +125,7 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
         return {Outcome::kFailed, "cannot repair: " + writeError, was, was, {}};
     }
     std::optional<std::uint64_t> written = fieldNow(held, field);
-    std::optional<std::uint32_t> writtenCount;
-    if (written) writtenCount = static_cast<std::uint32_t>(*written);
+    const std::optional<std::uint64_t> writtenCount = written;
     if (!sameSize)
         return {Outcome::kFailed,
                 fmt::format("{} (StripByteCounts was set to {}, for the length it had before)", kChanged,

@@ -29,8 +29,8 @@ struct FixReport {
     std::string reason;  // why nothing was repaired; empty after a repair
     // The single StripByteCounts value before and after, when the repair
     // applies to the file.
-    std::optional<std::uint32_t> before;
-    std::optional<std::uint32_t> after;
+    std::optional<std::uint64_t> before;
+    std::optional<std::uint64_t> after;
     std::optional<FieldWrite> written;  // after a real repair
 };
 

@@ -28,7 +28,7 @@ enum class RepairVerdict {
 // Why the repair cannot be made, for a command to choose its outcome.
 enum class CannotRepairBecause {
     kNotApplicable,  // the rule refuses this file (the reason says which part)
-    kUnsupported,    // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kUnsupported,    // not a TIFF the tool reads
     kUnreadable,     // the file could not be opened or read
 };
 
@@ -37,9 +37,9 @@ struct RepairPrediction {
     CannotRepairBecause because = CannotRepairBecause::kNotApplicable;
     std::string reason;  // why nothing would change; empty for kWouldRepair
     // The single strip's values, when the repair applies to the file.
-    std::optional<std::uint32_t> stripOffset;
-    std::optional<std::uint32_t> byteCount;
-    std::optional<std::uint32_t> repairedByteCount;  // what the repair writes
+    std::optional<std::uint64_t> stripOffset;
+    std::optional<std::uint64_t> byteCount;
+    std::optional<std::uint64_t> repairedByteCount;  // what the repair writes
     // Where the repaired strip ends: the end of the file, or the start of
     // the first structure after the strip's offset (endAtNextStructure).
     std::optional<std::uint64_t> repairedEnd;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "tiff/file_layout.h"
 #include "tiff/listing_model.h"
 
 namespace tool {
@@ -17,7 +18,8 @@ struct StripEntry {
 };
 
 struct StripEntries {
-    std::uint32_t ifdOffset = 0;  // the header's first IFD offset when there is no IFD
+    Layout layout;                // the file's byte order and offset width
+    std::uint64_t ifdOffset = 0;  // the header's first IFD offset when there is no IFD
     bool hasFirstIfd = false;
     std::size_t entryCount = 0;
     // The last entry of each tag, as the repair judges them.
@@ -36,8 +38,11 @@ StripEntries findStripEntries(const Listing& firstIfd);
 // StripByteCounts to repair.
 std::string whyRepairDoesNotApply(const StripEntries& strips, std::uint64_t fileLength);
 
-// The value of a single SHORT or LONG strip entry as the repair reads it:
-// a LONG's whole field, a SHORT's low 16 bits.
-std::uint32_t stripValue(const Entry& entry);
+// The value of a single strip entry as the repair reads it: a LONG's whole
+// field, a SHORT's low 16 bits, a LONG8's (BigTIFF) whole field.
+std::uint64_t stripValue(const Entry& entry);
+
+// Where an entry (`index` from 1) of the first IFD starts, without wrapping.
+std::uint64_t entryStart(const StripEntries& strips, std::int32_t index);
 
 }  // namespace tool

@@ -35,8 +35,6 @@ std::string whyChangedSince(HeldFile& file, const HeldStatus& now, const FieldWr
     return "";
 }
 
-std::optional<std::uint32_t> asCount(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
-
 }  // namespace
 
 FixReport undoRepair(const std::string& path, const FieldWrite& repair, const FixSettings& settings,
@@ -52,8 +50,8 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     if (!unsettled.empty()) return leftAlone(Outcome::kSkipped, unsettled);
     std::string changed = whyChangedSince(*held, before, repair);
     if (!changed.empty()) return leftAlone(Outcome::kSkipped, changed);
-    const std::optional<std::uint32_t> was = asCount(repair.newValue);
-    const std::optional<std::uint32_t> old = asCount(repair.oldValue);
+    const std::optional<std::uint64_t> was = repair.newValue;
+    const std::optional<std::uint64_t> old = repair.oldValue;
     if (settings.dryRun) return {Outcome::kRepaired, "", was, old, {}};
 
     if (hook) hook(RepairStep::kBeforeWrite);
@@ -77,7 +75,7 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
         return {Outcome::kFailed,
                 fmt::format("{} (the field reads {} after the undo, not {})", kChanged,
                             written ? std::to_string(*written) : "nothing", undo.newValue),
-                was, written ? asCount(*written) : std::nullopt, {}};
+                was, written, {}};
     undo.fileSize = after.size;
     undo.modifiedNanoseconds = after.modifiedNanoseconds;
     return {Outcome::kRepaired, "", was, old, undo};

@@ -139,8 +139,8 @@ TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
          "modified in the future (by the clock here), so it may still be being written (--min-age 60)"},
         {"nothing to repair", withByteCount(pastTheEnd(), 100), std::chrono::seconds(3600), 60,
          tool::Outcome::kNothingToRepair, "the strip ends within the file"},
-        {"big-endian", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, std::chrono::seconds(3600), 60, tool::Outcome::kSkipped,
-         "big-endian TIFF files are not supported"},
+        {"big-endian, its first IFD past the end", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, std::chrono::seconds(3600), 60,
+         tool::Outcome::kSkipped, "the first IFD, at offset 8, lies past the end of the file (8 bytes)"},
         {"strip starts past the end",
          tifftest::TiffBuilder()
              .ifd()
