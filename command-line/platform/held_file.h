@@ -55,11 +55,12 @@ public:
     // which the held handle keeps from being renamed or deleted; other
     // POSIX systems, none (the tool then writes the field itself).
     virtual std::string exportsName() const = 0;
-    // Whether the exports can open that name for reading while the file is
-    // held. On Windows the library's read shares only writing, so the held
-    // handle keeps it out: the file is judged from a copy made through the
-    // handle (platform/temporary_files.h).
-    virtual bool exportsCanReadWhileHeld() const = 0;
 };
+
+// Whether a held file keeps the exports from reading it. On Windows the
+// library's read shares only writing, so it reads a file before the file
+// is held, and the tool then checks through the held handle that what it
+// judged is what the handle holds.
+bool heldFileKeepsExportsOut();
 
 }  // namespace tool

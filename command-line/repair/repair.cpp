@@ -4,10 +4,14 @@
 // write (a change means nothing is written) and after it (a change in size
 // means another program wrote while the field went in; the write itself
 // moves the modification time, so only the size and the field read back
-// can tell). When the repaired strip ends at the end of the file, the
-// library's export writes it, handed a name that reaches the held file;
-// when it ends earlier, or there is no such name, the tool writes the
-// field itself in its own width, through the held file.
+// can tell). When the repaired strip of a little-endian classic file ends
+// at the end of the file, the library's export writes it, handed a name
+// that reaches the held file; when it ends earlier, the file is big-endian
+// or BigTIFF, or there is no such name, the tool writes the field itself
+// in its own width and byte order, through the held file. Where the held
+// file keeps the exports from reading it (Windows), they read it just
+// before it is held, and the held file's own bytes must give the same
+// prediction.
 #include "repair/repair.h"
 
 #include <fmt/core.h>
@@ -23,6 +27,8 @@
 #include "platform/temporary_files.h"
 #include "repair/field_write.h"
 #include "repair/strip_entries.h"
+#include "tiff/file_layout.h"
+#include "tiff/raw_entries.h"
 #include "tiff/tiff_fields.h"
 
 namespace tool {
@@ -46,6 +52,27 @@ private:
     HeldFile& file_;
     std::uint64_t length_;
 };
+
+// Another program that reads the file, letting others read and write it,
+// keeps the library from opening it for reading (the library lets others
+// write, not read) but not for update (it lets others read). Only Windows
+// has such share modes.
+bool heldByAReader(const std::string& path) {
+    return !whyNotReadable(path).empty() && whyNotWritable(path).empty();
+}
+
+// Whether the held file's own bytes give the prediction the exports gave
+// for the file they read by its name before it was held.
+bool holdsWhatWasJudged(ByteSource& held, const ExportView& view, const RepairPrediction& judged) {
+    const FileHeader header = readFileHeader(held);
+    if (header.state != FileHeader::State::kTiff || header.layout != view.firstIfd.header.layout ||
+        header.firstIfdOffset != view.firstIfd.header.firstIfdOffset)
+        return false;
+    const RepairPrediction now =
+        predictRepair(view, readRawIfd(held, header.layout, header.firstIfdOffset), held.length());
+    return now.verdict == judged.verdict && now.stripOffset == judged.stripOffset &&
+           now.byteCount == judged.byteCount && now.repairedByteCount == judged.repairedByteCount;
+}
 
 // What the prediction comes to when the file is not to be written.
 FixReport reportOf(const RepairPrediction& prediction) {
@@ -149,6 +176,12 @@ FixReport fixFile(const std::string& path, const FixSettings& settings, const Re
     if (!name.problem.empty()) return failed(name.problem);
     RegularFile file = checkRegularFile(path);
     if (!file.problem.empty()) return failed(file.problem);
+    // Where a held file keeps the exports out, they read it first; while
+    // another program's reading keeps them out (but lets the repair
+    // update), the file is judged from a copy made through the held file.
+    std::optional<ExportView> readBefore;
+    const bool heldByReader = heldFileKeepsExportsOut() && heldByAReader(path);
+    if (heldFileKeepsExportsOut() && !heldByReader) readBefore = readExportView(path);
     std::string error;
     std::unique_ptr<HeldFile> held = HeldFile::open(path, error);
     if (!held) return failed(error);
@@ -157,21 +190,29 @@ FixReport fixFile(const std::string& path, const FixSettings& settings, const Re
     std::string unsettled = whyNotSettled(before.modifiedNanoseconds, settings.minAgeSeconds);
     if (!unsettled.empty()) return skipped(unsettled);
 
-    // The exports judge the held file itself, or a copy made through it.
+    // The exports judge the held file itself, or a copy made through it,
+    // or (where the held file keeps them out) the file before it was held,
+    // checked against the held file's own bytes.
     std::optional<TemporaryCopy> copy;
-    std::string judged = held->exportsName();
-    if (judged.empty() || !held->exportsCanReadWhileHeld()) {
+    ExportView view;
+    if (readBefore) {
+        if (before.size != file.size || before.modifiedNanoseconds != file.modifiedNanoseconds)
+            return failed(std::string(kChanged) + " (before the write: nothing was written)");
+        view = std::move(*readBefore);
+    } else if (!held->exportsName().empty() && !heldByReader) {
+        view = readExportView(held->exportsName());
+    } else {
         copy.emplace(*held);
         if (!copy->error().empty()) return failed(copy->error());
-        judged = copy->path();
+        view = readExportView(copy->path());
     }
-    ExportView view = readExportView(judged);
     RepairPrediction prediction = predictRepair(view, before.size);
-    if (prediction.verdict == RepairVerdict::kWouldRepair) {
-        HeldFileSource source(*held, before.size);
+    HeldFileSource source(*held, before.size);
+    if (prediction.verdict == RepairVerdict::kWouldRepair && readBefore && !holdsWhatWasJudged(source, view, prediction))
+        return failed(std::string(kChanged) + " (before the write: nothing was written)");
+    if (prediction.verdict == RepairVerdict::kWouldRepair)
         endAtNextStructure(prediction, settings.placeStructures ? settings.placeStructures(source, view)
                                                                 : StructureStarts{});
-    }
     if (prediction.verdict != RepairVerdict::kWouldRepair || settings.dryRun) return reportOf(prediction);
     return repairInPlace(*held, path, before, findStripEntries(view.firstIfd), prediction, hook);
 }

@@ -421,17 +421,8 @@ TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
     auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, single.exitStatus);
-    // Each repair's line holds the file's modification time after it: the
-    // times of two copies differ.
-    auto withoutTimes = [](std::string out) {
-        const std::string key = "\"modifiedNanoseconds\":";
-        for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + key.size())) {
-            std::size_t digits = at + key.size();
-            while (digits < out.size() && out[digits] >= '0' && out[digits] <= '9') out.erase(digits, 1);
-        }
-        return out;
-    };
-    EXPECT_EQ(sortedLines(withoutTimes(parallel.out)), sortedLines(withoutTimes(single.out)));
+    EXPECT_EQ(sortedLines(tooltest::withoutModificationTimes(parallel.out)),
+              sortedLines(tooltest::withoutModificationTimes(single.out)));
     EXPECT_EQ(lines(single.err).back(), "taglens: 12 files: 8 repaired, 4 nothing to repair, 0 skipped, 0 failed");
     EXPECT_EQ(lines(parallel.err).back(), lines(single.err).back());
     EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));

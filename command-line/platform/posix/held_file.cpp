@@ -75,7 +75,6 @@ public:
     }
 
     std::string exportsName() const override { return name_; }
-    bool exportsCanReadWhileHeld() const override { return true; }
 
 private:
     int fd_;
@@ -85,6 +84,8 @@ private:
 };
 
 }  // namespace
+
+bool heldFileKeepsExportsOut() { return false; }
 
 std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -3,7 +3,7 @@
 // replace the file under its name while it is held (a rename needs delete
 // access). The library's update shares reading, so it can open the same
 // name meanwhile and reaches this very file; its read shares only writing,
-// so the held handle keeps it out. A write goes through the handle opened
+// so the held handle keeps it out (heldFileKeepsExportsOut). A write goes through the handle opened
 // again with write access (ReOpenFile), never through the name.
 #include <windows.h>
 
@@ -76,7 +76,6 @@ public:
     }
 
     std::string exportsName() const override { return path_; }
-    bool exportsCanReadWhileHeld() const override { return false; }
 
 private:
     HANDLE handle_;
@@ -84,6 +83,8 @@ private:
 };
 
 }  // namespace
+
+bool heldFileKeepsExportsOut() { return true; }
 
 std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& error) {
     HANDLE handle =
