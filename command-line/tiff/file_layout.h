@@ -24,26 +24,42 @@ struct Layout {
     bool bigEndian = false;
     bool bigTiff = false;
 
-    std::uint32_t headerSize() const { return bigTiff ? 16 : 8; }
-    std::uint32_t entryCountSize() const { return bigTiff ? 8 : 2; }
-    std::uint32_t entrySize() const { return bigTiff ? 20 : 12; }
-    std::uint32_t countFieldSize() const { return bigTiff ? 8 : 4; }
-    std::uint32_t valueFieldOffset() const { return 4 + countFieldSize(); }  // after tag and type
-    std::uint32_t valueFieldSize() const { return bigTiff ? 8 : 4; }
-    std::uint32_t linkSize() const { return bigTiff ? 8 : 4; }
+    constexpr std::uint32_t headerSize() const { return bigTiff ? 16 : 8; }
+    constexpr std::uint32_t entryCountSize() const { return bigTiff ? 8 : 2; }
+    constexpr std::uint32_t entrySize() const { return bigTiff ? 20 : 12; }
+    constexpr std::uint32_t countFieldSize() const { return bigTiff ? 8 : 4; }
+    constexpr std::uint32_t valueFieldOffset() const { return 4 + countFieldSize(); }  // after tag and type
+    constexpr std::uint32_t valueFieldSize() const { return bigTiff ? 8 : 4; }
+    constexpr std::uint32_t linkSize() const { return bigTiff ? 8 : 4; }
     // The boundary an IFD starts on: TIFF 6.0's word; in BigTIFF 8 bytes,
     // the width of its fields, as its writers (libtiff, tifffile) place
     // them. Values start on a word in both: those writers align no further.
-    std::uint32_t ifdAlignment() const { return bigTiff ? 8 : 2; }
+    constexpr std::uint32_t ifdAlignment() const { return bigTiff ? 8 : 2; }
     static constexpr std::uint32_t kValueAlignment = 2;
 
     // The unsigned number in the `size` (1 to 8) bytes at `p`, in the file's order.
-    std::uint64_t number(const std::uint8_t* p, std::size_t size) const {
+    constexpr std::uint64_t number(const std::uint8_t* p, std::size_t size) const {
+        // The sizes of TIFF's fields each get a loop of fixed length, which
+        // compiles to one load (and a byte swap for the other order).
+        switch (size) {
+            case 2: return fixed<2>(p);
+            case 4: return fixed<4>(p);
+            case 8: return fixed<8>(p);
+            default: {
+                std::uint64_t value = 0;
+                for (std::size_t i = 0; i < size; ++i) value = value << 8 | p[bigEndian ? i : size - 1 - i];
+                return value;
+            }
+        }
+    }
+
+    template <std::size_t N>
+    constexpr std::uint64_t fixed(const std::uint8_t* p) const {
         std::uint64_t value = 0;
         if (bigEndian)
-            for (std::size_t i = 0; i < size; ++i) value = value << 8 | p[i];
+            for (std::size_t i = 0; i < N; ++i) value = value << 8 | p[i];
         else
-            for (std::size_t i = size; i-- > 0;) value = value << 8 | p[i];
+            for (std::size_t i = N; i-- > 0;) value = value << 8 | p[i];
         return value;
     }
 

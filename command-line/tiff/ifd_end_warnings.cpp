@@ -64,7 +64,10 @@ void IfdEndWatch::ifd(const Ifd& ifd) {
         offsetUnknown_ = true;
         return;
     }
-    if (!offsetUnknown_) judge(warnings_, layout_, ifd.number, *ifd.offset, ifd.entries.size(), fileLength_);
+    // Through the exports an IFD lists every entry its count claims; read
+    // raw, only those the file holds, beside the count it claims.
+    const std::uint64_t entries = std::max<std::uint64_t>(ifd.entries.size(), ifd.declaredEntries);
+    if (!offsetUnknown_) judge(warnings_, layout_, ifd.number, *ifd.offset, entries, fileLength_);
 }
 
 std::vector<std::string> IfdEndWatch::warnings() const {

@@ -22,7 +22,11 @@ std::size_t readZeroFilled(ByteSource& source, std::uint64_t offset, std::size_t
     return arrived;
 }
 
-RawEntry decodeEntry(const Layout& layout, const std::uint8_t* bytes, std::uint64_t position) {
+// One entry's fields. Made once per layout (decodeAs below), so that each
+// field's size and order are constants where a table of entries is read.
+template <bool kBigEndian, bool kBigTiff>
+RawEntry decodeAs(const std::uint8_t* bytes, std::uint64_t position) {
+    constexpr Layout layout{kBigEndian, kBigTiff};
     RawEntry entry;
     entry.layout = layout;
     entry.tag = static_cast<std::uint16_t>(layout.number(bytes, 2));
@@ -35,6 +39,12 @@ RawEntry decodeEntry(const Layout& layout, const std::uint8_t* bytes, std::uint6
     return entry;
 }
 
+using DecodeEntry = RawEntry (*)(const std::uint8_t*, std::uint64_t);
+DecodeEntry decoderFor(const Layout& layout) {
+    if (layout.bigTiff) return layout.bigEndian ? &decodeAs<true, true> : &decodeAs<false, true>;
+    return layout.bigEndian ? &decodeAs<true, false> : &decodeAs<false, false>;
+}
+
 std::uint64_t element(const Layout& layout, const std::uint8_t* bytes, std::size_t available, std::uint16_t type,
                       std::size_t index) {
     const std::uint32_t size = tiff::typeSize(type);
@@ -44,25 +54,9 @@ std::uint64_t element(const Layout& layout, const std::uint8_t* bytes, std::size
 
 }  // namespace
 
-std::uint32_t elementSize(const RawEntry& entry) {
-    const bool bigTiffType = entry.type == tiff::kLong8 || entry.type == tiff::kSLong8 || entry.type == tiff::kIfd8;
-    return bigTiffType && !entry.layout.bigTiff ? 0 : tiff::typeSize(entry.type);
-}
-
 bool isSignedType(std::uint16_t type) {
     return type == tiff::kSByte || type == tiff::kSShort || type == tiff::kSLong || type == tiff::kSRational ||
            type == tiff::kSLong8;
-}
-
-ValueSpan valueSpan(const RawEntry& entry) {
-    ValueSpan span;
-    const std::uint32_t size = elementSize(entry);
-    span.knownType = size != 0;
-    span.overflows = size != 0 && entry.count > UINT64_MAX / size;
-    span.length = multiplyOrMax(entry.count, size);
-    span.inField = span.length <= entry.layout.valueFieldSize();
-    span.offset = span.inField ? entry.position + entry.layout.valueFieldOffset() : entry.valueField;
-    return span;
 }
 
 std::uint64_t RawIfd::linkPosition() const {
@@ -103,15 +97,15 @@ RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset
         const std::uint64_t complete = arrived / entrySize;
         ifd.entriesCut += wanted - complete;  // the file was shorter than it said
         ifd.entries.reserve(static_cast<std::size_t>(complete));
+        const DecodeEntry decode = decoderFor(layout);
         for (std::uint64_t e = 0; e < complete; ++e)
-            ifd.entries.push_back(
-                decodeEntry(layout, table.data() + static_cast<std::size_t>(e) * entrySize, first + entrySize * e));
+            ifd.entries.push_back(decode(table.data() + static_cast<std::size_t>(e) * entrySize, first + entrySize * e));
     }
     const std::uint64_t cutAt = first + entrySize * whole;  // within the file: no wrap
     if (whole < ifd.entryCount && cutAt < length) {
         std::uint8_t partial[20];
         readZeroFilled(source, cutAt, entrySize, partial, ok);
-        ifd.cutEntry = decodeEntry(layout, partial, cutAt);
+        ifd.cutEntry = decoderFor(layout)(partial, cutAt);
     }
 
     std::uint8_t link[8];

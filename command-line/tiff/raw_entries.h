@@ -18,6 +18,7 @@
 
 #include "tiff/byte_source.h"
 #include "tiff/file_layout.h"
+#include "tiff/tiff_fields.h"
 
 namespace tool {
 
@@ -36,7 +37,10 @@ struct RawEntry {
 // Bytes of one value of the entry's type; 0 for a type its file does not
 // define: BigTIFF's LONG8, SLONG8 and IFD8 are unknown in a classic file,
 // as they are to TIFF 6.0 readers.
-std::uint32_t elementSize(const RawEntry& entry);
+inline std::uint32_t elementSize(const RawEntry& entry) {
+    const bool bigTiffType = entry.type >= tiff::kLong8 && entry.type <= tiff::kIfd8;
+    return bigTiffType && !entry.layout.bigTiff ? 0 : tiff::typeSize(entry.type);
+}
 
 // Where an entry's values lie and how many bytes they take.
 struct ValueSpan {
@@ -46,7 +50,18 @@ struct ValueSpan {
     std::uint64_t offset = 0;  // the value field's position when in the field
     std::uint64_t length = 0;  // count x the type's size
 };
-ValueSpan valueSpan(const RawEntry& entry);
+// Inline: every check of every entry asks it, several times.
+inline ValueSpan valueSpan(const RawEntry& entry) {
+    ValueSpan span;
+    const std::uint32_t size = elementSize(entry);
+    span.knownType = size != 0;
+    // No type is larger than 8 bytes: below 2^61 the product cannot wrap.
+    span.overflows = entry.count >> 61 != 0 && size != 0 && entry.count > UINT64_MAX / size;
+    span.length = span.overflows ? UINT64_MAX : entry.count * size;
+    span.inField = span.length <= entry.layout.valueFieldSize();
+    span.offset = span.inField ? entry.position + entry.layout.valueFieldOffset() : entry.valueField;
+    return span;
+}
 
 struct RawIfd {
     Layout layout;

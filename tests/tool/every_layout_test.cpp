@@ -143,6 +143,10 @@ TEST(EveryLayout, ReadsAsItsLittleEndianClassicTwin) {
             TempFile file(build(other.form, c.variant));
             auto list = runTool({"list", "--json", file.path()});
             EXPECT_EQ(list.exitStatus, 0) << list.err;
+            // The warning of an IFD the end of the file cuts, in every form.
+            EXPECT_EQ(list.err.find("is cut by the end of the file") != std::string::npos,
+                      c.variant == Variant::kCut)
+                << list.err;
             json listing = json::parse(list.out)[0];
             EXPECT_EQ(listing["header"]["byteOrder"], other.form.bigEndian ? "MM" : "II");
             EXPECT_EQ(listing["header"]["version"], other.form.bigTiff ? 43 : 42);
@@ -185,6 +189,23 @@ TEST(EveryLayout, ShowsTheHeaderAndOffsetsOfEachForm) {
     TempFile classic(build({true, false}, Variant::kClean));
     EXPECT_NE(runTool({"list", classic.path()}).out.find("  header  MM, version 42, first IFD at offset 8, 12 entries\n"),
               std::string::npos);
+
+    // BigTIFF's LONG8 past 2^63 and SLONG8, in the JSON values and the text, in full.
+    const Form wide{true, true};
+    const Bytes eightByteValues =
+        tifftest::cat({tifftest::header(wide, 16), tifftest::number(wide, 2, 8),
+                       tifftest::entryBytes(wide, 65000, 16, 1, tifftest::number(wide, 0x8000000000000005u, 8)),
+                       tifftest::entryBytes(wide, 65001, 17, 1, tifftest::number(wide, 0xFFFFFFFFFFFFFFFEu, 8)),
+                       tifftest::number(wide, 0, 8)});
+    TempFile eight(eightByteValues);
+    json entries = json::parse(runTool({"list", "--json", eight.path()}).out)[0]["ifds"][0]["entries"];
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["typeName"], "LONG8");
+    EXPECT_EQ(entries[0]["values"].dump(), "[9223372036854775813]");
+    EXPECT_EQ(entries[0]["text"], json::array({"9223372036854775813"}));
+    EXPECT_EQ(entries[1]["typeName"], "SLONG8");
+    EXPECT_EQ(entries[1]["values"].dump(), "[-2]");
+    EXPECT_EQ(entries[1]["text"], json::array({"-2"}));
 
     // A BigTIFF file whose first IFD lies past 4 GiB: the offset in full, and a check that says so.
     const Form big{false, true};

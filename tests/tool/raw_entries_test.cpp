@@ -9,6 +9,7 @@
 #include "tiff/entry_values.h"
 #include "tiff/file_layout.h"
 #include "tiff/raw_entries.h"
+#include "tiff/value_text.h"
 #include "temp_file.h"
 #include "test_data_files.h"
 #include "tiff_builder.h"
@@ -140,6 +141,29 @@ std::uint32_t getTagDataOffset(const tool::RawEntry& entry) {
     return outside ? entry.valueField : 0;
 }
 
+// Where the tool's text of a big-endian or BigTIFF file renders as the
+// library's does, so that the two can be compared on the files the library
+// reads: lists of BYTE, SHORT and LONG (not a value that fills the field,
+// which the library takes whole, nor LONGs past 2^31, which it shows
+// signed), the first rational, and ASCII in the file up to one line (the
+// library loses a byte per line break).
+bool sameTextRule(const tool::RawEntry& entry, tool::ByteSource& source) {
+    const tool::ValueSpan span = tool::valueSpan(entry);
+    if (entry.count == 0 || span.offset + span.length > source.length()) return false;
+    if (entry.type == 5) return true;
+    if (entry.type == 2) return entry.count <= 60;
+    if (entry.type != 1 && entry.type != 3 && entry.type != 4) return false;
+    if (span.inField) {  // one value, and nothing else in the field the library reads whole
+        if (entry.count > 1) return false;
+        for (std::size_t i = span.length; i < 4; ++i)
+            if (entry.fieldBytes[i] != 0) return false;
+    }
+    tool::ValueBytes value = tool::readValueBytes(source, entry, 1u << 16);
+    for (std::size_t i = 0; i < value.bytes.size() / 4 && entry.type == 4; ++i)
+        if (tool::unsignedElement(value, entry.type, i) >= 0x80000000u) return false;
+    return true;
+}
+
 // Reads at the edges of the kept first 64 KiB and of the window, across
 // them, larger than a block, and at and past the end of a file of
 // 200,000 bytes, each against the bytes in memory.
@@ -207,6 +231,10 @@ TEST(RawEntries, AgreeWithGetTagOnEveryFileOfTheTestData) {
                 EXPECT_EQ(got.type, mine.type);
                 EXPECT_EQ(got.count, mine.type >= 1 && mine.type <= 5 ? mine.count : 0u);
                 EXPECT_EQ(got.dataOffset, getTagDataOffset(mine));
+                if (sameTextRule(mine, source)) {
+                    std::size_t budget = tool::kValueBytesPerFile;
+                    EXPECT_EQ(tool::valueText(source, mine, budget), got.text) << "tag " << mine.tag;
+                }
             }
             offset = raw.link;
         }
