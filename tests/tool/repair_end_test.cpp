@@ -10,6 +10,7 @@
 #include "check/check_file.h"
 #include "check/structure_check.h"
 #include "file_age.h"
+#include "map/file_map.h"
 #include "repair/repair.h"
 #include "repair/repair_prediction.h"
 #include "temp_file.h"
@@ -54,6 +55,7 @@ struct EndCase {
     std::uint32_t fieldAt;     // where its value field lies
     Bytes fieldAfter;          // the bytes written there
     std::uint32_t fieldWidth;  // as the undo log records it
+    std::string endsAt;        // as the map says it
 };
 
 TEST(RepairEnd, TheStripEndsAtTheFirstStructureAfterItOrAtTheEndOfTheFile) {
@@ -63,20 +65,20 @@ TEST(RepairEnd, TheStripEndsAtTheFirstStructureAfterItOrAtTheEndOfTheFile) {
         {"the IFD after the strip", cat({header(108), strip(100),
                                          ifdOf({entryBytes(tifftest::kStripOffsets, tifftest::kLong, 1, 8),
                                                 entryBytes(tifftest::kStripByteCounts, tifftest::kLong, 1, 250)})}),
-         100, 108 + 2 + 12 + 8, le32(100), 4},
+         100, 108 + 2 + 12 + 8, le32(100), 4, "where the next structure of the file starts (offset 108)"},
         // A SHORT count: two bytes written, the two after it left as they are.
         {"the IFD after the strip, a SHORT count",
          cat({header(108), strip(100),
               ifdOf({entryBytes(tifftest::kStripOffsets, tifftest::kShort, 1, 8),
                      entryBytes(tifftest::kStripByteCounts, tifftest::kShort, 1, 0xCDAB'0000u | 250)})}),
-         100, 108 + 2 + 12 + 8, le16(100), 2},
+         100, 108 + 2 + 12 + 8, le16(100), 2, "where the next structure of the file starts (offset 108)"},
         {"a value after the strip",
          cat({header(8),
               ifdOf({entryBytes(tifftest::kImageDescription, tifftest::kAscii, 10, 150),
                      entryBytes(tifftest::kStripOffsets, tifftest::kLong, 1, 50),
                      entryBytes(tifftest::kStripByteCounts, tifftest::kLong, 1, 500)}),
               strip(100), descriptionText}),
-         100, 8 + 2 + 24 + 8, le32(100), 4},
+         100, 8 + 2 + 24 + 8, le32(100), 4, "where the next structure of the file starts (offset 150)"},
         {"the next image's data after the strip",
          cat({header(8),
               ifdOf({entryBytes(tifftest::kStripOffsets, tifftest::kLong, 1, 68),
@@ -85,14 +87,14 @@ TEST(RepairEnd, TheStripEndsAtTheFirstStructureAfterItOrAtTheEndOfTheFile) {
               ifdOf({entryBytes(tifftest::kStripOffsets, tifftest::kLong, 1, 118),
                      entryBytes(tifftest::kStripByteCounts, tifftest::kLong, 1, 20)}),
               strip(50), strip(20)}),
-         50, 8 + 2 + 12 + 8, le32(50), 4},
+         50, 8 + 2 + 12 + 8, le32(50), 4, "where the next structure of the file starts (offset 118)"},
         // Nothing after the strip: the library's own repair, four bytes.
         {"nothing after the strip",
          cat({header(8),
               ifdOf({entryBytes(tifftest::kStripOffsets, tifftest::kShort, 1, 38),
                      entryBytes(tifftest::kStripByteCounts, tifftest::kShort, 1, 900)}),
               strip(100)}),
-         100, 8 + 2 + 12 + 8, le32(100), 4},
+         100, 8 + 2 + 12 + 8, le32(100), 4, "at the end of the file (138 bytes)"},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -100,6 +102,18 @@ TEST(RepairEnd, TheStripEndsAtTheFirstStructureAfterItOrAtTheEndOfTheFile) {
         tool::FileCheck before = tool::checkFile(file.path());
         ASSERT_EQ(countOf(before.report, CheckCode::kDataRunsPastEnd), 1u);
         EXPECT_EQ(before.report.repair.repairedByteCount, c.repaired);
+
+        // The map says the same number, and where the strip then ends.
+        const tool::FileMap map = tool::buildFileMap(file.path());
+        std::size_t repairsSaid = 0;
+        for (const tool::MapFinding& finding : map.findings) {
+            if (finding.repair.empty()) continue;
+            ++repairsSaid;
+            EXPECT_NE(finding.repair.find(" to " + std::to_string(c.repaired) + ", so that"), std::string::npos)
+                << finding.repair;
+            EXPECT_NE(finding.repair.find(c.endsAt), std::string::npos) << finding.repair;
+        }
+        EXPECT_EQ(repairsSaid, 1u);
 
         tool::FixReport dryRun = tool::fixFile(file.path(), fixSettings(true));
         EXPECT_EQ(dryRun.after, c.repaired);
