@@ -1,6 +1,7 @@
 // Judging the strip entries the way the repair does. The library answers
 // only "failed" when it will not repair a file; these rules say which of
-// its refusals it was, from the entries GetTag returns.
+// its refusals it was, from the entries GetTag returns, and apply the same
+// to the entries of a file of another byte order or width.
 #include "repair/strip_entries.h"
 
 #include <fmt/core.h>

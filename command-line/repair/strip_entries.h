@@ -1,5 +1,6 @@
-// The first IFD's strip entries, read with GetTag, and what they say about
-// the StripByteCounts repair: whether it applies, and why it refused.
+// The first IFD's strip entries, as GetTag reports them (or the tool's own
+// reader, for big-endian and BigTIFF files), and what they say about the
+// StripByteCounts repair: whether it applies, and why it refused.
 #pragma once
 
 #include <cstdint>
