@@ -406,7 +406,23 @@ CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudg
     StructureCheck(context, view).run();
     checkOverlaps(context);
     report.readFailed = context.readFailed();
+    endAtNextStructure(report.repair, structureStarts(report));
+    if (report.repair.verdict != RepairVerdict::kWouldRepair)
+        for (Finding& finding : report.findings) finding.fixable = false;
     return report;
+}
+
+StructureStarts structureStarts(const CheckReport& report) {
+    if (report.counts[static_cast<std::size_t>(CheckCode::kCheckLimit)] > 0 || report.readFailed) return std::nullopt;
+    std::vector<std::uint64_t> starts;
+    starts.reserve(report.regions.size());
+    for (const Region& region : report.regions)
+        if (region.length > 0) starts.push_back(region.offset);
+    return starts;
+}
+
+StructureStarts placeStructures(ByteSource& source, const ExportView& view) {
+    return structureStarts(checkStructure(source, view));
 }
 
 }  // namespace tool

@@ -350,9 +350,12 @@ private:
             if (finding.fixable && repair.stripOffset && repair.byteCount && repair.repairedByteCount)
                 placed.repair = fmt::format(
                     "taglens fix would set the StripByteCounts of IFD 1 from {} to {}, so that the strip at "
-                    "offset {} ends at the end of the file ({} bytes)",
+                    "offset {} ends {}",
                     grouped(*repair.byteCount), grouped(*repair.repairedByteCount), grouped(*repair.stripOffset),
-                    grouped(map_.fileLength));
+                    repair.endsAtAStructure
+                        ? fmt::format("where the next structure of the file starts (offset {})",
+                                      grouped(*repair.repairedEnd))
+                        : fmt::format("at the end of the file ({} bytes)", grouped(map_.fileLength)));
             if (placed.span) map_.drawnEnd = std::max(map_.drawnEnd, placed.span->offset + placed.span->length);
             map_.findings.push_back(std::move(placed));
         }

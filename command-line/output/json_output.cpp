@@ -334,13 +334,25 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
-    auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
+    auto value = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
     json object = fileJson(path);
     object.update(json{{"outcome", outcomeName(report.outcome)},
                        {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
                        {"oldStripByteCounts", value(report.before)},
                        {"newStripByteCounts", value(report.after)},
                        {"dryRun", dryRun}});
+    // What `fix --undo` reads back (cli/fix_command.cpp): the field written
+    // and the file as the write left it.
+    if (report.written) {
+        const FieldWrite& field = *report.written;
+        object["write"] = json{{"fieldOffset", field.offset},
+                               {"fieldWidth", field.width},
+                               {"byteOrder", field.bigEndian ? "MM" : "II"},
+                               {"oldValue", field.oldValue},
+                               {"newValue", field.newValue},
+                               {"fileSize", field.fileSize},
+                               {"modifiedNanoseconds", field.modifiedNanoseconds}};
+    }
     return object;
 }
 
