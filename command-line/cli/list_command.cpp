@@ -10,8 +10,6 @@
 // can neither stall a batch nor fill the disk with its spool.
 #include <fmt/core.h>
 
-#include <type_traits>
-
 #include "batch/output_spool.h"
 #include "cli/commands.h"
 #include "output/csv_output.h"
@@ -64,10 +62,9 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     SpoolingWriter<Writer> spooling(writer, spool, watch);
     ListingLimits limits;
     limits.entries = maxEntries;
-    // Only JSON shows each entry's values as the file stores them.
-    constexpr Inventory inventory =
-        std::is_same_v<Writer, ListingJsonWriter> ? Inventory::kSubIfdsAndValues : Inventory::kSubIfds;
-    ListingEnd end = visitListing(path, spooling, limits, inventory);
+    // Every style shows what the values mean, and text and CSV the values
+    // that the library's text does not (XMP, rationals past the first).
+    ListingEnd end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
     if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {

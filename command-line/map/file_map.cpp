@@ -36,8 +36,9 @@ constexpr std::uint64_t kAnyOffset = ~std::uint64_t{0};
 // may hold 65,535 pointer entries of 65,535 values each.
 constexpr std::size_t kPointersLookedAt = 4096;
 
-std::string tagLabel(std::uint16_t tag) {
-    std::string_view name = tagName(tag);
+// The tag by the numbering of the IFD `ifdName` names.
+std::string tagLabel(std::uint16_t tag, std::string_view ifdName) {
+    std::string_view name = tagName(tag, tiff::tagSpaceOfPath(ifdName));
     return name.empty() ? fmt::format("tag {}", tag) : std::string(name);
 }
 
@@ -264,8 +265,8 @@ private:
                                             : fmt::format("{} IFDs from {}", grouped(b.segment.count), ifd);
             case SegmentKind::kValue:
                 return b.segment.count == 1
-                           ? fmt::format("{} of {}", tagLabel(b.tag), ifd)
-                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag), ifd, b.segment.count);
+                           ? fmt::format("{} of {}", tagLabel(b.tag, ifd), ifd)
+                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag, ifd), ifd, b.segment.count);
             case SegmentKind::kImageData: {
                 const char* piece = b.tag == tiff::kTileOffsets ? "tile" : "strip";
                 if (b.firstElement == b.lastElement) return fmt::format("{} {} of {}", piece, grouped(b.firstElement), ifd);
@@ -527,9 +528,7 @@ private:
             RawIfd raw = readRawIfd(source_, ifd.offset);
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
-                const bool pointer = entry.tag == tiff::kExifIfd || entry.tag == tiff::kGpsIfd ||
-                                     entry.tag == tiff::kInteroperabilityIfd || entry.tag == tiff::kSubIfds;
-                if (!pointer || (entry.type != tiff::kLong && entry.type != tiff::kIfd)) continue;
+                if (!tiff::subIfdPointer(entry.tag) || !tiff::holdsOffsets(entry.type)) continue;
                 if (budget == 0) break;
                 ValueBytes values = readValueBytes(source_, entry, std::size_t{tiff::kLinkSize} * budget);
                 const std::size_t count = values.bytes.size() / tiff::kLinkSize;
@@ -552,7 +551,7 @@ private:
         if (!to) return;
         map_.backLinks.push_back({from, *to,
                                   fmt::format("loop: the {} pointer of {} leads back to {} (offset {})",
-                                              tagLabel(tag), ifd.name, map_.ifds[*to].name, grouped(offset))});
+                                              tagLabel(tag, ifd.name), ifd.name, map_.ifds[*to].name, grouped(offset))});
     }
 
     FileMap& map_;

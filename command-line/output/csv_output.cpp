@@ -129,11 +129,12 @@ void ListingCsvWriter::header(const Header&) {}
 void ListingCsvWriter::ifd(const Ifd& ifd) { rows(ifd, number(static_cast<std::uint64_t>(ifd.number))); }
 
 void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
+    const tiff::TagSpace space = tiff::tagSpaceUnder(ifd.pointerTag);
     for (const Entry& entry : ifd.entries) {
         out_ += file_;
         appendCsvCell(out_, ifdPath);
         appendCsvCell(out_, number(entry.tag));
-        appendCsvCell(out_, tagName(entry.tag));
+        appendCsvCell(out_, tagName(entry.tag, space));
         appendCsvCell(out_, number(entry.type));
         appendCsvCell(out_, typeName(entry.type));
         appendCsvCell(out_, number(entry.count));

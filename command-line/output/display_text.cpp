@@ -1,6 +1,7 @@
 // Splitting and converting value texts for the text and JSON outputs.
 #include "output/display_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "batch/file_names.h"
@@ -50,7 +51,7 @@ bool isValidText(std::string_view bytes, bool skipBreaks) {
 }
 
 TextReading entryReading(const Entry& entry) {
-    if (entry.type != kTypeAscii) return TextReading::kLatin1;
+    if (entry.type != tiff::kAscii) return TextReading::kLatin1;
     // Judged on the value's bytes when they were read (the text may end
     // inside a character, at its 2,047th), else on the text.
     if (entry.values.kind == EntryValues::Kind::kStrings) {
@@ -120,6 +121,29 @@ void appendPrintable(std::string& out, std::string_view bytes, TextReading readi
         }
         bytes.remove_prefix(length);
     }
+}
+
+std::vector<std::string> valueMeanings(const Entry& entry, tiff::TagSpace space) {
+    std::vector<std::string> meanings;
+    if (entry.values.kind != EntryValues::Kind::kIntegers || !hasNamedValues(entry.tag, space)) return meanings;
+    bool any = false;
+    for (std::int64_t value : entry.values.integers) {
+        any = !meanings.emplace_back(valueMeaning(entry.tag, value, space)).empty() || any;
+    }
+    if (!any) meanings.clear();
+    return meanings;
+}
+
+std::string meaningSuffix(const std::vector<std::string>& meanings) {
+    if (meanings.empty()) return {};
+    const bool same = std::all_of(meanings.begin(), meanings.end(),
+                                  [&](const std::string& meaning) { return meaning == meanings.front(); });
+    std::string suffix = " (";
+    for (std::size_t i = 0; i < (same ? 1 : meanings.size()); ++i) {
+        if (i > 0) suffix += "; ";
+        suffix += meanings[i].empty() ? "?" : meanings[i];
+    }
+    return suffix + ")";
 }
 
 void appendDecimal(std::string& out, std::uint64_t number) { appendNumber(out, number); }

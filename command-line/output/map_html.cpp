@@ -225,7 +225,7 @@ std::string verdictClass(const FileMap& map) {
 std::string whereText(const Where& where) {
     std::string text = where.ifd.empty() ? "header" : where.ifd;
     if (where.tag) {
-        std::string_view name = tagName(*where.tag);
+        std::string_view name = tagName(*where.tag, tiff::tagSpaceOfPath(where.ifd));
         text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
     }
     if (where.offset) text += fmt::format(", offset {}", grouped(*where.offset));
@@ -624,7 +624,7 @@ private:
                     "<th>offset</th><th>value</th></tr></thead>\n<tbody>\n";
             for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
                 const MapEntry& entry = ifd.entries[e];
-                std::string_view name = tagName(entry.tag);
+                std::string_view name = tagName(entry.tag, tiff::tagSpaceOfPath(ifd.name));
                 std::string_view type = typeName(entry.type);
                 const std::string tagCell =
                     entry.segment ? fmt::format("<a href=\"#r-{}\">{}</a>", *entry.segment, entry.tag)

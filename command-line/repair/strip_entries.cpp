@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kShortValueMask = 0xFFFF;
 
 bool isSingleValue(const Entry& entry) {
-    return entry.count == 1 && (entry.type == kTypeShort || entry.type == kTypeLong);
+    return entry.count == 1 && (entry.type == tiff::kShort || entry.type == tiff::kLong);
 }
 
 std::string typeOf(const Entry& entry) {
@@ -42,8 +42,8 @@ StripEntries findStripEntries(const Listing& firstIfd) {
     for (std::size_t i = 0; i < ifd.entries.size(); ++i) {
         const Entry& entry = ifd.entries[i];
         StripEntry found{entry, static_cast<std::int32_t>(i + 1)};
-        if (entry.tag == kTagStripOffsets) strips.offsets = found;
-        if (entry.tag == kTagStripByteCounts) strips.byteCounts = found;
+        if (entry.tag == tiff::kStripOffsets) strips.offsets = found;
+        if (entry.tag == tiff::kStripByteCounts) strips.byteCounts = found;
     }
     return strips;
 }
@@ -58,7 +58,7 @@ std::string whyRepairDoesNotApply(const StripEntries& strips) {
     std::vector<std::string> arrays, wrongTypes;
     for (const Entry* entry : {&strips.offsets->entry, &strips.byteCounts->entry}) {
         if (isSingleValue(*entry)) continue;
-        if (entry->type != kTypeShort && entry->type != kTypeLong)
+        if (entry->type != tiff::kShort && entry->type != tiff::kLong)
             wrongTypes.push_back(
                 fmt::format("{} is {}, not SHORT or LONG", tagName(entry->tag), typeOf(*entry)));
         else
@@ -72,7 +72,7 @@ std::uint32_t stripValue(const Entry& entry) {
     // The text of a single SHORT or LONG is the whole 4-byte value field
     // as a signed decimal.
     auto field = static_cast<std::uint32_t>(std::strtoll(entry.text.c_str(), nullptr, 10));
-    return entry.type == kTypeLong ? field : field & kShortValueMask;
+    return entry.type == tiff::kLong ? field : field & kShortValueMask;
 }
 
 std::string whyRepairRefused(const StripEntries& strips, std::uint64_t fileLength) {

@@ -11,21 +11,9 @@
 namespace tool {
 namespace {
 
-// The sub-IFD a pointer tag leads to, by name; empty for other tags.
-std::string_view subIfdName(std::uint16_t tag) {
-    switch (tag) {
-        case tiff::kExifIfd: return "EXIF";
-        case tiff::kGpsIfd: return "GPS";
-        case tiff::kInteroperabilityIfd: return "Interoperability";
-        case tiff::kSubIfds: return "SubIFD";
-        default: return {};
-    }
+bool isPointer(const RawEntry& entry) {
+    return tiff::subIfdPointer(entry.tag) != nullptr && tiff::holdsOffsets(entry.type);
 }
-
-// A pointer is an offset held as LONG or IFD.
-bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
-
-bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
 
 }  // namespace
 
@@ -84,7 +72,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const RawEntry& pointer = entries[e];
         if (!isPointer(pointer)) continue;
-        std::string_view name = subIfdName(pointer.tag);
+        const tiff::SubIfdPointer& kind = *tiff::subIfdPointer(pointer.tag);
         const std::vector<std::int64_t>& offsets = values[e].integers;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
             auto offset = static_cast<std::uint32_t>(offsets[i]);
@@ -92,7 +80,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
             ++subIfds_;
             Ifd& sub = into.emplace_back();
-            sub.name = offsets.size() > 1 ? fmt::format("{} {}", name, i + 1) : std::string(name);
+            sub.name = tiff::subIfdName(kind, i, pointer.count);
             sub.pointerTag = pointer.tag;
             sub.offset = offset;
             auto seen = listed_.find(offset);
