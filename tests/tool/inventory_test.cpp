@@ -172,7 +172,7 @@ TEST(Inventory, SubIfdsUnderTheirParent) {
                         .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0).raw(kGpsIfd, kIfd, 1, 0)
                         .ifd().shortValue(33434, 7).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
                         .ifd().ascii(1, "R98")
-                        .ifd().bytes(0, {2, 2, 0, 0}));
+                        .ifd().bytes(0, {2, 2, 0, 0}).ascii(1, "N"));
     file.point(0, 1, 1).point(0, 2, 3).point(1, 1, 2).unlink(0, 3).unlink(1, 2).unlink(2, 1);
     std::string textListing;
     json listing = listed(file.bytes, &textListing);
@@ -190,6 +190,13 @@ TEST(Inventory, SubIfdsUnderTheirParent) {
     EXPECT_EQ(subs[0].at("subIfds").at(0).at("entries").at(0).at("values"), json::array({"R98"}));
     EXPECT_EQ(subs[1].at("name"), "GPS");
     EXPECT_EQ(subs[1].at("entries").at(0).at("values"), json::parse("[2, 2, 0, 0]"));
+    // Each tag named by the IFD it is in: tag 1 differs in the two.
+    EXPECT_EQ(subs[0].at("entries").at(0).at("name"), "ExposureTime");
+    EXPECT_EQ(subs[0].at("subIfds").at(0).at("entries").at(0).at("name"), "InteroperabilityIndex");
+    EXPECT_EQ(subs[1].at("entries").at(0).at("name"), "GPSVersionID");
+    EXPECT_EQ(subs[1].at("entries").at(1).at("name"), "GPSLatitudeRef");
+    EXPECT_NE(textListing.find(" 1  InteroperabilityIndex  ASCII "), std::string::npos) << textListing;
+    EXPECT_NE(textListing.find(" 1  GPSLatitudeRef  ASCII "), std::string::npos) << textListing;
 
     EXPECT_NE(textListing.find("  IFD 1 / EXIF  offset " + std::to_string(file.builder.ifdOffset(1)) + ", 2 entries\n"),
               std::string::npos) << textListing;

@@ -89,6 +89,56 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
 // JSON's "text" is the library's text split at each "\r" it puts in, so
 // that joining the lines with "\r" gives the text back byte for byte: a
 // text that ends in "\r" has an empty last line.
+// Enumerated values named as the standards name them, after the value in
+// text and as "meaning" beside "values" in JSON, by the IFD's numbering;
+// a value they do not name has none.
+TEST(List, ValuesNamedByTheStandards) {
+    struct Case {
+        std::uint16_t tag;
+        std::vector<std::uint16_t> values;
+        std::string row;  // the end of its text row
+        json meaning;     // null: no "meaning" at all
+    };
+    const std::vector<Case> cases = {
+        {254, {5}, "5 (reduced-resolution image, transparency mask)", {"reduced-resolution image, transparency mask"}},
+        {259, {5}, "5 (LZW)", {"LZW"}},
+        {259, {32773}, "32773 (PackBits)", {"PackBits"}},
+        {262, {2}, "2 (RGB)", {"RGB"}},
+        {266, {2}, "2 (low bit first)", {"low bit first"}},
+        {274, {6}, "6 (right-top)", {"right-top"}},
+        {284, {2}, "2 (planar)", {"planar"}},
+        {296, {3}, "3 (centimetre)", {"centimetre"}},
+        {317, {3}, "3 (floating point)", {"floating point"}},
+        {338, {0, 2, 1}, "0,2,1 (unspecified; unassociated alpha; associated alpha)",
+         {"unspecified", "unassociated alpha", "associated alpha"}},
+        {339, {1, 1, 1}, "1,1,1 (unsigned integer)", {"unsigned integer", "unsigned integer", "unsigned integer"}},
+        {339, {1, 9, 3}, "1,9,3 (unsigned integer; ?; floating point)", {"unsigned integer", nullptr, "floating point"}},
+        {34850, {3}, "3 (aperture priority)", {"aperture priority"}},
+        {37383, {5}, "5 (pattern)", {"pattern"}},
+        {37383, {99}, "99", nullptr},
+        {37385, {0x19}, "25 (fired, auto mode)", {"fired, auto mode"}},
+        {37385, {0x10}, "16 (not fired, compulsory suppression)", {"not fired, compulsory suppression"}},
+        {40961, {0xFFFF}, "65535 (uncalibrated)", {"uncalibrated"}},
+        {41987, {1}, "1 (manual)", {"manual"}},
+        {256, {5}, "5", nullptr},  // ImageWidth: a number, not a name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        // Three values lie after the IFD, so that the library's text lists them.
+        TempFile file(TiffBuilder().ifd().shorts(c.tag, c.values).build());
+        auto run = runTool({"list", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("  " + c.row + "\n"), std::string::npos) << run.out;
+        run = runTool({"list", "--json", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const json entry = parsed(run.out).at(0).at("ifds").at(0).at("entries").at(0);
+        if (c.meaning.is_null())
+            EXPECT_FALSE(entry.contains("meaning")) << entry;
+        else
+            EXPECT_EQ(entry.value("meaning", json()), c.meaning) << entry;
+    }
+}
+
 TEST(List, JsonTextLinesRebuildTheText) {
     auto lettersAndNul = [](std::size_t letters, char letter) {
         Bytes value(letters, static_cast<std::uint8_t>(letter));
