@@ -174,6 +174,10 @@ void ListingJsonWriter::ifdBody(const Ifd& ifd) {
         appendNameOrNull(out_, typeName(entry.type));
         key("count");
         appendDecimal(out_, entry.count);
+        if (entry.libraryCount != entry.count) {
+            key("libraryCount");
+            appendDecimal(out_, entry.libraryCount);
+        }
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
         const TextReading reading = entryReading(entry);

@@ -19,7 +19,8 @@ namespace tool {
 // Writes a file's listing into `out` while it is read, as the object
 // {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...],
 // "subIfds": [...]}]}, each entry {"tag", "name", "type", "typeName", "count",
-// "dataOffset", "text": [lines], "values": [...]} ("textEncoding": "latin-1"
+// "dataOffset", "text": [lines], "values": [...]} ("count" is the file's,
+// with "libraryCount" after it where GetTag gives another; "textEncoding": "latin-1"
 // after "text" for an ASCII value that is not UTF-8, "truncated": true
 // after "values" when they are fewer than the count; a blob's "values" is
 // {"length", "head": base64}; "meaning" last, beside the values, for a tag

@@ -47,6 +47,7 @@ std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t
         RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
         RawListedIfd& listed = window.emplace_back();
         listed.values = valuesOf(source, ifd.entries);
+        for (const RawEntry& entry : ifd.entries) listed.counts.push_back(entry.count);
         addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, listed.subIfds);
     }
     return window;

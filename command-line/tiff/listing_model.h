@@ -23,10 +23,15 @@ struct Header {
 struct Entry {
     std::uint32_t tag = 0;
     std::uint32_t type = 0;
-    std::uint32_t count = 0;       // 0 for types the library does not decode
+    // The count the file gives, where the raw reader read the entry; else
+    // the library's (libraryCount, below).
+    std::uint32_t count = 0;
     std::uint32_t dataOffset = 0;  // 0 when the values sit in the entry itself
     std::string text;              // the library's value text, "\r" between lines
     EntryValues values;            // from the entry's bytes, when the listing reads them
+    // The count GetTag gives: 0 for the types the library does not render
+    // (SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE, IFD).
+    std::uint32_t libraryCount = 0;
 };
 
 struct Ifd {

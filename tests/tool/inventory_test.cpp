@@ -93,6 +93,37 @@ TEST(Inventory, ValuesOfEveryTypeAndShape) {
     }
 }
 
+// "count" is the file's for every type; where GetTag gives another (0 for
+// the types the library does not render), "libraryCount" keeps it.
+TEST(Inventory, CountsAreTheFilesForEveryType) {
+    constexpr std::uint16_t kExifVersion = 36864;
+    struct Case {
+        const char* label;
+        TiffBuilder file;
+        std::uint32_t count;
+        json libraryCount;  // null: none, the same as count
+    } cases[] = {
+        {"UNDEFINED ExifVersion of 4 bytes", TiffBuilder().ifd().raw(kExifVersion, tifftest::kUndefined, 4, 0x32333230),
+         4, 0},
+        {"SSHORT", TiffBuilder().ifd().raw(kAnyTag, kSShort, 2, 0x8000FFFF), 2, 0},
+        {"DOUBLE", TiffBuilder().ifd().outOfLine(kGeoDoubleParams, kDouble, 2, tifftest::cat({doubleBytes(0.5), doubleBytes(1)})),
+         2, 0},
+        {"IFD", TiffBuilder().ifd().raw(kAnyTag, kIfd, 1, 1234), 1, 0},
+        {"SHORT", TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}), 2, nullptr},
+        {"ASCII", TiffBuilder().ifd().ascii(kArtist, "abc"), 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        json entry = listedEntry(c.file.build());
+        EXPECT_EQ(entry.at("count"), c.count);
+        EXPECT_EQ(entry.value("libraryCount", json()), c.libraryCount);
+    }
+    // Text shows the same count.
+    TempFile tiff(TiffBuilder().ifd().raw(kExifVersion, tifftest::kUndefined, 4, 0x32333230).build());
+    auto run = runTool({"list", tiff.path()});
+    EXPECT_NE(run.out.find("36864  ExifVersion  UNDEFINED      4"), std::string::npos) << run.out;
+}
+
 // The text stays the library's; the values say what it cut or joined.
 TEST(Inventory, TextStaysTheLibrarysBesideTheValues) {
     json pageNumber = listedEntry(TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}).build());

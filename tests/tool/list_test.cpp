@@ -67,9 +67,10 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     json entries = parsed(run.out).at(0).at("ifds").at(0).at("entries");
     EXPECT_EQ(entries[0]["text"], json::array({"caf\u00e9 \u0001\u001b[31m red"}));
     // A tag and type the tables do not know; neither the library nor the
-    // tool decodes a value.
+    // tool decodes a value. The count is the file's; GetTag's is 0.
     EXPECT_EQ(entries[1], json::parse(R"({"tag": 65000, "name": null, "type": 99, "typeName": null,
-                                          "count": 0, "dataOffset": 0, "text": [], "values": null})"));
+                                          "count": 5, "libraryCount": 0, "dataOffset": 0, "text": [],
+                                          "values": null})"));
 
     run = runTool({"list", file.path()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -80,7 +81,7 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
         std::istringstream columns(line);
         std::string tag, type, count, more;
         columns >> tag >> type >> count;
-        return line.rfind("    6", 0) == 0 && tag == "65000" && type == "99" && count == "0" && !(columns >> more);
+        return line.rfind("    6", 0) == 0 && tag == "65000" && type == "99" && count == "5" && !(columns >> more);
     };
     const std::vector<std::string> rows = tooltest::lines(run.out);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), isItsRow)) << run.out;

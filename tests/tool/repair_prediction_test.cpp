@@ -148,8 +148,8 @@ TEST(RepairPrediction, AnEntryWhosePositionWrapsIsReadWhereTheLibraryReadsIt) {
     entries.hasFirstIfd = true;
     entries.ifdOffset = 0xFFFF0000u;
     entries.entryCount = 5463;
-    entries.byteCounts = tool::StripEntry{{279, 4, 1, 0, "-96", {}}, 1};  // 0xFFFFFFA0
-    entries.offsets = tool::StripEntry{{273, 4, 1, 0, "100", {}}, 5463};
+    entries.byteCounts = tool::StripEntry{{279, 4, 1, 0, "-96", {}, 1}, 1};  // 0xFFFFFFA0
+    entries.offsets = tool::StripEntry{{273, 4, 1, 0, "100", {}, 1}, 5463};
     tool::RepairPrediction wrapped = tool::predictRepair(entries, 0xFFFFFFF0u);
     EXPECT_EQ(wrapped.verdict, RepairVerdict::kWouldRepair) << wrapped.reason;
     EXPECT_EQ(wrapped.repairedByteCount, 0xFFFFFFF0u - 100);
