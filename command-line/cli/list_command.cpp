@@ -52,7 +52,7 @@ void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut 
 void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut) {
     writer.finish(warnings, cut);
 }
-void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut) {}
+void finishWith(ListingCsvWriter& writer, const std::vector<std::string>&, Cut) { writer.finish(); }
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
@@ -95,7 +95,10 @@ int runList(const ListOptions& options) {
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            return listWith(path, writer, spool, maxEntries);
+            FileResult result = listWith(path, writer, spool, maxEntries);
+            // A file that failed, at the start or at the entry bound, ends with its error row.
+            if (result.outcome == Outcome::kFailed) result.out += listErrorCsv(path, result.error);
+            return result;
         }
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, maxEntries);
@@ -108,6 +111,7 @@ int runList(const ListOptions& options) {
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };
+    if (style == OutputStyle::kCsv) command.failureText = listErrorCsv;
     return runBatch(options.batch, command);
 }
 

@@ -140,6 +140,71 @@ TEST(List, ValuesNamedByTheStandards) {
     }
 }
 
+// RFC 4180 rows, each a list of cells.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += text[++i];
+            else if (c == '"') quoted = false;
+            else rows.back().back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    rows.pop_back();  // after the last line end
+    return rows;
+}
+
+// Every file has its rows in CSV: one per entry, with every value (all
+// three rationals of GPSLatitude) as JSON gives them; one for a file
+// without entries; one with the error for a file that failed, and after
+// the rows of one stopped at the entry bound.
+TEST(List, CsvHasRowsForEveryFile) {
+    TempFile noIfd(Bytes{'I', 'I', 42, 0, 0, 0, 0, 0});
+    TempFile latitude(TiffBuilder()
+                          .ifd()
+                          .outOfLine(2, 5, 3, tifftest::cat({tifftest::le32(48), tifftest::le32(1), tifftest::le32(30),
+                                                              tifftest::le32(1), tifftest::le32(15), tifftest::le32(2)}))
+                          .shortValue(259, 5)
+                          .build());
+    const std::string missing = std::string(latitude.path()) + ".missing";
+    auto run = runTool({"list", "--csv", "--max-entries", "1", latitude.path(), noIfd.path(), missing});
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto rows = csvRows(run.out);
+    ASSERT_EQ(rows.size(), 5u) << run.out;
+    const std::vector<std::string>& heading = rows[0];
+    auto column = [&](const std::vector<std::string>& row, const std::string& name) {
+        auto at = std::find(heading.begin(), heading.end(), name);
+        return at == heading.end() || row.size() != heading.size() ? std::string("?") : row[at - heading.begin()];
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.size(), heading.size()) << run.out;
+    EXPECT_EQ(column(rows[1], "values"), "[[48,1],[30,1],[15,2]]");
+    EXPECT_EQ(column(rows[1], "error"), "");
+    // The bound stopped it after one entry: its error row follows.
+    EXPECT_EQ(column(rows[2], "file"), latitude.path());
+    EXPECT_EQ(column(rows[2], "tag"), "");
+    EXPECT_NE(column(rows[2], "error").find("listing stopped after 1 entries"), std::string::npos) << run.out;
+    EXPECT_EQ(column(rows[3], "file"), noIfd.path());
+    EXPECT_EQ(column(rows[3], "tag"), "");
+    EXPECT_EQ(column(rows[3], "error"), "");
+    EXPECT_EQ(column(rows[4], "file"), missing);
+    EXPECT_NE(column(rows[4], "error").find("cannot open"), std::string::npos) << run.out;
+
+    run = runTool({"list", "--csv", latitude.path()});
+    const auto whole = csvRows(run.out);
+    ASSERT_EQ(whole.size(), 3u) << run.out;
+    EXPECT_EQ(column(whole[2], "meaning"), "[\"LZW\"]");
+}
+
 TEST(List, JsonTextLinesRebuildTheText) {
     auto lettersAndNul = [](std::size_t letters, char letter) {
         Bytes value(letters, static_cast<std::uint8_t>(letter));
