@@ -80,8 +80,9 @@ void checkOverlaps(CheckContext& context) {
                 if (at.kind == RegionKind::kValue || at.kind == RegionKind::kImageData) where.tag = at.tag;
                 context.add(codeFor(region, *reach), [&] {
                     return Described{
-                        where, fmt::format("{} (offset {}, {} bytes) overlaps {} (offset {}, {} bytes) in {} bytes",
+                        where, fmt::format("{} (offset {}, {} bytes) {} {} (offset {}, {} bytes) in {} bytes",
                                            describe(report, at), grouped(at.offset), grouped(at.length),
+                                           at.kind == RegionKind::kValue ? "overlap" : "overlaps",  // "the values of"
                                            describe(report, other), grouped(other.offset), grouped(other.length),
                                            grouped(end - region.offset))};
                 });

@@ -15,6 +15,7 @@
 
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
+#include "tiff/ifd_end_warnings.h"
 #include "tiff/tiff_fields.h"
 #include "tiff/tiff_names.h"
 
@@ -26,12 +27,6 @@ namespace {
 constexpr std::size_t kAsciiBytesRead = 64 * 1024;
 // "YYYY:MM:DD HH:MM:SS"
 constexpr std::string_view kDateTimePattern = "dddd:dd:dd dd:dd:dd";
-
-// The tag as a message names it, by the numbering of the IFD it is in.
-std::string tagText(std::uint16_t tag, tiff::TagSpace space) {
-    std::string_view name = tagName(tag, space);
-    return name.empty() ? fmt::format("tag {}", tag) : fmt::format("{} ({})", name, tag);
-}
 
 bool isDateTime(const std::vector<std::uint8_t>& text) {
     if (text.size() < kDateTimePattern.size()) return false;
@@ -74,6 +69,11 @@ public:
             {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
+                // The library reads missing bytes as 0: say which it is.
+                const std::string cut = headerCutText(length());
+                if (!cut.empty())
+                    return Described{{"", {}, 4, length() > 4 ? std::optional<std::uint64_t>(length() - 4) : std::nullopt},
+                                     cut};
                 return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
             });
             return;
@@ -352,11 +352,6 @@ private:
             }
             pending_.push_back({child, path, offset, entry.tag});
         }
-    }
-
-    static std::string typeText(std::uint16_t type) {
-        std::string_view name = typeName(type);
-        return name.empty() ? std::to_string(type) : std::string(name);
     }
 
     CheckContext& context_;

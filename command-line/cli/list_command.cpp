@@ -72,8 +72,8 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
         return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
     }
     finishWith(writer, warnings, end.entries);
-    std::string message = fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
-                                      end.entries);
+    std::string message = fmt::format("listing stopped after {} {} (--max-entries N raises the bound, 0 lifts it)",
+                                      end.entries, end.entries == 1 ? "entry" : "entries");
     if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
     return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
 }

@@ -75,6 +75,15 @@ std::vector<std::string> valueMeanings(const Entry& entry, tiff::TagSpace space)
 // " (unspecified; unassociated alpha)". Empty when none is named.
 std::string meaningSuffix(const std::vector<std::string>& meanings);
 
+// A BYTE or UNDEFINED value that is text (XMP's XML, or at least four
+// bytes that are valid UTF-8 and nearly all printable, NULs at the end
+// aside) as a text listing shows it: one line, each run of white space one
+// space, and past kTextLineWidth characters cut, with the value's bytes:
+// `<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?> <x:xmpmeta ... (1,811 bytes)`.
+// Empty for any other value, which keeps the library's text.
+constexpr std::size_t kTextLineWidth = 60;
+std::string byteTextLine(const Entry& entry);
+
 // A number in decimal, appended to `out`.
 void appendDecimal(std::string& out, std::uint64_t number);
 void appendSignedDecimal(std::string& out, std::int64_t number);

@@ -133,6 +133,13 @@ void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry,
     out += kColumnGap;
     const TextReading reading = entryReading(entry);
     std::string_view rest = entry.text;
+    // Bytes that are text read as text, on one line.
+    const std::string asText = byteTextLine(entry);
+    if (!asText.empty()) {
+        appendPrintable(out, asText, TextReading::kUtf8);
+        endLine(out, lineStart);
+        return;
+    }
     if (!rest.empty()) appendPrintable(out, nextTextLine(rest, reading, room), reading);
     out += names.meaning;
     endLine(out, lineStart);
@@ -158,6 +165,12 @@ void ListingTextWriter::header(const Header& header) {
     appendSignedDecimal(out_, header.version);
     out_ += ", first IFD at offset ";
     appendDecimal(out_, header.firstIfdOffset);
+    // Offset 0 is no IFD: the count the library read at offset 0 is the
+    // header's own bytes, not an IFD's.
+    if (header.firstIfdOffset == 0) {
+        out_ += " (no IFD)\n";
+        return;
+    }
     out_ += ", ";
     appendPhrase(out_, header.firstIfdEntryCount);
     out_ += '\n';
@@ -211,8 +224,8 @@ void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
     if (truncatedAfter) {
         out_ += kIndent;
         out_ += "stopped after ";
-        appendDecimal(out_, *truncatedAfter);
-        out_ += " entries (--max-entries)\n";
+        appendPhrase(out_, *truncatedAfter);
+        out_ += " (--max-entries)\n";
     }
 }
 

@@ -57,6 +57,12 @@ std::vector<std::string> walk(ByteSource& source, std::uint64_t firstIfd, std::i
 
 }  // namespace
 
+std::string headerCutText(std::uint64_t fileLength) {
+    if (fileLength >= tiff::kHeaderSize) return {};
+    return fmt::format("the file ends after {} bytes, inside the {}-byte header: the first IFD offset is {}",
+                       fileLength, tiff::kHeaderSize, fileLength <= 4 ? "missing" : "cut");
+}
+
 void IfdEndWatch::ifd(const Ifd& ifd) {
     ++ifds_;
     if (!ifd.offset) {
@@ -67,6 +73,7 @@ void IfdEndWatch::ifd(const Ifd& ifd) {
 }
 
 std::vector<std::string> IfdEndWatch::warnings() const {
+    if (std::string cut = headerCutText(fileLength_); !cut.empty()) return {cut};
     if (!offsetUnknown_) return warnings_;
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path_, error);
@@ -86,8 +93,9 @@ std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLim
     // low byte is 42; a first IFD offset of 0 means no IFD.
     std::uint8_t header[tiff::kHeaderSize] = {};
     std::size_t arrived = 0;
-    if (!source.read(0, sizeof header, header, arrived) || arrived < sizeof header) return {};
+    if (!source.read(0, sizeof header, header, arrived)) return {};
     if (header[0] != 'I' || header[1] != 'I' || header[2] != tiff::kVersion) return {};
+    if (arrived < sizeof header) return {headerCutText(arrived)};
     std::uint32_t firstIfd = header[4] | header[5] << 8 | header[6] << 16 | std::uint32_t(header[7]) << 24;
     if (firstIfd == 0) return {};
     return walk(source, firstIfd, ifdLimit);

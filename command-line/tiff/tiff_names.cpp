@@ -675,6 +675,16 @@ std::string_view typeName(std::uint32_t type) {
     return found != std::end(kTypeNames) && found->number == type ? found->name : std::string_view{};
 }
 
+std::string tagText(std::uint32_t tag, TagSpace space) {
+    std::string_view name = tagName(tag, space);
+    return name.empty() ? "tag " + std::to_string(tag) : std::string(name) + " (" + std::to_string(tag) + ")";
+}
+
+std::string typeText(std::uint32_t type) {
+    std::string_view name = typeName(type);
+    return name.empty() ? std::to_string(type) : std::string(name);
+}
+
 bool hasNamedValues(std::uint32_t tag, TagSpace space) {
     auto [first, last] = valueRows(space, tag);
     return first != last;

@@ -20,6 +20,12 @@ std::string_view tagName(std::uint32_t tag, tiff::TagSpace space = tiff::TagSpac
 // The field type's name (BYTE, ASCII, ...), empty for an unknown code.
 std::string_view typeName(std::uint32_t type);
 
+// The tag and the type as a message names them: "Compression (259)", or
+// "tag 65000" for a tag the table does not know; "SHORT", or "12803" for a
+// type code TIFF does not define (the message says "type" itself).
+std::string tagText(std::uint32_t tag, tiff::TagSpace space = tiff::TagSpace::kTiff);
+std::string typeText(std::uint32_t type);
+
 // Whether the standards name any value of the tag, so that its values are
 // worth looking up with valueMeaning.
 bool hasNamedValues(std::uint32_t tag, tiff::TagSpace space = tiff::TagSpace::kTiff);

@@ -192,7 +192,7 @@ TEST(List, CsvHasRowsForEveryFile) {
     // The bound stopped it after one entry: its error row follows.
     EXPECT_EQ(column(rows[2], "file"), latitude.path());
     EXPECT_EQ(column(rows[2], "tag"), "");
-    EXPECT_NE(column(rows[2], "error").find("listing stopped after 1 entries"), std::string::npos) << run.out;
+    EXPECT_NE(column(rows[2], "error").find("listing stopped after 1 entry ("), std::string::npos) << run.out;
     EXPECT_EQ(column(rows[3], "file"), noIfd.path());
     EXPECT_EQ(column(rows[3], "tag"), "");
     EXPECT_EQ(column(rows[3], "error"), "");
@@ -203,6 +203,56 @@ TEST(List, CsvHasRowsForEveryFile) {
     const auto whole = csvRows(run.out);
     ASSERT_EQ(whole.size(), 3u) << run.out;
     EXPECT_EQ(column(whole[2], "meaning"), "[\"LZW\"]");
+}
+
+// BYTE and UNDEFINED values that are text read as text in a text listing,
+// on one line cut at 60 characters with the value's bytes; others keep the
+// library's text.
+TEST(List, ByteValuesThatAreTextReadAsText) {
+    auto bytesOf = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    std::string xmp = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n";
+    xmp += std::string(200, ' ') + "</x:xmpmeta>";
+    Bytes binary(100);
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<std::uint8_t>(i);
+    struct Case {
+        const char* label;
+        Bytes file;
+        std::string row;  // the end of its row
+    } cases[] = {
+        {"an XMP packet, cut",
+         TiffBuilder().ifd().outOfLine(700, tifftest::kByte, static_cast<std::uint32_t>(xmp.size()), bytesOf(xmp)).build(),
+         "  <?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?> <x:xmpmet ... (" + std::to_string(xmp.size()) +
+             " bytes)\n"},
+        {"ExifVersion, UNDEFINED", TiffBuilder().ifd().raw(36864, tifftest::kUndefined, 4, 0x32333230).build(),
+         "  0232\n"},
+        {"UTF-8 in UNDEFINED, a NUL at its end",
+         TiffBuilder().ifd().outOfLine(37510, tifftest::kUndefined, 8, bytesOf(std::string("Z\xC3\xBCrich\0", 8))).build(),
+         "  Z\xC3\xBCrich\n"},
+        {"binary bytes keep the library's text",
+         TiffBuilder().ifd().outOfLine(34675, tifftest::kByte, 100, binary).build(), "  0,1,2,3,4,5,6,7,8,9,10,11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        auto run = runTool({"list", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find(c.row), std::string::npos) << run.out;
+    }
+}
+
+// A file cut inside its header: the library reads the missing offset as 0,
+// and list and size say that it is missing, not 0.
+TEST(List, AFileCutInItsHeaderSaysTheOffsetIsMissing) {
+    TempFile four(Bytes{'I', 'I', 42, 0});
+    const std::string warning = "warning: the file ends after 4 bytes, inside the 8-byte header: the first IFD "
+                                "offset is missing\n";
+    for (const char* command : {"list", "size"}) {
+        SCOPED_TRACE(command);
+        auto run = runTool({command, four.path()});
+        EXPECT_EQ(run.err, "taglens: " + std::string(four.path()) + ": " + warning);
+    }
+    auto run = runTool({"list", four.path()});
+    EXPECT_NE(run.out.find("first IFD at offset 0 (no IFD)\n  no IFDs\n"), std::string::npos) << run.out;
 }
 
 TEST(List, JsonTextLinesRebuildTheText) {
