@@ -441,7 +441,9 @@ private:
                 shown.count = entry.count;
                 ValueSpan span = valueSpan(entry);
                 if (span.knownType && !span.inField) shown.valueOffset = span.offset;
-                shown.value = valueSummary(source_, entry);
+                ValueSummary summary = valueSummary(source_, entry);
+                shown.value = std::move(summary.text);
+                shown.valueUtf8 = summary.utf8;
                 const auto index = static_cast<std::uint32_t>(&ifd - map_.ifds.data());
                 const auto number = static_cast<std::uint32_t>(ifd.entries.size());
                 entryAt_.emplace(std::make_tuple(index, entry.tag, kAnyOffset), number);

@@ -156,33 +156,12 @@ constexpr const char* kScript = R"page(<script>
 </script>
 )page";
 
-bool isUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t more = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 4;
-        if (more == 4 || text.size() - i <= more) return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 // Text into HTML, attributes as well: the markup characters escaped,
-// control characters as \xNN; bytes that are not UTF-8 read as Latin-1.
-std::string escaped(std::string_view text) {
+// control characters as \xNN; the text is decoded once, by the text rule
+// (a name or value that is not UTF-8 reads as Latin-1).
+std::string escaped(std::string_view text, TextReading reading) {
     std::string readable;
-    if (isUtf8(text)) {
-        for (char c : text) {
-            auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F)
-                readable += fmt::format("\\x{:02X}", byte);
-            else
-                readable.push_back(c);
-        }
-    } else {
-        appendPrintable(readable, text);
-    }
+    appendPrintable(readable, text, reading);
     std::string out;
     out.reserve(readable.size());
     for (char c : readable) {
@@ -197,12 +176,8 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// Values from the file: bytes as they are, one character each.
-std::string escapedBytes(std::string_view bytes) {
-    std::string readable;
-    appendPrintable(readable, bytes);
-    return escaped(readable);
-}
+// Text of the tool's own or from the file: as UTF-8 when it is.
+std::string escaped(std::string_view text) { return escaped(text, readingOf(text)); }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many = "") {
     if (n == 1) return fmt::format("1 {}", one);
@@ -635,7 +610,7 @@ private:
                     i, e, tagCell, name.empty() ? "" : std::string(name),
                     type.empty() ? fmt::format("{}", entry.type) : std::string(type), grouped(entry.count),
                     entry.valueOffset ? grouped(*entry.valueOffset) : std::string("in the entry"),
-                    escapedBytes(entry.value));
+                    escaped(entry.value, entry.valueUtf8 ? TextReading::kUtf8 : TextReading::kLatin1));
             }
             if (ifd.entries.size() < ifd.entryCount)
                 out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} {}</td></tr>\n",

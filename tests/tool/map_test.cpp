@@ -64,6 +64,30 @@ TEST(Map, ThePageGoesToStdoutOrToTheFileNamedTheSame) {
     EXPECT_EQ(fileBytes(tiff.path()), stripPastEnd()) << "the mapped file changed";
 }
 
+// Text on the page is decoded once, as the listing's JSON reads it: UTF-8
+// (two-, three- and four-byte characters) as UTF-8, Latin-1 as Latin-1,
+// and a long UTF-8 value cut between characters.
+TEST(Map, TextOnThePageReadsAsTheListingReadsIt) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"UTF-8", "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80", "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"Latin-1", "caf\xE9 \xA9", "caf\xC3\xA9 \xC2\xA9"},
+        {"UTF-8 cut inside a character", std::string(79, 'a') + "\xC3\xBC" + std::string(20, 'b'),
+         std::string(79, 'a') + "...&quot; (102 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile tiff(TiffBuilder().ifd().ascii(tifftest::kImageDescription, c.bytes).build());
+        auto run = runTool({"map", tiff.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("<code>&quot;" + c.shown), std::string::npos) << c.shown;
+        EXPECT_EQ(run.out.find("\xC3\x83"), std::string::npos) << "decoded twice";
+    }
+}
+
 struct Refusal {
     const char* label;
     std::vector<std::string> args;
