@@ -197,6 +197,20 @@ json listed(const Bytes& file, std::string* textOut = nullptr) {
     return json::parse(run.out);
 }
 
+// In a sub-IFD too the count is the file's, the raw reader's.
+TEST(Inventory, ASubIfdEntryHasTheFilesCount) {
+    SubIfdFile exif(TiffBuilder()
+                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().raw(36864, tifftest::kUndefined, 4, 0x32333230));
+    exif.point(0, 1, 1).unlink(0, 2);
+    std::string text;
+    const json exifVersion = listed(exif.bytes, &text).at("ifds").at(0).at("subIfds").at(0).at("entries").at(0);
+    EXPECT_EQ(exifVersion.at("type"), tifftest::kUndefined);
+    EXPECT_EQ(exifVersion.at("count"), 4);
+    EXPECT_EQ(exifVersion.at("libraryCount"), 0);
+    EXPECT_NE(text.find("36864  ExifVersion  UNDEFINED      4          0232\n"), std::string::npos) << text;
+}
+
 TEST(Inventory, SubIfdsUnderTheirParent) {
     // IFD 1 -> EXIF -> Interoperability, and GPS; none of them in the chain.
     SubIfdFile file(TiffBuilder()

@@ -88,6 +88,36 @@ TEST(Map, TextOnThePageReadsAsTheListingReadsIt) {
     }
 }
 
+// The page's facts count the chain's IFDs apart from the sub-IFDs, and each
+// box of the chain is named by its last step ("EXIF" under "IFD 1").
+TEST(Map, CountsTheChainAndTheSubIfdsAndNamesEachBox) {
+    constexpr std::uint16_t kExifIfd = 34665, kGpsIfd = 34853;
+    TiffBuilder layout;
+    layout.ifd()
+        .shortValue(tifftest::kImageWidth, 1)
+        .raw(kExifIfd, tifftest::kLong, 1, 0)
+        .raw(kGpsIfd, tifftest::kLong, 1, 0)
+        .ifd()
+        .shortValue(33434, 7)
+        .ifd()
+        .shortValue(0, 2);
+    Bytes bytes = layout.build();
+    // IFD 1's pointers lead to the two others, which the chain then leaves out.
+    auto put = [&](std::uint32_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    put(layout.entryOffset(0, 1) + 8, layout.ifdOffset(1));
+    put(layout.entryOffset(0, 2) + 8, layout.ifdOffset(2));
+    put(layout.ifdOffset(0) + 2 + 3 * 12, 0);
+    put(layout.ifdOffset(1) + 2 + 12, 0);
+    TempFile tiff(bytes);
+    auto run = runTool({"map", tiff.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find(" &middot; 1 IFD in the chain, 2 sub-IFDs &middot; "), std::string::npos) << run.out;
+    for (const char* box : {">IFD 1</text>", ">EXIF</text>", ">GPS</text>"})
+        EXPECT_NE(run.out.find(box), std::string::npos) << box;
+}
+
 struct Refusal {
     const char* label;
     std::vector<std::string> args;

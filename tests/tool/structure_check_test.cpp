@@ -385,6 +385,62 @@ TEST(StructureCheck, ABudgetReachedIsAFindingAndStopsTheWork) {
     EXPECT_EQ(report.ifds.size(), 1u);
 }
 
+// The value-bytes budget is spent by what each value reads: two texts of
+// 20 bytes each over a budget of 20 leave the second a check-limit.
+TEST(StructureCheck, TheValueBytesBudgetIsSpent) {
+    std::string text(19, 'a');
+    Bytes values(text.begin(), text.end());
+    values.push_back(0);
+    tifftest::TiffBuilder tiff;
+    tiff.ifd()
+        .outOfLine(tifftest::kImageDescription, tifftest::kAscii, 20, values)
+        .outOfLine(tifftest::kSoftware, tifftest::kAscii, 20, values);
+    tool::CheckBudget budget;
+    budget.valueBytes = 20;
+    std::set<Expected> got = found(tooltest::checkBytes(tiff.build(), budget));
+    EXPECT_TRUE(got.count({"check-limit", ""})) << shown(got);
+    budget.valueBytes = 40;
+    got = found(tooltest::checkBytes(tiff.build(), budget));
+    EXPECT_FALSE(got.count({"check-limit", ""})) << shown(got);
+}
+
+// A read that fails, in the IFD or in a value, is in the report, so that
+// the check says the file failed rather than that it is well-formed.
+class FailingFrom final : public tool::ByteSource {
+public:
+    FailingFrom(Bytes bytes, std::uint64_t from) : bytes_(std::move(bytes)), from_(from) {}
+    std::uint64_t length() const override { return bytes_.length(); }
+    bool read(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
+        if (offset + size > from_) return false;
+        return bytes_.read(offset, size, out, arrived);
+    }
+
+private:
+    tool::MemoryByteSource bytes_;
+    std::uint64_t from_;
+};
+
+TEST(StructureCheck, AReadThatFailsIsInTheReport) {
+    const Bytes file = image({with({tifftest::kImageDescription, tifftest::kAscii, 6, kHelloOffset})});
+    const Bytes bytes = prepared(file);
+    tifftest::TempFile onDisk(bytes);
+    const tool::ExportView view = tool::readExportView(onDisk.path(), false);
+    struct Case {
+        const char* label;
+        std::uint64_t failsFrom;
+        bool failed;
+    } cases[] = {
+        {"no read fails", bytes.size() + 1, false},
+        {"in IFD 1", 20, true},
+        {"in the values after the IFD", kCleanLink + 4 + 12 + 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FailingFrom source(bytes, c.failsFrom);
+        EXPECT_EQ(tool::checkStructure(source, view).readFailed, c.failed);
+    }
+}
+
 // A pointer into the main chain is a loop for a reader that follows both.
 TEST(StructureCheck, ASubIfdPointerIntoTheMainChainIsNotFollowed) {
     Bytes file = withSecondIfd(ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)}));

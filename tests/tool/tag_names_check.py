@@ -80,6 +80,10 @@ EXPECTED_DIFFERENCES = {
 }
 
 
+# Tags a peer names that the tool's table leaves out, and why.
+PEERS_ONLY = {}  # none over the test data
+
+
 def normal(name):
     return re.sub(r"[-_ ]", "", name).lower()
 
@@ -214,12 +218,18 @@ def main():
     failures, compared, seen = [], {"tiffdump": 0, "exiftool": 0}, set()
     for path in [exif_fixture(exiftool, base, workdir)] + files_of(sys.argv[6:]):
         ours, tiff_ifds = our_names(taglens, path)
+        if not ours:
+            continue  # a file the tool does not list
         for peer, theirs in (("tiffdump", tiffdump_names(tiffdump, path, tiff_ifds)),
                              ("exiftool", exiftool_names(exiftool, path))):
             for (space, tag), their_name in theirs.items():
                 our_name = ours.get((space, tag))
                 if our_name is None:
-                    continue  # a tag the tool's table does not know
+                    if (peer, space, tag) not in PEERS_ONLY and (peer, space, tag) not in seen:
+                        seen.add((peer, space, tag))
+                        failures.append(f"{path}: {peer} names {space} tag {tag} {their_name}, the tool's table "
+                                        f"does not know it")
+                    continue
                 key = (peer, space, tag)
                 if key in seen:
                     continue
