@@ -228,6 +228,9 @@ TEST(List, ByteValuesThatAreTextReadAsText) {
         {"UTF-8 in UNDEFINED, a NUL at its end",
          TiffBuilder().ifd().outOfLine(37510, tifftest::kUndefined, 8, bytesOf(std::string("Z\xC3\xBCrich\0", 8))).build(),
          "  Z\xC3\xBCrich\n"},
+        {"text with one byte in ten a control character keeps the library's text",
+         TiffBuilder().ifd().outOfLine(40000, tifftest::kByte, 20, bytesOf("abcdefghi\x01jklmnopqr\x02")).build(),
+         "  97,98,99,100,101,102,103,104,105,1,106"},
         {"binary bytes keep the library's text",
          TiffBuilder().ifd().outOfLine(34675, tifftest::kByte, 100, binary).build(), "  0,1,2,3,4,5,6,7,8,9,10,11"},
     };

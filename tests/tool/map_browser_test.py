@@ -117,15 +117,16 @@ def utf8_text():
 
 def findings_close_together():
     # Five ASCII values of 5 bytes, each at an odd offset and without its
-    # NUL, side by side after the resolutions: ten findings within 30 bytes,
-    # then a strip of 8,000 bytes, so that on the bar they lie within a few
-    # units of one another and the first 4 KiB get a zoom of their own.
+    # NUL, 40 bytes apart after the resolutions: ten findings within 200
+    # bytes, then a strip of 8,000 bytes, so that on the bar they lie within
+    # a few units of one another, and in the zoom of the first 4 KiB a mark
+    # and its number are wider than the room to the next.
     tags = [MAKE, MODEL, SOFTWARE, ARTIST, HOST_COMPUTER]
     end = 8 + ifd_size(11 + len(tags))
     values_at = end + 16 + 1
-    texts = b"".join(b"abcd" + bytes([ord("a") + i]) + b"!" for i in range(len(tags)))
+    texts = b"".join((b"abcd" + bytes([ord("a") + i])).ljust(40, b"-") for i in range(len(tags)))
     strip_at = values_at + len(texts) + 1
-    extra = [entry(tag, ASCII, 5, values_at + 6 * i) for i, tag in enumerate(tags)]
+    extra = [entry(tag, ASCII, 5, values_at + 40 * i) for i, tag in enumerate(tags)]
     entries = image_entries((1, strip_at), (1, 8000), end, extra=extra)
     return header(8) + ifd(entries) + RESOLUTIONS + b"\0" + texts + b"\0" + bytes(8000)
 
