@@ -20,6 +20,8 @@ import re
 import subprocess
 import sys
 
+from inventory_checks import files_of
+
 # The kinds of IFD, as the tool numbers their tags.
 TIFF, GPS, INTEROP = "TIFF", "GPS", "Interoperability"
 SUB_IFD_SPACE = {34665: TIFF, 330: TIFF, 34853: GPS, 40965: INTEROP}
@@ -150,18 +152,6 @@ def exiftool_names(exiftool, path):
     return names
 
 
-def files_of(arguments):
-    files = []
-    for argument in arguments:
-        if not os.path.exists(argument):
-            sys.exit(f"FAIL: the input {argument} is missing")
-        if os.path.isdir(argument):
-            files += sorted(os.path.join(argument, n) for n in os.listdir(argument) if not n.endswith(".md"))
-        else:
-            files.append(argument)
-    return files
-
-
 # Written with -n, as numbers: tag name, value.
 EXIF_FIXTURE_TAGS = [
     ("Artist", "a"), ("Copyright", "c"), ("XPTitle", "t"), ("Rating", "3"), ("RatingPercent", "50"),
@@ -174,8 +164,8 @@ EXIF_FIXTURE_TAGS = [
     ("LightSource", "1"), ("Flash", "25"), ("FocalLength", "50"), ("SubjectArea", "10 20"),
     ("UserComment", "hello"), ("SubSecTime", "12"), ("SubSecTimeOriginal", "12"), ("SubSecTimeDigitized", "12"),
     ("AmbientTemperature", "20"), ("Humidity", "50"), ("Pressure", "1000"), ("WaterDepth", "1"),
-    ("Acceleration", "1"), ("CameraElevationAngle", "1"), ("FlashpixVersion", "0100"), ("ColorSpace", "1"), ("ExifImageWidth", "128"),
-    ("ExifImageHeight", "64"), ("RelatedSoundFile", "a.wav"), ("FlashEnergy", "1"),
+    ("Acceleration", "1"), ("CameraElevationAngle", "1"), ("FlashpixVersion", "0100"), ("ColorSpace", "1"),
+    ("ExifImageWidth", "128"), ("ExifImageHeight", "64"), ("RelatedSoundFile", "a.wav"), ("FlashEnergy", "1"),
     ("FocalPlaneXResolution", "100"), ("FocalPlaneYResolution", "100"), ("FocalPlaneResolutionUnit", "2"),
     ("SubjectLocation", "1 2"), ("ExposureIndex", "1"), ("SensingMethod", "2"), ("FileSource", "3"),
     ("SceneType", "1"), ("CustomRendered", "0"), ("ExposureMode", "0"), ("WhiteBalance", "0"),
