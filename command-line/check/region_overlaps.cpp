@@ -21,7 +21,8 @@ std::string describe(const CheckReport& report, const Region& region) {
     switch (region.kind) {
         case RegionKind::kHeader: return "the header";
         case RegionKind::kIfd: return ifd;
-        case RegionKind::kValue: return fmt::format("the values of {} in {}", tagName(region.tag, tiff::tagSpaceOfPath(ifd)), ifd);
+        case RegionKind::kValue:
+            return fmt::format("the values of {} in {}", tagName(region.tag, tiff::tagSpaceOfPath(ifd)), ifd);
         default:
             return fmt::format("{} {} of {}", region.tag == tiff::kTileOffsets ? "tile" : "strip",
                                grouped(region.element), ifd);

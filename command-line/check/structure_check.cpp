@@ -193,7 +193,8 @@ private:
         const std::size_t queued = pending_.size();
         for (const RawEntry& entry : ifd.entries) {
             checkEntry(entry, name, index);
-            if (const tiff::SubIfdPointer* pointer = tiff::subIfdPointer(entry.tag)) queueSubIfds(entry, *pointer, name, path);
+            if (const tiff::SubIfdPointer* pointer = tiff::subIfdPointer(entry.tag))
+                queueSubIfds(entry, *pointer, name, path);
         }
         // The stack gives its last first: this IFD's sub-IFDs go in reversed
         // so that they are checked in the order of their pointers.
@@ -234,7 +235,8 @@ private:
         if (!span.knownType) {
             context_.add(CheckCode::kTypeUnknown, [&] {
                 return Described{
-                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag, space_), entry.type)};
+                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag, space_),
+                                    entry.type)};
             });
             return;
         }

@@ -70,7 +70,9 @@ nlohmann::ordered_json checkJson(const std::string& path, const FileCheck& check
     json findings = json::array();
     for (const Finding& finding : report.findings) {
         const CodeInfo& info = codeInfo(finding.code);
-        std::string_view name = finding.where.tag ? tagName(*finding.where.tag, tiff::tagSpaceOfPath(finding.where.ifd)) : std::string_view();
+        std::string_view name = finding.where.tag
+                                    ? tagName(*finding.where.tag, tiff::tagSpaceOfPath(finding.where.ifd))
+                                    : std::string_view();
         findings.push_back(json{{"code", info.name},
                                 {"severity", severityName(info.severity)},
                                 {"ifd", finding.where.ifd.empty() ? json(nullptr) : json(finding.where.ifd)},

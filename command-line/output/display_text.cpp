@@ -153,12 +153,15 @@ std::string byteTextLine(const Entry& entry) {
     std::string_view bytes = byteValueText(entry, room, whole);
     while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
     // A blob's head may end inside a character: judge what is whole of it.
-    if (!whole)
-        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back)
-            if (utf8CharacterLength(bytes.substr(bytes.size() - back)) == 0 && isValidText(bytes.substr(0, bytes.size() - back))) {
-                bytes.remove_suffix(back);
+    if (!whole) {
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const std::string_view kept = bytes.substr(0, bytes.size() - back);
+            if (utf8CharacterLength(bytes.substr(kept.size())) == 0 && isValidText(kept)) {
+                bytes = kept;
                 break;
             }
+        }
+    }
     if (bytes.size() < 4 || !isValidText(bytes)) return {};
     std::string line;
     std::size_t characters = 0, unprintable = 0, all = 0;
