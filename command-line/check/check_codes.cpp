@@ -16,7 +16,7 @@ constexpr CodeInfo kCodes[] = {
      "an IFD offset points to an IFD in the file"},
     {CheckCode::kIfdCut, "ifd-cut", E, "the end of the file cuts an IFD: its entries or its link are not all there",
      "an IFD is a count, 12 bytes per entry and a 4-byte link"},
-    {CheckCode::kIfdOddOffset, "ifd-odd-offset", W, "an IFD starts at an odd offset (BigTIFF: off an 8-byte boundary)",
+    {CheckCode::kIfdOddOffset, "ifd-odd-offset", W, "an IFD starts at an odd offset",
      "an IFD begins on a word boundary"},
     {CheckCode::kIfdEmpty, "ifd-empty", E, "an IFD has no entries", "an IFD has at least one entry"},
     {CheckCode::kIfdLoop, "ifd-loop", E, "the chain links back to an IFD already in it, so a naive reader loops",

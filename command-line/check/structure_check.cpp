@@ -17,6 +17,7 @@
 #include "check/region_overlaps.h"
 #include "tiff/ifd_end_warnings.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -99,11 +100,7 @@ private:
     Where entryAt(const std::string& name, const RawEntry& entry) const {
         return {name, entry.tag, entry.position, layout().entrySize()};
     }
-    // "at the odd offset 9" off a word; BigTIFF's IFDs lie on 8 bytes.
-    static std::string misalignedOffset(std::uint64_t offset, std::uint32_t boundary) {
-        if (boundary == 2) return fmt::format("at the odd offset {}", grouped(offset));
-        return fmt::format("at the offset {}, not on an {}-byte boundary", grouped(offset), boundary);
-    }
+
 
     bool takeIfdBudget() {
         if (context_.budget().ifds == 0) {
@@ -156,7 +153,9 @@ private:
 
     // Reads an IFD and reports where it lies against the file.
     RawIfd readIfd(const std::string& name, std::uint64_t offset) {
-        RawIfd ifd = readRawIfd(context_.source(), layout(), offset, context_.budget().entries);
+        // At most a classic IFD's 65,535 entries at once, whatever a BigTIFF count claims.
+        RawIfd ifd = readRawIfd(context_.source(), layout(), offset,
+                                std::min<std::uint64_t>(context_.budget().entries, kMostEntriesPerIfd));
         if (ifd.readFailed) context_.noteReadFailed();
         context_.budget().entries -= ifd.entries.size();
         if (ifd.entriesNotRead > 0)
@@ -173,10 +172,10 @@ private:
             report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
             return ifd;
         }
-        if (offset % layout().ifdAlignment() != 0)
+        if (offset % Layout::kAlignment != 0)
             context_.add(CheckCode::kIfdOddOffset, [&] {
                 return Described{{name, {}, offset, {}},
-                                 fmt::format("{} starts {}", name, misalignedOffset(offset, layout().ifdAlignment()))};
+                                 fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
             });
         if (!ifd.countWhole || ifd.entriesCut > 0 || !ifd.linkWhole) {
             context_.add(CheckCode::kIfdCut, [&] {
@@ -279,10 +278,10 @@ private:
                                     grouped(span.length), grouped(length()))};
                 });
             }
-            if (span.offset % Layout::kValueAlignment != 0)
+            if (span.offset % Layout::kAlignment != 0)
                 context_.add(CheckCode::kValueOddOffset, [&] {
-                    return Described{value, fmt::format("the values of {} start {}", tagText(entry.tag, space_),
-                                                        misalignedOffset(span.offset, Layout::kValueAlignment))};
+                    return Described{value, fmt::format("the values of {} start at the odd offset {}",
+                                                        tagText(entry.tag, space_), grouped(span.offset))};
                 });
             if (span.offset < length()) {
                 const std::uint64_t inFile = std::min(span.length, length() - span.offset);

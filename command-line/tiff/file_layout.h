@@ -31,11 +31,11 @@ struct Layout {
     constexpr std::uint32_t valueFieldOffset() const { return 4 + countFieldSize(); }  // after tag and type
     constexpr std::uint32_t valueFieldSize() const { return bigTiff ? 8 : 4; }
     constexpr std::uint32_t linkSize() const { return bigTiff ? 8 : 4; }
-    // The boundary an IFD starts on: TIFF 6.0's word; in BigTIFF 8 bytes,
-    // the width of its fields, as its writers (libtiff, tifffile) place
-    // them. Values start on a word in both: those writers align no further.
-    constexpr std::uint32_t ifdAlignment() const { return bigTiff ? 8 : 2; }
-    static constexpr std::uint32_t kValueAlignment = 2;
+    // IFDs and values start on a word, in BigTIFF as in classic TIFF:
+    // libtiff, BigTIFF's reference writer, aligns them no further (tiffcp
+    // -8 puts IFDs at 36, 414, 2,038), so an 8-byte rule would find fault
+    // with most BigTIFF files.
+    static constexpr std::uint32_t kAlignment = 2;
 
     // The unsigned number in the `size` (1 to 8) bytes at `p`, in the file's order.
     constexpr std::uint64_t number(const std::uint8_t* p, std::size_t size) const {

@@ -16,9 +16,11 @@ namespace tool {
 
 // Far more IFDs than any real chain: one link read each.
 constexpr std::int32_t kMostChainIfds = 1 << 20;
-// The entries of one IFD a listing takes at most: a classic IFD holds up
-// to 65,535, a BigTIFF one may claim 2^64.
-constexpr std::uint64_t kMostEntriesPerIfd = 1 << 20;
+// The entries of one IFD a listing takes at most: all a classic IFD can
+// hold, so that a BigTIFF one, which may claim 2^64, costs no more memory
+// than the largest classic one; past it the listing stops, as at its entry
+// bound.
+constexpr std::uint64_t kMostEntriesPerIfd = 0xFFFF;
 
 // The IFDs of the chain as the exports count them: distinct IFDs from the
 // first, up to a zero link or a link back to one counted; 0 for a first
