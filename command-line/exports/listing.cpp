@@ -32,6 +32,7 @@ void copyEntry(const TiffTagInfo& info, Entry& entry) {
     entry.tag = static_cast<std::uint32_t>(info.tag);
     entry.type = static_cast<std::uint32_t>(info.type);
     entry.count = static_cast<std::uint32_t>(info.count);
+    entry.libraryCount = entry.count;
     entry.dataOffset = info.dataOffset;
     copyTagText(info.text, entry.text);
 }
@@ -100,13 +101,16 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag) {
         TiffHeaderInfo record{};
         record.firstIfdOffset = *sub.offset;
         record.firstIfdEntryCount = static_cast<std::int32_t>(sub.declaredEntries);
+        const std::size_t rawEntries = sub.entries.size();  // the raw reader's, with the file's counts
         for (std::uint32_t index = 1; index <= sub.declaredEntries; ++index) {
             if (GetTag(kReserved, 1, static_cast<std::int32_t>(index), &tag, &record) != ResultOk)
                 return fmt::format("cannot read entry {} of the sub-IFD at offset {}", index, *sub.offset);
             Entry& entry = nextSlot(sub.entries, index - 1);
             EntryValues values = std::move(entry.values);
+            const std::uint64_t fileCount = entry.count;  // the raw reader's
             copyEntry(tag, entry);
             entry.values = std::move(values);
+            if (index - 1 < rawEntries) entry.count = fileCount;
         }
     }
     for (Ifd& inner : sub.subIfds) {
@@ -272,8 +276,10 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         source.reset();
         bool anySubIfd = false;
         for (std::size_t i = 0; i < turn.size() && i < rawTurn.size(); ++i) {
-            for (std::size_t e = 0; e < turn[i].entries.size() && e < rawTurn[i].values.size(); ++e)
+            for (std::size_t e = 0; e < turn[i].entries.size() && e < rawTurn[i].values.size(); ++e) {
                 turn[i].entries[e].values = std::move(rawTurn[i].values[e]);
+                turn[i].entries[e].count = rawTurn[i].counts[e];
+            }
             turn[i].subIfds = std::move(rawTurn[i].subIfds);
             anySubIfd = anySubIfd || !turn[i].subIfds.empty();
         }
