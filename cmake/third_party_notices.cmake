@@ -18,18 +18,13 @@
 #                                  program's Files paragraph (with
 #                                  TAGLENS_COPYRIGHT_HOLDER) and one
 #                                  License paragraph per licence
-string(REGEX MATCH "^[0-9]+" TAGLENS_GCC_MAJOR "${CMAKE_CXX_COMPILER_VERSION}")
+# The GCC run time's licence is in the documentation of the package that
+# ships libstdc++, whichever compiler drives the link (clang links the
+# same libstdc++ as gcc does).
 if(WIN32)
     set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
-elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-${TAGLENS_GCC_MAJOR}-base/copyright)
 else()
-    # clang (the sanitizer, coverage and fuzz builds) links the system GCC's
-    # run time: the newest gcc-N-base installed.
-    file(GLOB TAGLENS_GCC_COPYRIGHTS /usr/share/doc/gcc-[0-9]*-base/copyright)
-    list(SORT TAGLENS_GCC_COPYRIGHTS COMPARE NATURAL ORDER DESCENDING)
-    list(APPEND TAGLENS_GCC_COPYRIGHTS /usr/share/doc/gcc-base/copyright)
-    list(GET TAGLENS_GCC_COPYRIGHTS 0 TAGLENS_GCC_COPYRIGHT)
+    set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/libstdc++6/copyright)
 endif()
 set(TAGLENS_THIRD_PARTY
     "cli11|CLI11|/usr/share/doc/libcli11-dev/copyright|debian:*||CLI/"

@@ -44,6 +44,7 @@ constexpr std::size_t kTopUpAt = kPathsPerWorker / 2;
 constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
 
 FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
+    if (item.leftOut && command.leftOut) return command.leftOut(item.path, item.error);
     return {Outcome::kFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
 }
 
@@ -152,6 +153,12 @@ private:
                 inputEnded_ = true;
                 break;
             }
+            // A walk that has ended ahead of the work gives the bar its total.
+            if (!totalTold_)
+                if (std::optional<std::size_t> total = source_.total()) {
+                    console_.totalKnown(*total);
+                    totalTold_ = true;
+                }
             std::size_t number = nextNumber_++;
             if (!item->error.empty()) {
                 FileResult failure = inputFailure(command_, *item);
@@ -249,6 +256,7 @@ private:
     }
 
     ReadAheadPaths& source_;
+    bool totalTold_ = false;  // the console knows the walk's total
     const BatchCommand& command_;
     BatchOutput& output_;
     Console& console_;

@@ -15,40 +15,19 @@
 
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
+#include "tiff/ifd_end_warnings.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {
-
-// The tags at which a sub-IFD hangs, with the name its path takes.
-struct SubIfdPointer {
-    std::uint16_t tag;
-    const char* name;
-};
-constexpr SubIfdPointer kSubIfdPointers[] = {
-    {tiff::kExifIfd, "EXIF"},
-    {tiff::kGpsIfd, "GPS"},
-    {tiff::kInteroperabilityIfd, "Interop"},
-    {tiff::kSubIfds, "SubIFD"},
-};
-
-const SubIfdPointer* subIfdPointer(std::uint16_t tag) {
-    for (const SubIfdPointer& pointer : kSubIfdPointers)
-        if (pointer.tag == tag) return &pointer;
-    return nullptr;
-}
 
 // The longest ASCII value whose bytes a check reads; past it only the last
 // byte is looked at.
 constexpr std::size_t kAsciiBytesRead = 64 * 1024;
 // "YYYY:MM:DD HH:MM:SS"
 constexpr std::string_view kDateTimePattern = "dddd:dd:dd dd:dd:dd";
-
-std::string tagText(std::uint16_t tag) {
-    std::string_view name = tagName(tag);
-    return name.empty() ? fmt::format("tag {}", tag) : fmt::format("{} ({})", name, tag);
-}
 
 bool isDateTime(const std::vector<std::uint8_t>& text) {
     if (text.size() < kDateTimePattern.size()) return false;
@@ -87,19 +66,27 @@ public:
 
     void run() {
         const Header& header = view_.firstIfd.header;
+        report().layout = layout();
         report().regions.push_back(
-            {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
+            {RegionKind::kHeader, 0, std::min<std::uint64_t>(layout().headerSize(), length()), 0, 0, 0});
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
-                return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
+                // The library reads missing bytes as 0: say which it is.
+                const std::string cut = headerCutText(length());
+                if (!cut.empty())
+                    return Described{{"", {}, 4, length() > 4 ? std::optional<std::uint64_t>(length() - 4) : std::nullopt},
+                                     cut};
+                // The offset is the header's last field.
+                return Described{{"", {}, layout().headerSize() - layout().linkSize(), layout().linkSize()},
+                                 "the first IFD offset is 0: the file has no IFD"};
             });
             return;
         }
-        if (header.firstIfdOffset < tiff::kHeaderSize)
+        if (header.firstIfdOffset < layout().headerSize())
             context_.add(CheckCode::kFirstIfdInHeader, [&] {
-                return Described{
-                    {"IFD 1", {}, header.firstIfdOffset, {}},
-                    fmt::format("the first IFD starts at offset {}, inside the 8-byte header", header.firstIfdOffset)};
+                return Described{{"IFD 1", {}, header.firstIfdOffset, {}},
+                                 fmt::format("the first IFD starts at offset {}, inside the {}-byte header",
+                                             header.firstIfdOffset, layout().headerSize())};
             });
         walkMainChain(header.firstIfdOffset);
         walkSubIfds();
@@ -108,6 +95,12 @@ public:
 private:
     CheckReport& report() { return context_.report(); }
     std::uint64_t length() const { return context_.fileLength(); }
+    const Layout& layout() const { return view_.firstIfd.header.layout; }
+    // Where an entry's bytes lie.
+    Where entryAt(const std::string& name, const RawEntry& entry) const {
+        return {name, entry.tag, entry.position, layout().entrySize()};
+    }
+
 
     bool takeIfdBudget() {
         if (context_.budget().ifds == 0) {
@@ -131,7 +124,7 @@ private:
                 auto closes = numberAt.find(ifd.link);
                 if (ifd.link != 0 && closes != numberAt.end())
                     context_.add(CheckCode::kIfdLoop, [&] {
-                        return Described{{name, {}, ifd.linkPosition(), tiff::kLinkSize},
+                        return Described{{name, {}, ifd.linkPosition(), layout().linkSize()},
                                          fmt::format("the link of {} leads back to IFD {} at offset {}", name,
                                                      closes->second, grouped(ifd.link))};
                     });
@@ -160,8 +153,9 @@ private:
 
     // Reads an IFD and reports where it lies against the file.
     RawIfd readIfd(const std::string& name, std::uint64_t offset) {
-        RawIfd ifd = readRawIfd(context_.source(), offset,
-                                static_cast<std::uint32_t>(std::min<std::size_t>(context_.budget().entries, 0xFFFF)));
+        // At most a classic IFD's 65,535 entries at once, whatever a BigTIFF count claims.
+        RawIfd ifd = readRawIfd(context_.source(), layout(), offset,
+                                std::min<std::uint64_t>(context_.budget().entries, kMostEntriesPerIfd));
         if (ifd.readFailed) context_.noteReadFailed();
         context_.budget().entries -= ifd.entries.size();
         if (ifd.entriesNotRead > 0)
@@ -178,7 +172,7 @@ private:
             report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
             return ifd;
         }
-        if (offset % 2 != 0)
+        if (offset % Layout::kAlignment != 0)
             context_.add(CheckCode::kIfdOddOffset, [&] {
                 return Described{{name, {}, offset, {}},
                                  fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
@@ -205,11 +199,13 @@ private:
     void checkIfd(const RawIfd& ifd, const std::string& name, const std::vector<std::uint64_t>& path, bool isImage,
                   bool repairsHere) {
         const std::uint32_t index = currentIfd_;
+        space_ = tiff::tagSpaceOfPath(name);
         checkEntryOrder(ifd, name);
         const std::size_t queued = pending_.size();
         for (const RawEntry& entry : ifd.entries) {
             checkEntry(entry, name, index);
-            if (const SubIfdPointer* pointer = subIfdPointer(entry.tag)) queueSubIfds(entry, *pointer, name, path);
+            if (const tiff::SubIfdPointer* pointer = tiff::subIfdPointer(entry.tag))
+                queueSubIfds(entry, *pointer, name, path);
         }
         // The stack gives its last first: this IFD's sub-IFDs go in reversed
         // so that they are checked in the order of their pointers.
@@ -222,9 +218,9 @@ private:
             if (ifd.entries[i].tag < ifd.entries[i - 1].tag) {
                 const RawEntry& entry = ifd.entries[i];
                 context_.add(CheckCode::kTagsNotAscending, [&] {
-                    return Described{{name, entry.tag, entry.position, tiff::kEntrySize},
+                    return Described{entryAt(name, entry),
                                      fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
-                                                 tagText(entry.tag), tagText(ifd.entries[i - 1].tag))};
+                                                 tagText(entry.tag, space_), tagText(ifd.entries[i - 1].tag, space_))};
                 });
                 break;
             }
@@ -239,24 +235,25 @@ private:
                                 (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
             context_.add(CheckCode::kTagRepeated, [&] {
                 return Described{{name, tags[i], {}, {}},
-                                 fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)};
+                                 fmt::format("{} appears {} times in {}", tagText(tags[i], space_), times, name)};
             });
         }
     }
 
     void checkEntry(const RawEntry& entry, const std::string& name, std::uint32_t index) {
         ValueSpan span = valueSpan(entry);
-        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
+        const Where at = entryAt(name, entry);
         if (!span.knownType) {
             context_.add(CheckCode::kTypeUnknown, [&] {
                 return Described{
-                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag), entry.type)};
+                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag, space_),
+                                    entry.type)};
             });
             return;
         }
         if (entry.count == 0 && !hasFieldRule(entry.tag)) {
             context_.add(CheckCode::kCountZero, [&] {
-                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag))};
+                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag, space_))};
             });
             return;
         }
@@ -266,25 +263,25 @@ private:
                 context_.add(CheckCode::kCountTooLarge, [&] {
                     return Described{
                         value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
-                                           tagText(entry.tag), counted(entry.count, "value"),
-                                           counted(tiff::typeSize(entry.type), "byte"), grouped(span.length),
+                                           tagText(entry.tag, space_), counted(entry.count, "value"),
+                                           counted(elementSize(entry), "byte"), grouped(span.length),
                                            grouped(length()))};
                 });
                 return;
             }
-            if (span.offset + span.length > length()) {
+            if (span.offset >= length() || span.length > length() - span.offset) {
                 context_.add(CheckCode::kValuePastEnd, [&] {
                     return Described{
                         value,
                         fmt::format("the values of {} {} past the end of the file: offset {}, {} bytes, file {} bytes",
-                                    tagText(entry.tag), span.offset >= length() ? "start" : "run", grouped(span.offset),
+                                    tagText(entry.tag, space_), span.offset >= length() ? "start" : "run", grouped(span.offset),
                                     grouped(span.length), grouped(length()))};
                 });
             }
-            if (span.offset % 2 != 0)
+            if (span.offset % Layout::kAlignment != 0)
                 context_.add(CheckCode::kValueOddOffset, [&] {
                     return Described{value, fmt::format("the values of {} start at the odd offset {}",
-                                                        tagText(entry.tag), grouped(span.offset))};
+                                                        tagText(entry.tag, space_), grouped(span.offset))};
                 });
             if (span.offset < length()) {
                 const std::uint64_t inFile = std::min(span.length, length() - span.offset);
@@ -294,7 +291,8 @@ private:
                 report().regionsPastEnd.push_back({RegionKind::kValue, span.offset, 0, index, entry.tag, 0, span.length});
             }
         }
-        if (entry.type == tiff::kAscii && span.offset + span.length <= length()) checkAscii(entry, span, name);
+        if (entry.type == tiff::kAscii && (span.inField || (span.offset < length() && span.length <= length() - span.offset)))
+            checkAscii(entry, span, name);
     }
 
     void checkAscii(const RawEntry& entry, const ValueSpan& span, const std::string& name) {
@@ -307,7 +305,7 @@ private:
         if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
             context_.add(CheckCode::kAsciiInnerNul, [&] {
                 return Described{value,
-                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
+                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag, space_),
                                              grouped(static_cast<std::uint64_t>(firstNul - text.bytes.begin()) + 1),
                                              grouped(span.length))};
             });
@@ -318,7 +316,7 @@ private:
         }
         if (last != 0)
             context_.add(CheckCode::kAsciiNoNul, [&] {
-                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag),
+                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag, space_),
                                                     grouped(span.length))};
             });
         if (entry.tag == tiff::kDateTime && text.complete && !isDateTime(text.bytes)) {
@@ -329,22 +327,22 @@ private:
         }
     }
 
-    void queueSubIfds(const RawEntry& entry, const SubIfdPointer& pointer, const std::string& name,
+    void queueSubIfds(const RawEntry& entry, const tiff::SubIfdPointer& pointer, const std::string& name,
                       const std::vector<std::uint64_t>& path) {
-        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
-        if (entry.type != tiff::kLong && entry.type != tiff::kIfd) {
+        const Where at = entryAt(name, entry);
+        if (!tiff::holdsOffsets(entry.type, layout().bigTiff)) {
             context_.add(CheckCode::kSubIfdPointerType, [&] {
-                return Described{at, fmt::format("{} is of type {}, not LONG or IFD: the sub-IFD is not followed",
-                                                 tagText(entry.tag), typeText(entry.type))};
+                return Described{at, fmt::format("{} is of type {}, not {}: the sub-IFD is not followed",
+                                                 tagText(entry.tag, space_), typeText(entry.type),
+                                                 layout().bigTiff ? "LONG, IFD, LONG8 or IFD8" : "LONG or IFD")};
             });
             return;
         }
-        ValueBytes pointers = context_.readValue(entry, std::size_t{tiff::typeSize(entry.type)} * 0xFFFF);
-        std::size_t count = pointers.bytes.size() / tiff::kLinkSize;
+        ValueBytes pointers = context_.readValue(entry, std::size_t{elementSize(entry)} * 0xFFFF);
+        std::size_t count = pointers.bytes.size() / elementSize(entry);
         for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t offset = unsignedElement(pointers.bytes, entry.type, i);
-            std::string child = entry.tag == tiff::kSubIfds ? fmt::format("{} / {} {}", name, pointer.name, i + 1)
-                                                            : fmt::format("{} / {}", name, pointer.name);
+            std::uint64_t offset = unsignedElement(pointers, entry.type, i);
+            std::string child = name + " / " + tiff::subIfdName(pointer, i, entry.count);
             if (offset == 0) {
                 context_.add(CheckCode::kSubIfdPointerZero, [&] {
                     return Described{at, fmt::format("the pointer to {} is 0", child)};
@@ -371,17 +369,13 @@ private:
         }
     }
 
-    static std::string typeText(std::uint16_t type) {
-        std::string_view name = typeName(type);
-        return name.empty() ? std::to_string(type) : std::string(name);
-    }
-
     CheckContext& context_;
     const ExportView& view_;
     std::unordered_set<std::uint64_t> mainChain_;
     std::unordered_set<std::uint64_t> subIfds_;
     std::vector<PendingSubIfd> pending_;
     std::uint32_t currentIfd_ = 0;
+    tiff::TagSpace space_ = tiff::TagSpace::kTiff;  // the numbering of the IFD being checked
 };
 
 }  // namespace
@@ -392,7 +386,23 @@ CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudg
     StructureCheck(context, view).run();
     checkOverlaps(context);
     report.readFailed = context.readFailed();
+    endAtNextStructure(report.repair, structureStarts(report));
+    if (report.repair.verdict != RepairVerdict::kWouldRepair)
+        for (Finding& finding : report.findings) finding.fixable = false;
     return report;
+}
+
+StructureStarts structureStarts(const CheckReport& report) {
+    if (report.counts[static_cast<std::size_t>(CheckCode::kCheckLimit)] > 0 || report.readFailed) return std::nullopt;
+    std::vector<std::uint64_t> starts;
+    starts.reserve(report.regions.size());
+    for (const Region& region : report.regions)
+        if (region.length > 0) starts.push_back(region.offset);
+    return starts;
+}
+
+StructureStarts placeStructures(ByteSource& source, const ExportView& view) {
+    return structureStarts(checkStructure(source, view));
 }
 
 }  // namespace tool

@@ -10,8 +10,6 @@
 // can neither stall a batch nor fill the disk with its spool.
 #include <fmt/core.h>
 
-#include <type_traits>
-
 #include "batch/output_spool.h"
 #include "cli/commands.h"
 #include "output/csv_output.h"
@@ -54,7 +52,7 @@ void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut 
 void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut) {
     writer.finish(warnings, cut);
 }
-void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut) {}
+void finishWith(ListingCsvWriter& writer, const std::vector<std::string>&, Cut) { writer.finish(); }
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
@@ -64,10 +62,9 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     SpoolingWriter<Writer> spooling(writer, spool, watch);
     ListingLimits limits;
     limits.entries = maxEntries;
-    // Only JSON shows each entry's values as the file stores them.
-    constexpr Inventory inventory =
-        std::is_same_v<Writer, ListingJsonWriter> ? Inventory::kSubIfdsAndValues : Inventory::kSubIfds;
-    ListingEnd end = visitListing(path, spooling, limits, inventory);
+    // Every style shows what the values mean, and text and CSV the values
+    // that the library's text does not (XMP, rationals past the first).
+    ListingEnd end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
     if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {
@@ -75,8 +72,8 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
         return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
     }
     finishWith(writer, warnings, end.entries);
-    std::string message = fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
-                                      end.entries);
+    std::string message = fmt::format("listing stopped after {} {} (--max-entries N raises the bound, 0 lifts it)",
+                                      end.entries, end.entries == 1 ? "entry" : "entries");
     if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
     return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
 }
@@ -98,7 +95,10 @@ int runList(const ListOptions& options) {
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            return listWith(path, writer, spool, maxEntries);
+            FileResult result = listWith(path, writer, spool, maxEntries);
+            // A file that failed, at the start or at the entry bound, ends with its error row.
+            if (result.outcome == Outcome::kFailed) result.out += listErrorCsv(path, result.error);
+            return result;
         }
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, maxEntries);
@@ -111,6 +111,7 @@ int runList(const ListOptions& options) {
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };
+    if (style == OutputStyle::kCsv) command.failureText = listErrorCsv;
     return runBatch(options.batch, command);
 }
 

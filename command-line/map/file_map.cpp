@@ -36,8 +36,9 @@ constexpr std::uint64_t kAnyOffset = ~std::uint64_t{0};
 // may hold 65,535 pointer entries of 65,535 values each.
 constexpr std::size_t kPointersLookedAt = 4096;
 
-std::string tagLabel(std::uint16_t tag) {
-    std::string_view name = tagName(tag);
+// The tag by the numbering of the IFD `ifdName` names.
+std::string tagLabel(std::uint16_t tag, std::string_view ifdName) {
+    std::string_view name = tagName(tag, tiff::tagSpaceOfPath(ifdName));
     return name.empty() ? fmt::format("tag {}", tag) : std::string(name);
 }
 
@@ -264,8 +265,8 @@ private:
                                             : fmt::format("{} IFDs from {}", grouped(b.segment.count), ifd);
             case SegmentKind::kValue:
                 return b.segment.count == 1
-                           ? fmt::format("{} of {}", tagLabel(b.tag), ifd)
-                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag), ifd, b.segment.count);
+                           ? fmt::format("{} of {}", tagLabel(b.tag, ifd), ifd)
+                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag, ifd), ifd, b.segment.count);
             case SegmentKind::kImageData: {
                 const char* piece = b.tag == tiff::kTileOffsets ? "tile" : "strip";
                 if (b.firstElement == b.lastElement) return fmt::format("{} {} of {}", piece, grouped(b.firstElement), ifd);
@@ -339,19 +340,23 @@ private:
             if (where.offset) {
                 placed.span = MapSpan{*where.offset, std::max<std::uint64_t>(where.length.value_or(1), 1)};
             } else if (where.ifd.empty()) {
-                placed.span = MapSpan{0, tiff::kHeaderSize};
+                placed.span = MapSpan{0, report_.layout.headerSize()};
             } else if (std::optional<std::uint32_t> ifd = ifdNamed(where.ifd)) {
                 const CheckedIfd& checked = report_.ifds[*ifd];
-                placed.span = MapSpan{checked.offset, tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} *
-                                                                                  checked.entryCount +
-                                                          tiff::kLinkSize};
+                const Layout& layout = report_.layout;
+                placed.span = MapSpan{checked.offset,
+                                      addOrMax(layout.entryCountSize() + layout.linkSize(),
+                                               multiplyOrMax(layout.entrySize(), checked.entryCount))};
             }
             if (finding.fixable && repair.stripOffset && repair.byteCount && repair.repairedByteCount)
                 placed.repair = fmt::format(
                     "taglens fix would set the StripByteCounts of IFD 1 from {} to {}, so that the strip at "
-                    "offset {} ends at the end of the file ({} bytes)",
+                    "offset {} ends {}",
                     grouped(*repair.byteCount), grouped(*repair.repairedByteCount), grouped(*repair.stripOffset),
-                    grouped(map_.fileLength));
+                    repair.endsAtAStructure
+                        ? fmt::format("where the next structure of the file starts (offset {})",
+                                      grouped(*repair.repairedEnd))
+                        : fmt::format("at the end of the file ({} bytes)", grouped(map_.fileLength)));
             if (placed.span) map_.drawnEnd = std::max(map_.drawnEnd, placed.span->offset + placed.span->length);
             map_.findings.push_back(std::move(placed));
         }
@@ -432,7 +437,7 @@ private:
     void readTables() {
         for (MapIfd& ifd : map_.ifds) {
             if (!ifd.tabled || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfd(source_, ifd.offset, static_cast<std::uint32_t>(kMostTableEntries));
+            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset, kMostTableEntries);
             for (const RawEntry& entry : raw.entries) {
                 MapEntry shown;
                 shown.tag = entry.tag;
@@ -440,7 +445,9 @@ private:
                 shown.count = entry.count;
                 ValueSpan span = valueSpan(entry);
                 if (span.knownType && !span.inField) shown.valueOffset = span.offset;
-                shown.value = valueSummary(source_, entry);
+                ValueSummary summary = valueSummary(source_, entry);
+                shown.value = std::move(summary.text);
+                shown.valueUtf8 = summary.utf8;
                 const auto index = static_cast<std::uint32_t>(&ifd - map_.ifds.data());
                 const auto number = static_cast<std::uint32_t>(ifd.entries.size());
                 entryAt_.emplace(std::make_tuple(index, entry.tag, kAnyOffset), number);
@@ -513,7 +520,7 @@ private:
             lastMain = i;
         }
         if (lastMain && map_.ifds[*lastMain].offset < map_.fileLength) {
-            RawIfd raw = readRawIfd(source_, map_.ifds[*lastMain].offset, 0);
+            RawIfd raw = readRawIfd(source_, report_.layout, map_.ifds[*lastMain].offset, 0);
             auto to = mainAt.find(raw.link);
             if (raw.link != 0 && to != mainAt.end())
                 map_.backLinks.push_back({*lastMain, to->second,
@@ -524,18 +531,18 @@ private:
         for (std::uint32_t i = 0; i < map_.ifds.size(); ++i) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.boxed || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfd(source_, ifd.offset);
+            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset);
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
-                const bool pointer = entry.tag == tiff::kExifIfd || entry.tag == tiff::kGpsIfd ||
-                                     entry.tag == tiff::kInteroperabilityIfd || entry.tag == tiff::kSubIfds;
-                if (!pointer || (entry.type != tiff::kLong && entry.type != tiff::kIfd)) continue;
+                if (!tiff::subIfdPointer(entry.tag) || !tiff::holdsOffsets(entry.type, entry.layout.bigTiff)) continue;
+                const std::uint32_t size = elementSize(entry);
+                if (size == 0) continue;
                 if (budget == 0) break;
-                ValueBytes values = readValueBytes(source_, entry, std::size_t{tiff::kLinkSize} * budget);
-                const std::size_t count = values.bytes.size() / tiff::kLinkSize;
+                ValueBytes values = readValueBytes(source_, entry, std::size_t{size} * budget);
+                const std::size_t count = values.bytes.size() / size;
                 budget -= std::min(budget, std::max<std::size_t>(count, 1));
                 for (std::size_t v = 0; v < count; ++v)
-                    linkBackFrom(i, entry.tag, unsignedElement(values.bytes, entry.type, v), mainAt);
+                    linkBackFrom(i, entry.tag, unsignedElement(values, entry.type, v), mainAt);
             }
         }
     }
@@ -552,7 +559,7 @@ private:
         if (!to) return;
         map_.backLinks.push_back({from, *to,
                                   fmt::format("loop: the {} pointer of {} leads back to {} (offset {})",
-                                              tagLabel(tag), ifd.name, map_.ifds[*to].name, grouped(offset))});
+                                              tagLabel(tag, ifd.name), ifd.name, map_.ifds[*to].name, grouped(offset))});
     }
 
     FileMap& map_;

@@ -116,6 +116,12 @@ void ListingJsonWriter::header(const Header& header) {
     appendDecimal(out_, header.firstIfdOffset);
     key("firstIfdEntryCount");
     appendDecimal(out_, header.firstIfdEntryCount);
+    // Only for a file the tool reads itself: a little-endian classic file's
+    // header keeps the members it always had.
+    if (header.readRaw) {
+        key("bigTiff");
+        out_ += header.layout.bigTiff ? "true" : "false";
+    }
     close('}');
     key("ifds");
     open('[');
@@ -158,6 +164,7 @@ void ListingJsonWriter::ifdBody(const Ifd& ifd) {
         appendDecimal(out_, ifd.entries.size());
     else
         out_ += "null";
+    const tiff::TagSpace space = tiff::tagSpaceUnder(ifd.pointerTag);
     key("entries");
     open('[');
     for (const Entry& entry : ifd.entries) {
@@ -166,25 +173,30 @@ void ListingJsonWriter::ifdBody(const Ifd& ifd) {
         key("tag");
         appendDecimal(out_, entry.tag);
         key("name");
-        appendNameOrNull(out_, tagName(entry.tag));
+        appendNameOrNull(out_, tagName(entry.tag, space));
         key("type");
         appendDecimal(out_, entry.type);
         key("typeName");
         appendNameOrNull(out_, typeName(entry.type));
         key("count");
         appendDecimal(out_, entry.count);
+        if (entry.libraryCount != entry.count) {
+            key("libraryCount");
+            appendDecimal(out_, entry.libraryCount);
+        }
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
         const TextReading reading = entryReading(entry);
         key("text");
         appendTextLines(entry.text, reading);
-        if (entry.type == kTypeAscii && reading == TextReading::kLatin1) {
+        if (entry.type == tiff::kAscii && reading == TextReading::kLatin1) {
             key("textEncoding");
             out_ += "\"latin-1\"";
         }
         // XMP's text is not ASCII-typed: it is judged on its own.
-        const bool ownText = entry.type != kTypeAscii && !entry.values.strings.empty();
+        const bool ownText = entry.type != tiff::kAscii && !entry.values.strings.empty();
         values(entry.values, ownText ? readingOf(entry.values.strings.front()) : reading);
+        meanings(valueMeanings(entry, space));
         close('}');
     }
     close(']');
@@ -213,7 +225,10 @@ void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
     open('[');
     for (std::int64_t integer : values.integers) {
         element();
-        appendSignedDecimal(out_, integer);
+        if (values.unsigned64)
+            appendDecimal(out_, static_cast<std::uint64_t>(integer));
+        else
+            appendSignedDecimal(out_, integer);
     }
     for (const auto& rational : values.rationals) {
         element();
@@ -241,6 +256,19 @@ void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
         key("truncated");
         out_ += "true";
     }
+}
+
+// "meaning" beside "values" where the standards name one of them: what
+// each value means, null for one they do not name.
+void ListingJsonWriter::meanings(const std::vector<std::string>& meanings) {
+    if (meanings.empty()) return;
+    key("meaning");
+    open('[');
+    for (const std::string& meaning : meanings) {
+        element();
+        appendNameOrNull(out_, meaning);
+    }
+    close(']');
 }
 
 // The text split at each "\r". Joining the lines with "\r" gives the text
@@ -295,9 +323,9 @@ std::string outcomeName(Outcome outcome) {
 json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {
     if (!unit) return nullptr;
     switch (*unit) {
-        case kResolutionUnitNone: return "none";
-        case kResolutionUnitInch: return "inch";
-        case kResolutionUnitCentimetre: return "centimetre";
+        case tiff::kResolutionUnitNone: return "none";
+        case tiff::kResolutionUnitInch: return "inch";
+        case tiff::kResolutionUnitCentimetre: return "centimetre";
         default: return *unit;
     }
 }
@@ -325,13 +353,25 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
-    auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
+    auto value = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
     json object = fileJson(path);
     object.update(json{{"outcome", outcomeName(report.outcome)},
                        {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
                        {"oldStripByteCounts", value(report.before)},
                        {"newStripByteCounts", value(report.after)},
                        {"dryRun", dryRun}});
+    // What `fix --undo` reads back (cli/fix_command.cpp): the field written
+    // and the file as the write left it.
+    if (report.written) {
+        const FieldWrite& field = *report.written;
+        object["write"] = json{{"fieldOffset", field.offset},
+                               {"fieldWidth", field.width},
+                               {"byteOrder", field.bigEndian ? "MM" : "II"},
+                               {"oldValue", field.oldValue},
+                               {"newValue", field.newValue},
+                               {"fileSize", field.fileSize},
+                               {"modifiedNanoseconds", field.modifiedNanoseconds}};
+    }
     return object;
 }
 

@@ -20,7 +20,10 @@ namespace tool {
 class IfdEndWatch {
 public:
     explicit IfdEndWatch(const std::string& path);
-    void header(const Header& header) { firstIfd_ = header.firstIfdOffset; }
+    void header(const Header& header) {
+        firstIfd_ = header.firstIfdOffset;
+        layout_ = header.layout;
+    }
     void ifd(const Ifd& ifd);
     std::vector<std::string> warnings() const;
 
@@ -28,6 +31,7 @@ private:
     const std::string& path_;
     std::uint64_t fileLength_;
     std::uint64_t firstIfd_ = 0;
+    Layout layout_;
     std::int64_t ifds_ = 0;
     bool offsetUnknown_ = false;
     std::vector<std::string> warnings_;
@@ -37,6 +41,12 @@ private:
 // the header and the chain's counts and links read raw.
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit);
 std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit);
+
+// For a file that ends inside the 8-byte header, what is missing: "the file
+// ends after 4 bytes, inside the 8-byte header: the first IFD offset is
+// missing" (the library reads the missing bytes as 0). Empty for a file
+// of a whole header.
+std::string headerCutText(std::uint64_t fileLength);
 
 // The warnings as one message for stderr: "warning: A; B".
 std::string warningMessage(const std::vector<std::string>& warnings);

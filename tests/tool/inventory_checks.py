@@ -48,31 +48,91 @@ def cell(value):
     return str(value)
 
 
-def listing_rows(record):
-    """The CSV rows a listing's JSON record stands for."""
+# Where CSV holds each key of a listing's JSON, level by level: every key
+# JSON writes must be here, so that a field JSON gains without a CSV column
+# fails. None: CSV has no column for it, for the reason beside it.
+RECORD_KEYS = {"file": "file", "fileBytes": "fileBytes", "error": "error",
+               "header": None,  # the file's header: CSV rows are entries
+               "ifds": None,  # the rows themselves
+               "warnings": None,  # on stderr, as in text
+               "truncated": None, "listedEntries": None}  # the error row after the rows says where it stopped
+IFD_KEYS = {"number": "ifd", "name": "ifd", "tag": "ifd",  # the IFD's path: "1", "1/EXIF"
+            "offset": None, "entryCount": None,  # the IFD's own facts: CSV rows are entries
+            "entries": None, "subIfds": None,  # the rows themselves
+            "listedAs": None}  # an IFD listed already has no rows of its own
+ENTRY_KEYS = {"tag": "tag", "name": "name", "type": "type", "typeName": "typeName", "count": "count",
+              "libraryCount": "libraryCount", "dataOffset": "offset", "text": "text",
+              "textEncoding": "textEncoding", "values": "values", "truncated": "truncated", "meaning": "meaning"}
+JSON_CELLS = {"values", "meaning"}  # compact JSON in their cells
+
+
+def unknown_keys(obj, known, level, failures):
+    for key in obj:
+        failure = f"list: JSON's {level} key {key!r} has no CSV column and no reason for none"
+        if key not in known and failure not in failures:
+            failures.append(failure)
+
+
+def listing_rows(record, failures):
+    """The CSV rows a listing's JSON record stands for, in JSON's own keys."""
+    unknown_keys(record, RECORD_KEYS, "file", failures)
+    blank = {column: "" for column in ENTRY_KEYS.values()}
+    blank.update({"file": record["file"], "fileBytes": record.get("fileBytes", ""), "ifd": "", "error": ""})
+    if "error" in record:
+        return [dict(blank, error=record["error"])]
     rows = []
 
     def add(ifd, path):
+        unknown_keys(ifd, IFD_KEYS, "IFD", failures)
         for entry in ifd["entries"]:
-            rows.append({"file": record["file"], "fileBytes": record.get("fileBytes", ""), "ifd": path,
-                         "tag": cell(entry["tag"]), "name": cell(entry["name"]), "type": cell(entry["type"]),
-                         "typeName": cell(entry["typeName"]), "count": cell(entry["count"]),
-                         "offset": cell(entry["dataOffset"]), "text": "\n".join(entry["text"])})
+            unknown_keys(entry, ENTRY_KEYS, "entry", failures)
+            row = dict(blank, ifd=path)
+            for key, value in entry.items():
+                column = ENTRY_KEYS.get(key)
+                if column in JSON_CELLS:
+                    row[column] = value  # compared parsed
+                elif key == "text":
+                    row[column] = "\n".join(value)
+                elif column:
+                    row[column] = cell(value)
+            rows.append(row)
         for sub in ifd["subIfds"]:
             if "listedAs" not in sub:
                 add(sub, path + "/" + sub["name"])
 
     for ifd in record.get("ifds", []):
         add(ifd, str(ifd["number"]))
+    if not rows:
+        rows.append(blank)  # a file without entries still has its row
+    if record.get("truncated"):
+        rows.append(None)  # its error row: any message
     return rows
+
+
+def same_row(expected, row):
+    if expected is None:
+        return row["error"] != "" and row["tag"] == ""
+    for column, value in expected.items():
+        got = row.get(column)
+        if column in JSON_CELLS and value != "":
+            if got == "" or json.loads(got) != value:
+                return False
+        elif got != value:
+            return False
+    return set(row) == set(expected)
 
 
 def check_csv(taglens, files):
     failures = []
-    listings = [r for r in json_lines(taglens, "list", *files) if "error" not in r]
-    expected = [row for record in listings for row in listing_rows(record)]
-    if csv_rows(taglens, "list", *files) != expected:
-        failures.append("list --csv differs from list --json-lines")
+    listings = json_lines(taglens, "list", *files)
+    expected = [row for record in listings for row in listing_rows(record, failures)]
+    rows = csv_rows(taglens, "list", *files)
+    if len(rows) != len(expected):
+        failures.append(f"list: {len(expected)} rows from the JSON, {len(rows)} CSV rows")
+    for want, row in zip(expected, rows):
+        if not same_row(want, row):
+            failures.append(f"list --csv differs from list --json-lines: {row} for {want}")
+            break
     for command, fields in (
             (["size"], ["width", "height", "xResolution", "yResolution", "resolutionUnit", "error"]),
             (["fix", "--dry-run"], ["outcome", "reason", "oldStripByteCounts", "newStripByteCounts", "dryRun"]),
@@ -90,7 +150,8 @@ def check_csv(taglens, files):
                 rational = record.get(axis + "ResolutionRational")
                 if command == ["size"] and cell(rational and f"{rational[0]}/{rational[1]}") != row[axis + "ResolutionRational"]:
                     failures.append(f"size {record['file']}: {axis}ResolutionRational differs")
-    print(f"csv: {len(expected)} list rows and the rows of size, fix and check over {len(files)} files")
+    print(f"csv: {len(expected)} list rows and the rows of size, fix and check over {len(files)} files "
+          f"({sum(1 for r in listings if 'error' in r)} failed, one row each)")
     return failures
 
 
@@ -165,6 +226,9 @@ def compare_values(dumped, entry):
     if entry["tag"] == 700 and values and isinstance(values[0], str):  # XMP as its text
         text = bytes(int(t, 0) for t in tokens).split(b"\0")[0]
         return None if values[0].encode("utf-8" if _utf8(text) else "latin-1") == text else "XMP differs"
+    if tokens and tokens[-1] == "...":  # tiffdump shows at most 32,768 values of a tag
+        tokens = tokens[:-1]
+        values = values[:len(tokens)]
     if len(tokens) != len(values):
         return f"{len(values)} values, tiffdump {len(tokens)}"
     for token, value in zip(tokens, values):
@@ -188,8 +252,11 @@ def _utf8(data):
         return False
 
 
-def text_agrees(entry):
-    """Where the library's text and the values read the same field, they agree."""
+def text_agrees(entry, own=False):
+    """Where the library's text and the values read the same field, they agree.
+
+    With `own`, the text is the tool's (a big-endian or BigTIFF file): a
+    list of every element as its type reads, whatever the count."""
     type_, values, text = entry["type"], entry["values"], BREAK.join(entry["text"])
     if entry.get("truncated") or type_ not in (1, 3, 4, 5) or not isinstance(values, list) or not values:
         return True  # ASCII and blobs have their own comparison with tiffdump
@@ -199,6 +266,9 @@ def text_agrees(entry):
     if type_ == RATIONAL:
         return flat == f"{values[0][0]}/{values[0][1]}"
     size = {1: 1, 3: 2, 4: 4}[type_]
+    if own:
+        shown = [int(s) for s in ",".join(line for line in entry["text"] if line).split(",")]
+        return shown == values[:len(shown)]
     if entry["count"] * size <= 4:  # the whole field as one signed number
         field = sum(v << (8 * size * i) for i, v in enumerate(values))
         return int(flat) == (field - (1 << 32) if field >= 1 << 31 else field)
@@ -252,7 +322,7 @@ def check_tiffdump(taglens, tiffdump, directory):
                 why = compare_values(dumped_entry, entry)
                 if why:
                     failures.append(f"{path} IFD at {offset} tag {entry['tag']}: {why}")
-                if not text_agrees(entry):
+                if not text_agrees(entry, "bigTiff" in records[0]["header"]):
                     failures.append(f"{path} IFD at {offset} tag {entry['tag']}: text {entry['text']} "
                                     f"disagrees with values {entry['values']}")
                 compared += 1
