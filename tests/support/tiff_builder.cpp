@@ -23,6 +23,11 @@ Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std
     return cat({le16(tag), le16(type), le32(count), le32(value)});
 }
 Bytes header(std::uint32_t firstIfd) { return cat({{'I', 'I'}, le16(42), le32(firstIfd)}); }
+Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link) {
+    Bytes ifd = le16(static_cast<std::uint32_t>(entries.size()));
+    for (const Bytes& entry : entries) ifd.insert(ifd.end(), entry.begin(), entry.end());
+    return cat({ifd, le32(link)});
+}
 
 TiffBuilder& TiffBuilder::ifd() {
     ifds_.emplace_back();

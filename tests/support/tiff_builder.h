@@ -65,6 +65,8 @@ Bytes cut(Bytes bytes, std::size_t length);
 Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
 // The 8-byte "II" header with the first IFD at `firstIfd`.
 Bytes header(std::uint32_t firstIfd);
+// An IFD as it stands in the file: its entry count, the entries, the link.
+Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0);
 
 // The byte order and offset width of a built file.
 struct Form {

@@ -23,17 +23,12 @@ using tifftest::Bytes;
 using tifftest::cat;
 using tifftest::entryBytes;
 using tifftest::header;
+using tifftest::ifdOf;
 using tifftest::le16;
 using tifftest::le32;
 using tool::CheckCode;
 
 tool::FixSettings fixSettings(bool dryRun = false) { return {dryRun, 0, tool::placeStructures}; }
-
-Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
-    Bytes ifd = le16(static_cast<std::uint32_t>(entries.size()));
-    for (const Bytes& entry : entries) ifd.insert(ifd.end(), entry.begin(), entry.end());
-    return cat({ifd, le32(link)});
-}
 
 Bytes strip(std::size_t size) { return Bytes(size, 0x5A); }
 

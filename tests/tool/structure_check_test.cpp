@@ -21,6 +21,7 @@ namespace {
 using tifftest::Bytes;
 using tifftest::cat;
 using tifftest::cut;
+using tifftest::ifdOf;
 using tifftest::le16;
 using tifftest::le32;
 
@@ -128,11 +129,6 @@ Bytes withSecondIfd(Bytes ifd, std::size_t pad = 0) {
     Bytes file = image();
     file.resize(file.size() + pad);
     return cat({patched(file, kCleanLink, le32(static_cast<std::uint32_t>(file.size()))), ifd});
-}
-Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
-    Bytes out = le16(static_cast<std::uint32_t>(entries.size()));
-    for (const Bytes& entry : entries) out = cat({out, entry});
-    return cat({out, le32(link)});
 }
 // The clean image whose entry `tag` is a pointer of `type` to `value`.
 Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {

@@ -19,13 +19,14 @@ using tool::FileResult;
 using tool::Outcome;
 using namespace std::string_literals;
 
-std::string le32(std::uint32_t value) {
+// The 4 little-endian bytes of `value` as text, as the messages carry lengths.
+std::string le32Text(std::uint32_t value) {
     std::string out;
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
     return out;
 }
 
-std::string frame(const std::string& body) { return le32(static_cast<std::uint32_t>(body.size())) + body; }
+std::string frame(const std::string& body) { return le32Text(static_cast<std::uint32_t>(body.size())) + body; }
 
 // Each arrival added in turn, and after each the messages it completed.
 std::vector<std::string> readAll(const std::vector<std::string>& arrivals) {
@@ -71,8 +72,8 @@ TEST(WorkerMessages, FramesAreReadWholeHoweverTheyArrive) {
          {frame("x") + "\x05\x00"s, "\x00\x00" "ab"s, "cde"},
          {"x", "abcde"}},
         {"a length cut short", {"\x05\x00"s}, {}},
-        {"a length that promises more than comes", {le32(10) + "abc"}, {}},
-        {"a length of 4 GiB and a few bytes", {le32(0xFFFFFFFF) + "abc"}, {}},
+        {"a length that promises more than comes", {le32Text(10) + "abc"}, {}},
+        {"a length of 4 GiB and a few bytes", {le32Text(0xFFFFFFFF) + "abc"}, {}},
     };
     for (const FramingCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -95,13 +96,13 @@ struct ResultCase {
 
 TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
     const ResultCase cases[] = {
-        {"text and message", "\x00"s + le32(3) + "abc" + "oops", FileResult{Outcome::kDone, "abc", "oops"}},
-        {"neither text nor message", "\x04"s + le32(0), FileResult{Outcome::kFailed, "", ""}},
-        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
+        {"text and message", "\x00"s + le32Text(3) + "abc" + "oops", FileResult{Outcome::kDone, "abc", "oops"}},
+        {"neither text nor message", "\x04"s + le32Text(0), FileResult{Outcome::kFailed, "", ""}},
+        {"text to the end", "\x01"s + le32Text(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
         {"shorter than its outcome and length", "\x00\x01\x00"s, std::nullopt},
-        {"an outcome past the last", std::string(1, static_cast<char>(tool::kLastOutcome + 1)) + le32(0), std::nullopt},
-        {"a text longer than the body", "\x00"s + le32(4) + "abc", std::nullopt},
-        {"a text length of 4 GiB", "\x00"s + le32(0xFFFFFFFF) + "abc", std::nullopt},
+        {"an outcome past the last", std::string(1, static_cast<char>(tool::kLastOutcome + 1)) + le32Text(0), std::nullopt},
+        {"a text longer than the body", "\x00"s + le32Text(4) + "abc", std::nullopt},
+        {"a text length of 4 GiB", "\x00"s + le32Text(0xFFFFFFFF) + "abc", std::nullopt},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.label);
