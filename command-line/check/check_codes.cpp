@@ -90,6 +90,12 @@ constexpr CodeInfo kCodes[] = {
      "the parts of a file do not overlap"},
     {CheckCode::kDataShared, "data-shared", W, "two strips or tiles are the same bytes (same offset and byte count)",
      "each strip or tile has its own data"},
+    {CheckCode::kDataShort, "data-short", E,
+     "an uncompressed strip or tile has fewer bytes than its rows need: the image is cut or its size fields are "
+     "wrong",
+     "an uncompressed row is ImageWidth x SamplesPerPixel x BitsPerSample bits, padded to a byte"},
+    {CheckCode::kDataLong, "data-long", W, "an uncompressed strip or tile has more bytes than its rows need",
+     "an uncompressed row is ImageWidth x SamplesPerPixel x BitsPerSample bits, padded to a byte"},
     {CheckCode::kSubIfdPointerZero, "subifd-pointer-zero", W, "an EXIF, GPS, Interoperability or SubIFDs pointer is 0",
      "the pointer is the offset of the sub-IFD"},
     {CheckCode::kSubIfdPointerType, "subifd-pointer-type", E,

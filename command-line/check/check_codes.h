@@ -54,6 +54,8 @@ enum class CheckCode : std::uint8_t {
     kDataRunsPastEnd,
     kDataOverlap,
     kDataShared,
+    kDataShort,
+    kDataLong,
     // Sub-IFD pointers.
     kSubIfdPointerZero,
     kSubIfdPointerType,

@@ -31,6 +31,7 @@ Bytes image(std::uint32_t byteCount, const std::string& software = "") {
         tiff.ifd()
             .shortValue(tifftest::kImageWidth, 4)
             .shortValue(tifftest::kImageLength, 2)
+            .shortValue(tifftest::kBitsPerSample, 8)
             .shortValue(tifftest::kPhotometric, 1)
             .longValue(tifftest::kStripOffsets, offset)
             .longValue(tifftest::kStripByteCounts, byteCount)
@@ -45,10 +46,10 @@ Bytes image(std::uint32_t byteCount, const std::string& software = "") {
     return build(offset).trailer(Bytes(8, 0)).build();
 }
 Bytes stripPastTheEnd() { return image(900); }
-// The image with IFD 1's link (after its 7 entries, at 8 + 2 + 84) set.
+// The image with IFD 1's link (after its 8 entries, at 8 + 2 + 96) set.
 Bytes withLink(Bytes file, std::uint32_t link) {
     Bytes field = tifftest::le32(link);
-    std::copy(field.begin(), field.end(), file.begin() + 94);
+    std::copy(field.begin(), field.end(), file.begin() + 106);
     return file;
 }
 std::vector<std::string> plus(std::vector<std::string> args, const std::string& last) {
@@ -102,8 +103,8 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
     std::string path = file.path();
     EXPECT_EQ(run.out, path +
                            ": 1 error, 0 warnings\n"
-                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 114, 900 bytes: strip 1 of 1 "
-                           "runs past the end of the file: offset 114 + 900 bytes = 1,014, file 122 bytes (fixable: "
+                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 126, 900 bytes: strip 1 of 1 "
+                           "runs past the end of the file: offset 126 + 900 bytes = 1,026, file 134 bytes (fixable: "
                            "taglens fix repairs it)\n");
 }
 
@@ -174,9 +175,9 @@ TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
     Bytes whole = stripPastTheEnd();
     const WarningCase cases[] = {
         {"IFD 2 past the end", withLink(whole, 100000),
-         "IFD 2 at offset 100,000 lies past the end of the file (122 bytes)"},
+         "IFD 2 at offset 100,000 lies past the end of the file (134 bytes)"},
         {"IFD 1 cut", Bytes(whole.begin(), whole.begin() + 60),
-         "IFD 1 at offset 8 is cut by the end of the file: it needs 90 bytes, the file has 52 from there"},
+         "IFD 1 at offset 8 is cut by the end of the file: it needs 102 bytes, the file has 52 from there"},
         {"IFD 1 past the end (a download cut short)", tifftest::cat({tifftest::header(18440), Bytes(100, 0)}),
          "IFD 1 at offset 18,440 lies past the end of the file (108 bytes)"},
     };
