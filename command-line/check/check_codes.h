@@ -15,6 +15,8 @@ enum class Severity : std::uint8_t {
 
 enum class CheckCode : std::uint8_t {
     // The header.
+    kNotTiff,
+    kHeaderCut,
     kFirstIfdZero,
     kFirstIfdInHeader,
     // The IFD chain (and every sub-IFD).
@@ -33,8 +35,10 @@ enum class CheckCode : std::uint8_t {
     kValuePastEnd,
     kValueOddOffset,
     kValueOverlap,
+    kValueShared,
     kAsciiNoNul,
     kAsciiInnerNul,
+    kAsciiPadded,
     kDateTimeFormat,
     // Image data and the fields that describe it.
     kRequiredMissing,
@@ -45,6 +49,7 @@ enum class CheckCode : std::uint8_t {
     kFieldZero,
     kValueUndefined,
     kPhotometricMismatch,
+    kColorMapMismatch,
     kTileSize,
     kDataCountsDiffer,
     kDataCountGeometry,
@@ -59,6 +64,7 @@ enum class CheckCode : std::uint8_t {
     // Sub-IFD pointers.
     kSubIfdPointerZero,
     kSubIfdPointerType,
+    kSubIfdPointerIfdType,
     kSubIfdLoop,
     // The check itself.
     kCheckLimit,

@@ -2,8 +2,10 @@
 #include "check/check_file.h"
 
 #include "exports/export_view.h"
+#include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "check/structure_check.h"
+#include "tiff/not_a_tiff.h"
 
 namespace tool {
 namespace {
@@ -20,13 +22,16 @@ FileCheck unchecked(CheckVerdict verdict, std::string reason) {
 FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
     ExportView view = readExportView(path, false);
     if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
-    if (view.state != ExportState::kRead) return unchecked(CheckVerdict::kFailed, view.error);
+    if (view.state != ExportState::kRead && view.state != ExportState::kNotTiff)
+        return unchecked(CheckVerdict::kFailed, view.error);
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
     if (!source) return unchecked(CheckVerdict::kFailed, error);
 
     FileCheck check;
-    check.report = checkStructure(*source, view, budget);
+    check.report = view.state == ExportState::kNotTiff ? checkNotTiff(*source) : checkStructure(*source, view, budget);
+    if (check.notTiff() && !check.report.findings.empty())
+        check.reason = std::string(kNotTiff) + ": " + check.report.findings.front().message;
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

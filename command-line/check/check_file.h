@@ -14,14 +14,17 @@ enum class CheckVerdict {
     kWellFormed,  // no finding
     kWarnings,    // warnings, no error
     kErrors,      // at least one error
-    kNotChecked,  // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kNotChecked,  // big-endian or BigTIFF: the library reads neither (a file no TIFF at all has errors)
     kFailed,      // the file could not be opened or read
 };
 
 struct FileCheck {
     CheckVerdict verdict = CheckVerdict::kFailed;
-    std::string reason;  // why it was not checked or failed
+    std::string reason;  // why it was not checked, is no TIFF, or failed
     CheckReport report;
+
+    // The file is no TIFF at all: its one finding is not-tiff.
+    bool notTiff() const { return report.counts[static_cast<std::size_t>(CheckCode::kNotTiff)] > 0; }
 };
 
 // `budget` bounds the work, whatever the file claims (check/check_context.h).

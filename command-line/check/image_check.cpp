@@ -128,6 +128,11 @@ private:
             if (kFieldRules[r].tag == tag) return usable_[r] ? fields_[r] : nullptr;
         return nullptr;
     }
+    static std::size_t ruleOf(std::uint16_t tag) {
+        std::size_t r = 0;
+        while (r < std::size(kFieldRules) && kFieldRules[r].tag != tag) ++r;
+        return r;
+    }
     bool present(std::uint16_t tag) const {
         for (std::size_t r = 0; r < std::size(kFieldRules); ++r)
             if (kFieldRules[r].tag == tag) return fields_[r] != nullptr;
@@ -235,11 +240,18 @@ private:
                     fmt::format("PhotometricInterpretation {} ({}) needs 3 samples per pixel; SamplesPerPixel is {}",
                                 *photometric, *photometric == kRgb ? "RGB" : "YCbCr", samples)};
             });
+        if (*photometric == kPaletteColour && !present(tiff::kColorMap))
+            context_.add(CheckCode::kColorMapMismatch, [&] {
+                return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"};
+            });
+        if (*photometric != kPaletteColour && present(tiff::kColorMap))
+            context_.add(CheckCode::kColorMapMismatch, [&] {
+                const RawEntry* colorMap = fields_[ruleOf(tiff::kColorMap)];
+                return Described{at(*colorMap), fmt::format("a ColorMap in an image of PhotometricInterpretation {}, "
+                                                            "not 3 (palette colour)",
+                                                            *photometric)};
+            });
         if (*photometric == kPaletteColour) {
-            if (!present(tiff::kColorMap))
-                context_.add(CheckCode::kPhotometricMismatch, [&] {
-                    return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"};
-                });
             if (samples != 1)
                 context_.add(CheckCode::kPhotometricMismatch, [&] {
                     return Described{

@@ -15,6 +15,7 @@
 
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
+#include "tiff/not_a_tiff.h"
 #include "tiff/tiff_fields.h"
 #include "tiff/tiff_names.h"
 
@@ -89,6 +90,14 @@ public:
         const Header& header = view_.firstIfd.header;
         report().regions.push_back(
             {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
+        if (length() < tiff::kHeaderSize) {
+            context_.add(CheckCode::kHeaderCut, [&] {
+                return Described{{"", {}, 0, length()},
+                                 fmt::format("the file is {}, shorter than a TIFF header ({} bytes)",
+                                             counted(length(), "byte"), tiff::kHeaderSize)};
+            });
+            return;
+        }
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
                 return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
@@ -304,7 +313,13 @@ private:
         // Padding NULs after the text are fine; a NUL with text after it
         // ends the string early for every C reader.
         auto firstNul = std::find(text.bytes.begin(), text.bytes.end(), 0);
-        if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
+        const bool innerNul = std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; });
+        const auto nuls = static_cast<std::size_t>(text.bytes.end() - firstNul);
+        if (!innerNul && text.complete && nuls > 1)
+            context_.add(CheckCode::kAsciiPadded, [&] {
+                return Described{value, fmt::format("{} ends with {} NULs", tagText(entry.tag), grouped(nuls))};
+            });
+        if (innerNul)
             context_.add(CheckCode::kAsciiInnerNul, [&] {
                 return Described{value,
                                  fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
@@ -339,6 +354,10 @@ private:
             });
             return;
         }
+        if (entry.type == tiff::kIfd && entry.tag != tiff::kSubIfds)
+            context_.add(CheckCode::kSubIfdPointerIfdType, [&] {
+                return Described{at, fmt::format("{} is of type IFD; its format names LONG", tagText(entry.tag))};
+            });
         ValueBytes pointers = context_.readValue(entry, std::size_t{tiff::typeSize(entry.type)} * 0xFFFF);
         std::size_t count = pointers.bytes.size() / tiff::kLinkSize;
         for (std::size_t i = 0; i < count; ++i) {
@@ -385,6 +404,19 @@ private:
 };
 
 }  // namespace
+
+CheckReport checkNotTiff(ByteSource& source) {
+    CheckReport report;
+    CheckContext context(source, report);
+    std::string why = whyNotTiff(source);
+    if (why.empty()) why = "the header is not one TIFF readers take";
+    context.add(CheckCode::kNotTiff, [&] {
+        const std::uint64_t length = std::min<std::uint64_t>(tiff::kHeaderSize, source.length());
+        return Described{{"", {}, 0, length > 0 ? std::optional<std::uint64_t>(length) : std::nullopt}, why};
+    });
+    report.readFailed = context.readFailed();
+    return report;
+}
 
 CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget) {
     CheckReport report;

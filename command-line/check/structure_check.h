@@ -19,4 +19,8 @@ namespace tool {
 // stay within `budget` whatever the file claims.
 CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget = {});
 
+// The report of a file the exports refused as no TIFF at all: one
+// not-tiff finding that says why (empty, short, or what it starts with).
+CheckReport checkNotTiff(ByteSource& source);
+
 }  // namespace tool

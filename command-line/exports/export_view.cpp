@@ -34,7 +34,9 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
 
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) return failedWith(ExportState::kHeaderRefused, whyHeaderRefused(status, header));
+    if (status != ResultOk)
+        return failedWith(isNotTiff(status, header) ? ExportState::kNotTiff : ExportState::kHeaderRefused,
+                          whyHeaderRefused(status, header, path));
     ExportView view;
     view.firstIfd.header = Header{std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
                                   static_cast<std::uint32_t>(header.firstIfdEntryCount)};

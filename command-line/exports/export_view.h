@@ -13,7 +13,8 @@ namespace tool {
 enum class ExportState {
     kRead,           // header accepted; the count and the first IFD were read
     kNotOpened,      // OpenTIFF failed; `error` says why
-    kHeaderRefused,  // not a TIFF, big-endian or BigTIFF; `error` says which
+    kNotTiff,        // no TIFF at all; `error` says so
+    kHeaderRefused,  // big-endian or BigTIFF; `error` says which
     kReadFailed,     // a read failed after the header; `error` says where
 };
 

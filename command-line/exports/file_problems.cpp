@@ -4,6 +4,8 @@
 #include "exports/file_problems.h"
 
 #include "platform/file_system.h"
+#include "tiff/file_byte_source.h"
+#include "tiff/not_a_tiff.h"
 
 namespace tool {
 namespace {
@@ -26,14 +28,26 @@ std::string whyNotOpened(const std::string& path) {
     return notReadable.empty() ? "cannot open" : notReadable;
 }
 
-std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) {
+bool isNotTiff(std::int32_t status, const TiffHeaderInfo& header) {
+    return status == ResultNotTiff && !byteOrderIs(header, 'M') &&
+           !(byteOrderIs(header, 'I') && header.version == kBigTiffVersion);
+}
+
+std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path) {
     // A big-endian file's version bytes are 00 2A, so its low byte reads 0
     // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
     if (status == ResultWrongByteOrder || (status == ResultNotTiff && byteOrderIs(header, 'M')))
         return "big-endian TIFF files are not supported";
     if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
         return "BigTIFF files are not supported";
-    if (status == ResultNotTiff) return "not a TIFF file";
+    if (status == ResultNotTiff) {
+        // An empty or short file says so; what a longer one starts with
+        // is check's to tell.
+        std::string error;
+        std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+        if (source && tooShortForTiff(*source)) return std::string(kNotTiff) + ": " + whyNotTiff(*source);
+        return std::string(kNotTiff);
+    }
     return "cannot read the header";
 }
 

@@ -72,7 +72,7 @@ std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::in
     if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     header = TiffHeaderInfo{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) return whyHeaderRefused(status, header);
+    if (status != ResultOk) return whyHeaderRefused(status, header, path);
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
     ifdCount = GetIFDCount(kReserved);

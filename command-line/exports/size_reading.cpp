@@ -18,7 +18,7 @@ std::string whySizeFailed(const std::string& path, const LibraryPath& name) {
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
     CloseTIFF(kReserved);
-    if (status != ResultOk) return whyHeaderRefused(status, header);
+    if (status != ResultOk) return whyHeaderRefused(status, header, path);
     // The header is fine, so the IFDs failed: a read error, or more
     // entries than the library reads in one call.
     return "cannot read the IFDs";

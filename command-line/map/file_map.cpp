@@ -585,7 +585,9 @@ FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource
     map.reason = check.reason;
     map.errors = check.report.count(Severity::kError);
     map.warnings = check.report.count(Severity::kWarning);
-    if (check.verdict == CheckVerdict::kNotChecked || check.verdict == CheckVerdict::kFailed) return map;
+    map.notTiff = check.notTiff();
+    if (check.verdict == CheckVerdict::kNotChecked || check.verdict == CheckVerdict::kFailed || map.notTiff)
+        return map;
     MapBuilder(map, check, source).run();
     return map;
 }

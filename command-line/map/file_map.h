@@ -103,7 +103,8 @@ struct FileMap {
     CheckVerdict verdict = CheckVerdict::kFailed;
     std::size_t errors = 0;
     std::size_t warnings = 0;
-    std::string reason;  // why the file was not checked or failed
+    std::string reason;  // why the file was not checked, is no TIFF, or failed
+    bool notTiff = false;  // the file is no TIFF: nothing to draw
     std::vector<MapFinding> findings;
     std::vector<std::pair<std::string, std::size_t>> notListed;  // code name, findings not listed
     std::vector<MapSegment> segments;                           // in file order

@@ -95,8 +95,8 @@ RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t file
 namespace {
 
 RepairPrediction unreadView(const ExportView& view) {
-    return cannot(view.state == ExportState::kHeaderRefused ? CannotRepairBecause::kUnsupported
-                                                            : CannotRepairBecause::kUnreadable,
+    const bool unsupported = view.state == ExportState::kHeaderRefused || view.state == ExportState::kNotTiff;
+    return cannot(unsupported ? CannotRepairBecause::kUnsupported : CannotRepairBecause::kUnreadable,
                   view.error);
 }
 

@@ -94,7 +94,7 @@ TEST_F(BatchInputs, RecursiveWalk) {
         {{"size", "--recursive", "tree"}, tiffNames, {missingLine("tree/broken.tif"), "taglens: 5 files: 4 done, 1 failed"}},
         {{"size", "-r", "--all-files", "tree/"},
          everyFile,
-         {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file",
+         {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file: the file is 3 bytes, shorter than a TIFF header (8 bytes)",
           "taglens: 7 files: 5 done, 2 failed"}},
         // A directory named on the command line is walked, symlink or not.
         {{"size", "-r", "tree/linked"},

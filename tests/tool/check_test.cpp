@@ -111,10 +111,12 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
 TEST(Check, TheSummaryCountsEachVerdict) {
     TempFile repaired(stripPastTheEnd());
     TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o'});
-    auto run = runTool({"check", "samples/scan.tif", repaired.path(), notTiff.path(), "no-such-file.tif"});
+    TempFile bigEndian(Bytes{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0});
+    auto run = runTool(
+        {"check", "samples/scan.tif", repaired.path(), notTiff.path(), bigEndian.path(), "no-such-file.tif"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(
-        run.err.find("taglens: 4 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not checked, 1 failed\n"),
+        run.err.find("taglens: 5 files: 1 well-formed, 0 with warnings, 2 with errors, 1 not checked, 1 failed\n"),
         std::string::npos)
         << run.err;
 }

@@ -25,6 +25,10 @@ struct BadFile {
     // A file the repair does not read (big-endian, BigTIFF, not a TIFF):
     // fix skips it rather than failing.
     bool outsideTheRepair = false;
+    // What check says on stdout: "" for a file it cannot read (the
+    // message on stderr, exit 1), else the verdict line's end.
+    std::string checkSays = "";
+    int checkExit = 1;
 };
 
 std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
@@ -41,11 +45,21 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
-        {"text file", file(text), "not a TIFF file", true},
-        {"empty file", file({}), "not a TIFF file", true},
+        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true,
+         "not checked: big-endian TIFF files are not supported", 0},
+        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true,
+         "not checked: big-endian TIFF files are not supported", 0},
+        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true,
+         "not checked: BigTIFF files are not supported", 0},
+        {"text file", file(text), "not a TIFF file", true,
+         "1 error, 0 warnings\n  error    not-tiff  header, offset 0, 8 bytes: the file starts with 68 65 6C 6C "
+         "(\"hell\"), not a TIFF header"},
+        {"empty file", file({}), "not a TIFF file: the file is empty", true,
+         "1 error, 0 warnings\n  error    not-tiff  header, offset 0: the file is empty"},
+        {"a file shorter than a header", file({'I', 'I'}),
+         "not a TIFF file: the file is 2 bytes, shorter than a TIFF header (8 bytes)", true,
+         "1 error, 0 warnings\n  error    not-tiff  header, offset 0, 2 bytes: the file is 2 bytes, shorter than "
+         "a TIFF header (8 bytes)"},
     };
 }
 
@@ -73,6 +87,24 @@ TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
             EXPECT_EQ(fix.out, "");
             EXPECT_EQ(fix.err, stderrLine);
         }
+        auto check = runTool({"check", bad.path});
+        EXPECT_EQ(check.exitStatus, bad.checkExit);
+        if (bad.checkSays.empty()) {
+            EXPECT_EQ(check.out, "");
+            EXPECT_EQ(check.err, stderrLine);
+        } else {
+            EXPECT_EQ(check.out, bad.path + ": " + bad.checkSays + "\n");
+            EXPECT_EQ(check.err, "");
+        }
+        // No page for a file check cannot read or that is no TIFF; the reason on stderr.
+        auto map = runTool({"map", bad.path});
+        EXPECT_EQ(map.exitStatus, 1);
+        EXPECT_EQ(map.out, "");
+        const bool notChecked = bad.checkExit == 0;
+        // (a file no TIFF at all: what check's not-tiff says after the message)
+        EXPECT_EQ(map.err.rfind("taglens: " + bad.path + ": " + (notChecked ? "not checked: " : "") + bad.message, 0),
+                  0u)
+            << map.err;
         for (const char* command : {"list", "size"}) {
             SCOPED_TRACE(std::string(command) + " --json");
             auto run = runTool({command, "--json", bad.path});

@@ -173,7 +173,7 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
          R"json({"outcome": "failed", "reason": "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)",
              "oldStripByteCounts": 10, "newStripByteCounts": 10})json"},
         {"not a TIFF: outside what the repair reads", {'h', 'i'},
-         R"json({"outcome": "skipped", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+         R"json({"outcome": "skipped", "reason": "not a TIFF file: the file is 2 bytes, shorter than a TIFF header (8 bytes)", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
     };
     ASSERT_EQ(startsPastEnd.size(), 38u);
     for (const Case& c : cases) {

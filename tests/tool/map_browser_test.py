@@ -87,11 +87,12 @@ def loop():
 
 
 def overlapping_strips():
-    # Two strips of 2 rows: offsets [178, 186] at 162, byte counts [16, 16]
-    # at 170, so the strips share the bytes 186 to 193.
+    # Two strips of 2 rows (8 bytes each): offsets [178, 182] at 162, byte
+    # counts [8, 8] at 170, so the strips share the bytes 182 to 185; the
+    # file ends with the second.
     entries = image_entries((2, 162), (2, 170), ONE_IFD_END, rows=2)
-    arrays = struct.pack("<II", 178, 186) + struct.pack("<II", 16, 16)
-    return header(8) + ifd(entries) + RESOLUTIONS + arrays + STRIP + STRIP[:8]
+    arrays = struct.pack("<II", 178, 182) + struct.pack("<II", 8, 8)
+    return header(8) + ifd(entries) + RESOLUTIONS + arrays + STRIP[:12]
 
 
 def value_past_end():
@@ -135,8 +136,8 @@ FIXTURES = [
          findings=["ifd-loop"], fixable=[], back_links=[("IFD 2", "IFD 1")], overlaps=0),
     dict(name="overlapping-strips", bytes=overlapping_strips, verdict="1 error, 0 warnings",
          regions=[("header", 0, 8, 0), ("ifd", 8, 138, 0), ("value", 146, 8, 0), ("value", 154, 8, 0),
-                  ("value", 162, 8, 0), ("value", 170, 8, 0), ("image-data", 178, 16, 0),
-                  ("image-data", 186, 16, 0)],
+                  ("value", 162, 8, 0), ("value", 170, 8, 0), ("image-data", 178, 8, 0),
+                  ("image-data", 182, 8, 0)],
          findings=["data-overlap"], fixable=[], back_links=[], overlaps=1),
     dict(name="value-past-end", bytes=value_past_end, verdict="1 error, 0 warnings",
          regions=[("header", 0, 8, 0), ("ifd", 8, 150, 0), ("value", 158, 8, 0), ("value", 166, 8, 0),

@@ -26,12 +26,16 @@ using tifftest::le32;
 // Tags and types beyond the builder's own, as TIFF numbers them.
 constexpr std::uint16_t kSamplesPerPixel = 277;
 constexpr std::uint16_t kResolutionUnit = 296;
+constexpr std::uint16_t kDocumentName = 269;
 constexpr std::uint16_t kDateTime = 306;
+constexpr std::uint16_t kArtist = 315;
+constexpr std::uint16_t kColorMap = 320;
 constexpr std::uint16_t kTileWidth = 322;
 constexpr std::uint16_t kTileLength = 323;
 constexpr std::uint16_t kTileOffsets = 324;
 constexpr std::uint16_t kTileByteCounts = 325;
 constexpr std::uint16_t kExifIfd = 34665;
+constexpr std::uint16_t kIfdType = 13;
 constexpr std::uint16_t kDateTimeOriginal = 36867;
 
 // One field of a test image; `values` empty: the value field holds `value`.
@@ -50,6 +54,8 @@ constexpr std::uint32_t kStripBytes = 8;
 constexpr std::uint32_t kHelloOffset = 0xFFFF0000u;
 constexpr std::uint32_t kTwoOverlappingStrips = 0xFFFF0001u;
 constexpr std::uint32_t kTwoSameStrips = 0xFFFF0002u;
+// The even offset of the spare bytes "xhello": every field holding it.
+constexpr std::uint32_t kSpareOffset = 0xFFFF0003u;
 const Bytes kSpare = {'x', 'h', 'e', 'l', 'l', 'o', 0, 0};
 
 // A clean 4 x 2 grey image of 8 bits, one strip of 8 bytes at the end of the file.
@@ -140,10 +146,10 @@ Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
 Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
     return image({with({tag, type, 1, value})});
 }
-// The clean image with an EXIF IFD after it.
-Bytes withExif(Bytes exif) {
-    std::uint32_t at = static_cast<std::uint32_t>(withPointer(kExifIfd, tifftest::kLong, 0).size());
-    return cat({withPointer(kExifIfd, tifftest::kLong, at), exif});
+// The clean image with an EXIF IFD after it, its pointer of `type`.
+Bytes withExif(Bytes exif, std::uint16_t type = tifftest::kLong) {
+    std::uint32_t at = static_cast<std::uint32_t>(withPointer(kExifIfd, type, 0).size());
+    return cat({withPointer(kExifIfd, type, at), exif});
 }
 
 struct Expected {
@@ -184,6 +190,12 @@ std::vector<Case> cases() {
          {}},
 
         // The header.
+        {"an empty file", {}, {{"not-tiff", ""}}},
+        {"a file shorter than a header", Bytes{'I', 'I'}, {{"not-tiff", ""}}},
+        {"a TIFF header cut short", Bytes{'I', 'I', 42, 0, 8}, {{"header-cut", ""}}},
+        {"a TIFF header cut after its version", Bytes{'I', 'I', 42}, {{"header-cut", ""}}},
+        {"a web page saved as scan.tif", Bytes{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h'},
+         {{"not-tiff", ""}}},
         {"first IFD offset 0", tifftest::header(0), {{"first-ifd-zero", ""}}},
         {"first IFD inside the header",
          cat({Bytes{'I', 'I', 42, 0}, le32(4), Bytes(2, 0), le32(0)}),
@@ -224,7 +236,14 @@ std::vector<Case> cases() {
          {{"value-odd-offset", ifd1}}},
         {"text in the strip data",
          image({with({tifftest::kImageDescription, tifftest::kAscii, 8, kStripData})}),
-         {{"value-overlap", ifd1}}},
+         {{"value-overlap", ifd1}, {"ascii-padded", ifd1}}},
+        {"DocumentName and Artist at the same bytes",
+         image({with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
+                with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
+         {{"value-shared", ifd1}}},
+        {"text padded with NULs",
+         image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 0, 0, 0}})}),
+         {{"ascii-padded", ifd1}}},
         {"text without its NUL",
          image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 'd', 'e', 'f'}})}),
          {{"ascii-no-nul", ifd1}}},
@@ -257,6 +276,16 @@ std::vector<Case> cases() {
         {"RGB with one sample",
          image({with({tifftest::kPhotometric, tifftest::kShort, 1, 2})}),
          {{"photometric-mismatch", ifd1}}},
+        {"palette colour without a ColorMap",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 3})}),
+         {{"colormap-mismatch", ifd1}}},
+        {"a ColorMap in a grey image",
+         image({with({kColorMap, tifftest::kShort, 768, 0, Bytes(2 * 768, 0)})}),
+         {{"colormap-mismatch", ifd1}}},
+        {"a palette-colour image with its ColorMap",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 3}),
+                with({kColorMap, tifftest::kShort, 768, 0, Bytes(2 * 768, 0)})}),
+         {}},
         // Two strips at 100 and 104, inside this file's values.
         {"strip counts that differ",
          image({with({tifftest::kStripOffsets, tifftest::kLong, 2, 0, cat({le32(100), le32(104)})})}),
@@ -313,6 +342,9 @@ std::vector<Case> cases() {
 
         // Sub-IFDs.
         {"an EXIF pointer of 0", withPointer(kExifIfd, tifftest::kLong, 0), {{"subifd-pointer-zero", ifd1}}},
+        {"an EXIF pointer of type IFD",
+         withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)}), kIfdType),
+         {{"subifd-pointer-ifd-type", ifd1}}},
         {"an EXIF pointer of type SHORT", withPointer(kExifIfd, tifftest::kShort, 8), {{"subifd-pointer-type", ifd1}}},
         {"an EXIF pointer to its own IFD", withPointer(kExifIfd, tifftest::kLong, 8), {{"subifd-loop", ifd1}}},
         {"an EXIF IFD past the end", withPointer(kExifIfd, tifftest::kLong, 100000), {{"ifd-past-end", exif}}},
@@ -329,6 +361,7 @@ Bytes prepared(Bytes file) {
     const auto strip = static_cast<std::uint32_t>(file.size() - kStripBytes - kSpare.size());
     for (std::size_t at = 0; at + 4 <= file.size(); ++at) {
         std::uint32_t field = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t(file[at + 3]) << 24;
+        if (field == kSpareOffset) file = patched(file, at, le32(strip + kStripBytes));
         if (field == kHelloOffset) return patched(file, at, le32(strip + kStripBytes + 1));
         if (field == kTwoOverlappingStrips || field == kTwoSameStrips) {
             Bytes array = cat({le32(strip), le32(field == kTwoOverlappingStrips ? strip + 4 : strip)});
