@@ -30,7 +30,13 @@ constexpr CodeInfo kCodes[] = {
      "the parts of a file do not overlap"},
     {CheckCode::kTagsNotAscending, "tags-not-ascending", W, "an IFD's entries are not sorted by tag",
      "entries are sorted in ascending order by tag"},
-    {CheckCode::kTagRepeated, "tag-repeated", E, "a tag appears twice in one IFD: readers disagree on which counts",
+    {CheckCode::kTagRepeated, "tag-repeated", E,
+     "a field readers use to read the image appears twice in one IFD with different values: readers that take the "
+     "first and readers that take the last see different images",
+     "each tag appears once in an IFD"},
+    {CheckCode::kTagRepeatedBenign, "tag-repeated-benign", W,
+     "a tag appears twice in one IFD with equal values, or a field that does not change how the image is read "
+     "(two ImageDescriptions) does",
      "each tag appears once in an IFD"},
     {CheckCode::kTypeUnknown, "type-unknown", W,
      "an entry has a field type TIFF does not define, so its size is unknown",

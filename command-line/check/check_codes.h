@@ -29,6 +29,7 @@ enum class CheckCode : std::uint8_t {
     // Entries.
     kTagsNotAscending,
     kTagRepeated,
+    kTagRepeatedBenign,
     kTypeUnknown,
     kCountZero,
     kCountTooLarge,

@@ -40,6 +40,23 @@ const SubIfdPointer* subIfdPointer(std::uint16_t tag) {
     return nullptr;
 }
 
+// The fields by which readers read the image: two entries of one of them
+// that differ give readers that take the first (libtiff) and readers that
+// take the last (this library) different images.
+constexpr std::uint16_t kImageReadingTags[] = {
+    tiff::kImageWidth,   tiff::kImageLength,     tiff::kBitsPerSample,       tiff::kCompression,
+    tiff::kPhotometric,  tiff::kFillOrder,       tiff::kStripOffsets,        tiff::kSamplesPerPixel,
+    tiff::kRowsPerStrip, tiff::kStripByteCounts, tiff::kPlanarConfiguration, tiff::kT4Options,
+    tiff::kT6Options,    tiff::kPredictor,       tiff::kColorMap,            tiff::kTileWidth,
+    tiff::kTileLength,   tiff::kTileOffsets,     tiff::kTileByteCounts,      tiff::kExtraSamples,
+    tiff::kSampleFormat, tiff::kJpegTables,      tiff::kJpegInterchangeFormat, tiff::kJpegInterchangeFormatLength,
+    tiff::kYCbCrSubSampling,
+};
+
+bool readsTheImage(std::uint16_t tag) {
+    return std::find(std::begin(kImageReadingTags), std::end(kImageReadingTags), tag) != std::end(kImageReadingTags);
+}
+
 // The longest ASCII value whose bytes a check reads; past it only the last
 // byte is looked at.
 constexpr std::size_t kAsciiBytesRead = 64 * 1024;
@@ -246,11 +263,36 @@ private:
             if (tags[i] != tags[i - 1] || (i >= 2 && tags[i - 2] == tags[i])) continue;
             std::size_t times = std::upper_bound(tags.begin(), tags.end(), tags[i]) - tags.begin() -
                                 (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
-            context_.add(CheckCode::kTagRepeated, [&] {
+            const bool equal = repeatsAreEqual(ifd, tags[i]);
+            const bool matters = !equal && readsTheImage(tags[i]);
+            context_.add(matters ? CheckCode::kTagRepeated : CheckCode::kTagRepeatedBenign, [&] {
                 return Described{{name, tags[i], {}, {}},
-                                 fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)};
+                                 fmt::format("{} appears {} times in {}{}", tagText(tags[i]), times, name,
+                                             equal     ? ", each time with the same value"
+                                             : matters ? " with different values: readers that take the first and "
+                                                         "readers that take the last see different images"
+                                                       : " with different values")};
             });
         }
+    }
+
+    // Whether every entry of `tag` has the first one's type, count and
+    // value bytes. A value too long to read whole counts as different.
+    bool repeatsAreEqual(const RawIfd& ifd, std::uint16_t tag) {
+        const RawEntry* first = nullptr;
+        ValueBytes firstValue;
+        for (const RawEntry& entry : ifd.entries) {
+            if (entry.tag != tag) continue;
+            ValueBytes value = context_.readValue(entry, kAsciiBytesRead);
+            if (!value.complete) return false;
+            if (first == nullptr) {
+                first = &entry;
+                firstValue = std::move(value);
+            } else if (entry.type != first->type || entry.count != first->count || value.bytes != firstValue.bytes) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void checkEntry(const RawEntry& entry, const std::string& name, std::uint32_t index) {
