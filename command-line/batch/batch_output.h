@@ -7,8 +7,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "batch/console.h"
 #include "batch/file_result.h"
@@ -16,33 +16,29 @@
 
 namespace tool {
 
-enum class SummaryWords {
-    kRead,          // "N done, N failed"
-    kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
-    kRepairDryRun,  // the same, marked as a dry run
-    kNone,          // no summary line (--no-summary)
-    kCheck,         // "N well-formed, N with warnings, N with errors, N not checked, N failed"
+// One outcome of a command's table: the words its summary counts files
+// under ("N well-formed"), whether a file of it makes the run exit 1, and
+// whether the summary names it when no file had it.
+struct OutcomeWords {
+    std::string summary;
+    bool failsTheRun = false;
+    bool countedWhenNone = true;
 };
 
-// Which outcomes make the run exit 1: a set of outcomes, one bit each.
-class FailingOutcomes {
-public:
-    FailingOutcomes(std::initializer_list<Outcome> outcomes) {
-        for (Outcome outcome : outcomes) bits_ |= bit(outcome);
-    }
-    bool has(Outcome outcome) const { return (bits_ & bit(outcome)) != 0; }
-
-private:
-    static std::uint32_t bit(Outcome outcome) { return 1u << static_cast<unsigned>(outcome); }
-    std::uint32_t bits_ = 0;
+// A command's outcomes, numbered as FileResult::outcome numbers them (0 is
+// failed), and the order the summary counts them in.
+struct BatchOutcomes {
+    std::vector<OutcomeWords> words = {{"failed", true, true}};
+    std::vector<OutcomeIndex> summaryOrder = {kOutcomeFailed};
+    std::string summaryNote;  // after the counts, e.g. " (dry run: no file was changed)"
+    bool summary = true;      // false: no summary line (--no-summary)
 };
 
 class BatchOutput {
 public:
     // `csvHeader`: for OutputStyle::kCsv, the header row (with its line
     // end), printed once before any file's rows, and also for no file.
-    BatchOutput(Console& console, OutputStyle style, SummaryWords words,
-                FailingOutcomes failing = {Outcome::kFailed}, std::string csvHeader = "");
+    BatchOutput(Console& console, OutputStyle style, BatchOutcomes outcomes = {}, std::string csvHeader = "");
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
@@ -54,14 +50,13 @@ public:
 private:
     Console& console_;
     OutputStyle style_;
-    SummaryWords words_;
-    FailingOutcomes failing_;
+    BatchOutcomes outcomes_;
     std::string csvHeader_;
     void startOutput();  // the CSV header row, once
     std::size_t files_ = 0;
     std::size_t printed_ = 0;  // results that put text on stdout
     bool started_ = false;
-    std::array<std::size_t, kOutcomeCount> counts_{};  // files of each outcome
+    std::array<std::size_t, kMostOutcomes> counts_{};  // files of each outcome
 };
 
 }  // namespace tool

@@ -36,7 +36,7 @@ void appendResultMessage(std::string& into, const FileResult& result) {
     // A length past 32 bits would wrap and garble every message after it.
     std::uint64_t outSize = result.out.size() + (result.spilledOut ? result.spilledOut->size() : 0);
     if (1 + kLengthBytes + outSize + result.error.size() > kLargestBody) {
-        appendResultMessage(into, FileResult{Outcome::kFailed, "", kTooLongForWorker, nullptr});
+        appendResultMessage(into, FileResult{kOutcomeFailed, "", kTooLongForWorker, nullptr});
         return;
     }
     if (result.spilledOut) {
@@ -44,7 +44,7 @@ void appendResultMessage(std::string& into, const FileResult& result) {
         // only a run without workers prints it piece by piece.
         FileResult whole{result.outcome, "", result.error, nullptr};
         if (!result.spilledOut->readInto(whole.out)) {
-            whole = FileResult{Outcome::kFailed, "", kSpillUnreadable, nullptr};
+            whole = FileResult{kOutcomeFailed, "", kSpillUnreadable, nullptr};
         } else {
             whole.out += result.out;
         }
@@ -83,9 +83,9 @@ std::optional<FileResult> parseResult(std::string_view body) {
     auto outcome = static_cast<std::uint8_t>(body[0]);
     std::size_t outLength = readLength(body.substr(1));
     body.remove_prefix(1 + kLengthBytes);
-    if (outcome > kLastOutcome || outLength > body.size()) return std::nullopt;
+    if (outcome >= kMostOutcomes || outLength > body.size()) return std::nullopt;
     FileResult result;
-    result.outcome = static_cast<Outcome>(outcome);
+    result.outcome = outcome;
     result.out = std::string(body.substr(0, outLength));
     result.error = std::string(body.substr(outLength));
     return result;

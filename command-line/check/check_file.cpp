@@ -30,8 +30,11 @@ FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
 
     FileCheck check;
     check.report = view.state == ExportState::kNotTiff ? checkNotTiff(*source) : checkStructure(*source, view, budget);
-    if (check.notTiff() && !check.report.findings.empty())
+    if (check.notTiff() && !check.report.findings.empty()) {
+        check.verdict = CheckVerdict::kNotTiff;
         check.reason = std::string(kNotTiff) + ": " + check.report.findings.front().message;
+        return check;
+    }
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

@@ -14,7 +14,8 @@ enum class CheckVerdict {
     kWellFormed,  // no finding
     kWarnings,    // warnings, no error
     kErrors,      // at least one error
-    kNotChecked,  // big-endian or BigTIFF: the library reads neither (a file no TIFF at all has errors)
+    kNotTiff,     // no TIFF at all: one not-tiff error says why
+    kNotChecked,  // big-endian or BigTIFF: the library reads neither
     kFailed,      // the file could not be opened or read
 };
 

@@ -1,37 +1,21 @@
 // `taglens check`: each file's verdict and findings (check/check_file.h),
 // as text, JSON or CSV (one row a file). A file that cannot be opened or read fails, with its
-// reason on stderr; one the library does not read is "not checked". The
-// run exits 1 when a file has an error or failed, and with --strict also
-// for warnings and files not checked.
+// reason on stderr; one that is no TIFF, or a TIFF the library does not
+// read, says so with its reason. The run exits 1 for any of these and for
+// a file with an error, and with --strict also for warnings.
 #include "batch/file_names.h"
 #include "cli/commands.h"
 #include "output/check_output.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 #include "check/check_file.h"
 
 namespace tool {
-namespace {
-
-Outcome outcomeOf(CheckVerdict verdict) {
-    switch (verdict) {
-        case CheckVerdict::kWellFormed: return Outcome::kWellFormed;
-        case CheckVerdict::kWarnings: return Outcome::kWarnings;
-        case CheckVerdict::kErrors: return Outcome::kErrors;
-        case CheckVerdict::kNotChecked: return Outcome::kNotChecked;
-        default: return Outcome::kFailed;
-    }
-}
-
-}  // namespace
-
 int runCheck(const CheckOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kLines);
-    command.summary = SummaryWords::kCheck;
-    command.failing = options.strict ? FailingOutcomes{Outcome::kFailed, Outcome::kErrors, Outcome::kWarnings,
-                                                       Outcome::kNotChecked}
-                                     : FailingOutcomes{Outcome::kFailed, Outcome::kErrors};
+    command.outcomes = checkOutcomes(options.strict);
     command.csvHeader = kCheckCsvHeader;
     const OutputStyle style = command.style;
     const bool quiet = options.batch.quiet;
@@ -40,7 +24,7 @@ int runCheck(const CheckOptions& options) {
     command.work = [style, quiet, escapeNames, budget](const std::string& path) {
         FileCheck check = checkFile(path, budget);
         FileResult result;
-        result.outcome = outcomeOf(check.verdict);
+        result.outcome = index(checkOutcome(check.verdict));
         if (check.verdict == CheckVerdict::kFailed) result.error = check.reason;
         // Quiet: a well-formed file prints nothing (the summary counts it).
         if (quiet && check.verdict == CheckVerdict::kWellFormed) return result;

@@ -52,7 +52,7 @@ struct FixOptions {
 struct CheckOptions {
     BatchOptions batch;
     EntryBound bound;
-    bool strict = false;  // warnings and files not checked fail the run too
+    bool strict = false;  // warnings fail the run too
 };
 
 // The whole program: parses the command line (UTF-8 arguments, argv[0]

@@ -8,6 +8,7 @@
 #include "batch/file_names.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 #include "output/text_output.h"
 #include "repair/repair.h"
 
@@ -16,7 +17,7 @@ namespace tool {
 int runFix(const FixOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kLines);
-    command.summary = options.dryRun ? SummaryWords::kRepairDryRun : SummaryWords::kRepair;
+    command.outcomes = fixOutcomes(options.dryRun);
     command.csvHeader = kFixCsvHeader;
     const OutputStyle style = command.style;
     const FixSettings settings{options.dryRun, options.minAgeSeconds};
@@ -25,7 +26,7 @@ int runFix(const FixOptions& options) {
     command.work = [style, settings, quiet, escapeNames](const std::string& path) {
         FixReport report = fixFile(path, settings);
         FileResult result;
-        result.outcome = report.outcome;
+        result.outcome = index(fixOutcome(report));
         std::string text = fixText(report, settings.dryRun);
         if (report.outcome == Outcome::kFailed) result.error = text;
         // Quiet: a file left as it was prints nothing (the summary counts it).

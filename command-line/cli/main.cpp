@@ -133,11 +133,11 @@ int run(int argc, char** argv) {
     addBatchOptions(*checkCommand, check.batch, parentOnly);
     addEntryBound(*checkCommand, check.bound,
                   "Read at most N entries of a file; past them a check-limit warning says so; 0: no bound");
-    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings too, not only errors");
     checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
-        "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
-        "--strict also when any has a warning or was not checked), 2 for a usage error.");
+        "\nExit status: 0 when no file has an error, is no TIFF, is unsupported or failed,\n"
+        "1 when any has or is (with --strict also when any has a warning), 2 for a usage error.");
 
     tool::MapOptions map;
     CLI::App* mapCommand = app.add_subcommand(

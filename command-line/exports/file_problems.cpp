@@ -19,6 +19,12 @@ bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
 
 }  // namespace
 
+HeaderProblem headerProblem(std::string_view reason) {
+    if (reason.substr(0, kNotTiff.size()) == kNotTiff) return HeaderProblem::kNotTiff;
+    if (reason == kBigEndianUnsupported || reason == kBigTiffUnsupported) return HeaderProblem::kUnsupported;
+    return HeaderProblem::kNone;
+}
+
 std::string whyNotOpened(const std::string& path) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty()) return name.problem;
@@ -37,16 +43,14 @@ std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, 
     // A big-endian file's version bytes are 00 2A, so its low byte reads 0
     // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
     if (status == ResultWrongByteOrder || (status == ResultNotTiff && byteOrderIs(header, 'M')))
-        return "big-endian TIFF files are not supported";
+        return std::string(kBigEndianUnsupported);
     if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
-        return "BigTIFF files are not supported";
+        return std::string(kBigTiffUnsupported);
     if (status == ResultNotTiff) {
-        // An empty or short file says so; what a longer one starts with
-        // is check's to tell.
         std::string error;
         std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
-        if (source && tooShortForTiff(*source)) return std::string(kNotTiff) + ": " + whyNotTiff(*source);
-        return std::string(kNotTiff);
+        std::string why = source ? whyNotTiff(*source) : "";
+        return why.empty() ? std::string(kNotTiff) : std::string(kNotTiff) + ": " + why;
     }
     return "cannot read the header";
 }

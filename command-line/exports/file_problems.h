@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "taglens.h"
 
@@ -11,7 +12,16 @@ namespace tool {
 // Why OpenTIFF could not open `path`, asked of the system afterwards.
 std::string whyNotOpened(const std::string& path);
 
-constexpr const char* kNotTiff = "not a TIFF file";
+// The reasons of a header the library refuses: the start of every reason
+// for a file that is no TIFF, and the two for TIFFs it does not read.
+constexpr std::string_view kNotTiff = "not a TIFF file";
+constexpr std::string_view kBigEndianUnsupported = "big-endian TIFF files are not supported";
+constexpr std::string_view kBigTiffUnsupported = "BigTIFF files are not supported";
+
+enum class HeaderProblem { kNone, kNotTiff, kUnsupported };
+// Which of the reasons above `reason` is (kNone: another, or none), so
+// that every command counts such a file the same.
+HeaderProblem headerProblem(std::string_view reason);
 
 // Why GetHeader did not accept the header of `path` (`status` is not ResultOk).
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path);

@@ -82,7 +82,7 @@ std::string sizeCsv(const std::string& path, const SizeResult& result) {
 std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun) {
     std::string out;
     appendFileCells(out, path);
-    appendCsvCell(out, outcomeName(report.outcome));
+    appendCsvCell(out, outcomeName(report));
     appendCsvCell(out, report.reason);
     appendCsvCell(out, optionalNumber(report.before));
     appendCsvCell(out, optionalNumber(report.after));

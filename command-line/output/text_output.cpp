@@ -4,6 +4,8 @@
 // names are escaped when the output is a terminal (batch/file_names.h).
 #include "output/text_output.h"
 
+#include "output/outcome_words.h"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -253,7 +255,9 @@ std::string fixText(const FixReport& report, bool dryRun) {
             return fmt::format("StripByteCounts {} -> {}{}", report.before.value_or(0), report.after.value_or(0),
                                dryRun ? " (dry run: the file is unchanged)" : "");
         case Outcome::kNothingToRepair: return "nothing to repair (" + report.reason + ")";
-        case Outcome::kSkipped: return "skipped: " + report.reason;
+        case Outcome::kSkipped:
+            // A file no TIFF, or one the tool does not read, says so as every command does.
+            return fixOutcome(report) == FileOutcome::kSkipped ? "skipped: " + report.reason : report.reason;
         default: return report.reason;
     }
 }

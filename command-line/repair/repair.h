@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "batch/file_result.h"
+#include "repair/fix_outcome.h"
 
 namespace tool {
 

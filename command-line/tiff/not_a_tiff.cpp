@@ -22,8 +22,6 @@ bool isTiffHeader(const std::uint8_t* bytes) {
 
 }  // namespace
 
-bool tooShortForTiff(ByteSource& source) { return source.length() < tiff::kHeaderSize; }
-
 std::string whyNotTiff(ByteSource& source) {
     const std::uint64_t length = source.length();
     if (length == 0) return "the file is empty";
@@ -39,7 +37,7 @@ std::string whyNotTiff(ByteSource& source) {
         hex += fmt::format("{}{:02X}", i == 0 ? "" : " ", bytes[i]);
         text += bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '"' && bytes[i] != '\\' ? char(bytes[i]) : '.';
     }
-    return fmt::format("the file starts with {} (\"{}\"), not a TIFF header", hex, text);
+    return fmt::format("the file starts with {} (\"{}\"), not II or MM and 42", hex, text);
 }
 
 }  // namespace tool

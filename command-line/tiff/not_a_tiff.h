@@ -11,11 +11,8 @@ namespace tool {
 // "" when the file starts as a TIFF does ("II" or "MM", then 42 or 43,
 // classic or BigTIFF, in that order); else why not: "the file is empty",
 // "the file is 5 bytes, shorter than a TIFF header (8 bytes)", "the file
-// starts with 3C 21 44 4F ("<!DO"), not a TIFF header". A read that fails
-// is "" too: the file may be a TIFF.
+// starts with 3C 21 44 4F ("<!DO"), not II or MM and 42". A read that
+// fails is "" too: the file may be a TIFF.
 std::string whyNotTiff(ByteSource& source);
-
-// Whether the reason is one of the two that a short file gets.
-bool tooShortForTiff(ByteSource& source);
 
 }  // namespace tool

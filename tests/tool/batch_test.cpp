@@ -95,7 +95,7 @@ TEST_F(BatchInputs, RecursiveWalk) {
         {{"size", "-r", "--all-files", "tree/"},
          everyFile,
          {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file: the file is 3 bytes, shorter than a TIFF header (8 bytes)",
-          "taglens: 7 files: 5 done, 2 failed"}},
+          "taglens: 7 files: 5 done, 1 not a TIFF, 1 failed"}},
         // A directory named on the command line is walked, symlink or not.
         {{"size", "-r", "tree/linked"},
          {sizeLine("tree/linked/deeper/mixed.Tif", 3), sizeLine("tree/linked/lower.tiff", 2)},

@@ -75,8 +75,8 @@ TEST(Check, VerdictsAndExitStatuses) {
         // 7 entries against a bound of 3: a check-limit warning, and the
         // fields past the bound are not seen (required-missing).
         {"the entry bound", image(8), {"--max-entries", "3"}, "errors", 1},
-        {"big-endian", bigEndian, {}, "not checked", 0},
-        {"big-endian, strict", bigEndian, {"--strict"}, "not checked", 1},
+        {"big-endian", bigEndian, {}, "unsupported", 1},
+        {"not a TIFF", Bytes{'h', 'i'}, {}, "not a TIFF", 1},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -116,7 +116,7 @@ TEST(Check, TheSummaryCountsEachVerdict) {
         {"check", "samples/scan.tif", repaired.path(), notTiff.path(), bigEndian.path(), "no-such-file.tif"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(
-        run.err.find("taglens: 5 files: 1 well-formed, 0 with warnings, 2 with errors, 1 not checked, 1 failed\n"),
+        run.err.find("taglens: 5 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not a TIFF, 1 unsupported, 1 failed\n"),
         std::string::npos)
         << run.err;
 }

@@ -18,17 +18,14 @@ using tifftest::TempFile;
 using tooltest::runTool;
 using tooltest::ScratchDir;
 
+// A file no command can do its work on, and the one outcome every command
+// gives it: the same word (JSON's "outcome" of fix and "verdict" of check,
+// the summary's), the same reason and exit status 1.
 struct BadFile {
     const char* label;
     std::string path;
     std::string message;
-    // A file the repair does not read (big-endian, BigTIFF, not a TIFF):
-    // fix skips it rather than failing.
-    bool outsideTheRepair = false;
-    // What check says on stdout: "" for a file it cannot read (the
-    // message on stderr, exit 1), else the verdict line's end.
-    std::string checkSays = "";
-    int checkExit = 1;
+    std::string word;  // "failed", "not a TIFF", "unsupported"
 };
 
 std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique_ptr<TempFile>>& keep) {
@@ -41,70 +38,41 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
     return {
-        {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
-        {"directory", scratch.path(), "is a directory"},
+        {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory", "failed"},
+        {"directory", scratch.path(), "is a directory", "failed"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
-         "is not a regular file"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true,
-         "not checked: big-endian TIFF files are not supported", 0},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true,
-         "not checked: big-endian TIFF files are not supported", 0},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true,
-         "not checked: BigTIFF files are not supported", 0},
-        {"text file", file(text), "not a TIFF file", true,
-         "1 error, 0 warnings\n  error    not-tiff  header, offset 0, 8 bytes: the file starts with 68 65 6C 6C "
-         "(\"hell\"), not a TIFF header"},
-        {"empty file", file({}), "not a TIFF file: the file is empty", true,
-         "1 error, 0 warnings\n  error    not-tiff  header, offset 0: the file is empty"},
+         "is not a regular file", "failed"},
+        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", "unsupported"},
+        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", "unsupported"},
+        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", "unsupported"},
+        {"text file", file(text),
+         "not a TIFF file: the file starts with 68 65 6C 6C (\"hell\"), not II or MM and 42", "not a TIFF"},
+        {"empty file", file({}), "not a TIFF file: the file is empty", "not a TIFF"},
         {"a file shorter than a header", file({'I', 'I'}),
-         "not a TIFF file: the file is 2 bytes, shorter than a TIFF header (8 bytes)", true,
-         "1 error, 0 warnings\n  error    not-tiff  header, offset 0, 2 bytes: the file is 2 bytes, shorter than "
-         "a TIFF header (8 bytes)"},
+         "not a TIFF file: the file is 2 bytes, shorter than a TIFF header (8 bytes)", "not a TIFF"},
     };
 }
 
-TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
+TEST(Errors, EveryCommandGivesABadFileTheSameOutcome) {
     ScratchDir scratch;
     std::vector<std::unique_ptr<TempFile>> keep;
     for (const BadFile& bad : badFiles(scratch, keep)) {
         SCOPED_TRACE(bad.label);
         const std::string stderrLine = "taglens: " + bad.path + ": " + bad.message + "\n";
-        for (const char* command : {"list", "size"}) {
+        const bool failed = bad.word == "failed";
+        // list, size and map say it on stderr; check and fix on stdout,
+        // unless the file failed, as they say their other outcomes.
+        for (const char* command : {"list", "size", "map", "check", "fix"}) {
             SCOPED_TRACE(command);
-            auto run = runTool({command, bad.path});
+            const bool onStdout = !failed && (std::string(command) == "check" || std::string(command) == "fix");
+            // Fresh files: --min-age 0 so that the settle time does not skip them first.
+            std::vector<std::string> args = {command, bad.path};
+            if (std::string(command) == "fix") args = {command, "--min-age", "0", bad.path};
+            auto run = runTool(args);
             EXPECT_EQ(run.exitStatus, 1);
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(run.err, stderrLine);
+            EXPECT_EQ(run.out, onStdout ? bad.path + ": " + bad.message + "\n" : "");
+            EXPECT_EQ(run.err, onStdout ? "" : stderrLine);
         }
-        // Fresh files: --min-age 0 so that the settle time does not skip them first.
-        auto fix = runTool({"fix", "--min-age", "0", bad.path});
-        if (bad.outsideTheRepair) {
-            EXPECT_EQ(fix.exitStatus, 0);
-            EXPECT_EQ(fix.out, bad.path + ": skipped: " + bad.message + "\n");
-            EXPECT_EQ(fix.err, "");
-        } else {
-            EXPECT_EQ(fix.exitStatus, 1);
-            EXPECT_EQ(fix.out, "");
-            EXPECT_EQ(fix.err, stderrLine);
-        }
-        auto check = runTool({"check", bad.path});
-        EXPECT_EQ(check.exitStatus, bad.checkExit);
-        if (bad.checkSays.empty()) {
-            EXPECT_EQ(check.out, "");
-            EXPECT_EQ(check.err, stderrLine);
-        } else {
-            EXPECT_EQ(check.out, bad.path + ": " + bad.checkSays + "\n");
-            EXPECT_EQ(check.err, "");
-        }
-        // No page for a file check cannot read or that is no TIFF; the reason on stderr.
-        auto map = runTool({"map", bad.path});
-        EXPECT_EQ(map.exitStatus, 1);
-        EXPECT_EQ(map.out, "");
-        const bool notChecked = bad.checkExit == 0;
-        // (a file no TIFF at all: what check's not-tiff says after the message)
-        EXPECT_EQ(map.err.rfind("taglens: " + bad.path + ": " + (notChecked ? "not checked: " : "") + bad.message, 0),
-                  0u)
-            << map.err;
         for (const char* command : {"list", "size"}) {
             SCOPED_TRACE(std::string(command) + " --json");
             auto run = runTool({command, "--json", bad.path});
@@ -112,6 +80,32 @@ TEST(Errors, EveryCommandSaysWhatIsWrongWithTheFile) {
             EXPECT_EQ(run.err, stderrLine);
             EXPECT_EQ(json::parse(run.out), json::array({{{"file", bad.path}, {"error", bad.message}}}));
         }
+        auto check = runTool({"check", "--json", bad.path});
+        EXPECT_EQ(check.exitStatus, 1);
+        EXPECT_EQ(json::parse(check.out)[0]["verdict"], bad.word);
+        EXPECT_EQ(json::parse(check.out)[0]["reason"], bad.message);
+        auto fix = runTool({"fix", "--json", "--min-age", "0", bad.path});
+        EXPECT_EQ(fix.exitStatus, 1);
+        EXPECT_EQ(json::parse(fix.out)[0]["outcome"], bad.word);
+        EXPECT_EQ(json::parse(fix.out)[0]["reason"], bad.message);
+    }
+    // The summaries count each of them under its word.
+    std::vector<std::string> all;
+    for (const BadFile& bad : badFiles(scratch, keep)) all.push_back(bad.path);
+    const std::pair<std::vector<std::string>, std::string> summaries[] = {
+        {{"list"}, "9 files: 0 done, 3 not a TIFF, 3 unsupported, 3 failed"},
+        {{"size"}, "9 files: 0 done, 3 not a TIFF, 3 unsupported, 3 failed"},
+        {{"check"}, "9 files: 0 well-formed, 0 with warnings, 0 with errors, 3 not a TIFF, 3 unsupported, 3 failed"},
+        {{"fix", "--min-age", "0"},
+         "9 files: 0 repaired, 0 nothing to repair, 0 skipped, 3 not a TIFF, 3 unsupported, 3 failed"},
+    };
+    for (const auto& [command, summary] : summaries) {
+        SCOPED_TRACE(command[0]);
+        std::vector<std::string> args = command;
+        args.insert(args.end(), all.begin(), all.end());
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find("taglens: " + summary + "\n"), std::string::npos) << run.err;
     }
 }
 

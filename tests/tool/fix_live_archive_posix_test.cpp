@@ -181,7 +181,8 @@ TEST(FixLiveArchive, OnlyTheFilesRepairedAreOpenedForWriting) {
         auto run = tooltest::runTool({"fix", "-r", "--jobs", jobs, tree.string()});
         std::set<std::string> closed = watch.stop();
         EXPECT_EQ(run.exitStatus, 1);  // starts-past-the-end.tif: the repair is refused
-        EXPECT_EQ(lines(run.err).back(), "taglens: 8 files: 2 repaired, 2 nothing to repair, 3 skipped, 1 failed");
+        EXPECT_EQ(lines(run.err).back(),
+                  "taglens: 8 files: 2 repaired, 2 nothing to repair, 1 skipped, 1 not a TIFF, 1 unsupported, 1 failed");
         EXPECT_EQ(closed, (std::set<std::string>{(tree / "repairable-1.tif").string(),
                                                  (tree / "sub/repairable-2.tif").string()}));
         for (const auto& [name, bytes] : files) {

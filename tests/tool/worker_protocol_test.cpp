@@ -16,7 +16,6 @@
 namespace {
 
 using tool::FileResult;
-using tool::Outcome;
 using namespace std::string_literals;
 
 std::string le32(std::uint32_t value) {
@@ -95,11 +94,12 @@ struct ResultCase {
 
 TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
     const ResultCase cases[] = {
-        {"text and message", "\x00"s + le32(3) + "abc" + "oops", FileResult{Outcome::kDone, "abc", "oops"}},
-        {"neither text nor message", "\x04"s + le32(0), FileResult{Outcome::kFailed, "", ""}},
-        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
+        {"text and message", "\x03"s + le32(3) + "abc" + "oops", FileResult{3, "abc", "oops"}},
+        {"neither text nor message", "\x00"s + le32(0), FileResult{tool::kOutcomeFailed, "", ""}},
+        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{1, "hi", ""}},
         {"shorter than its outcome and length", "\x00\x01\x00"s, std::nullopt},
-        {"an outcome past the last", std::string(1, static_cast<char>(tool::kLastOutcome + 1)) + le32(0), std::nullopt},
+        {"an outcome past the most a table holds", std::string(1, static_cast<char>(tool::kMostOutcomes)) + le32(0),
+         std::nullopt},
         {"a text longer than the body", "\x00"s + le32(4) + "abc", std::nullopt},
         {"a text length of 4 GiB", "\x00"s + le32(0xFFFFFFFF) + "abc", std::nullopt},
     };
@@ -123,9 +123,9 @@ TEST(WorkerMessages, ResultsTravelWholeSpilledTextIncluded) {
     spool.settle();
     ASSERT_NE(spool.spilled(), nullptr);
     const FileResult results[] = {
-        {Outcome::kSkipped, "a.tif: skipped\n", ""},
-        {Outcome::kFailed, "", "not a TIFF file"},
-        {Outcome::kDone, "the rest\n", "", spool.spilled()},
+        {2, "a.tif: skipped\n", ""},
+        {tool::kOutcomeFailed, "", "not a TIFF file"},
+        {1, "the rest\n", "", spool.spilled()},
     };
     std::string bytes;
     for (const FileResult& result : results) tool::appendResultMessage(bytes, result);
