@@ -36,6 +36,14 @@ int runCheck(const CheckOptions& options) {
             result.out = jsonRecord(checkJson(path, check), style);
         return result;
     };
+    // A directory of the walk that cannot be read is a row or an object as a file that cannot be.
+    if (style != OutputStyle::kLines)
+        command.failureText = [style](const std::string& path, const std::string& error) {
+            FileCheck failed;
+            failed.verdict = CheckVerdict::kFailed;
+            failed.reason = error;
+            return style == OutputStyle::kCsv ? checkCsv(path, failed) : jsonRecord(checkJson(path, failed), style);
+        };
     return runBatch(options.batch, command);
 }
 

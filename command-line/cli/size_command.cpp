@@ -36,6 +36,13 @@ int runSize(const SizeOptions& options) {
             file.out = sizeText(path, result.size, escapeNames);
         return file;
     };
+    // A directory of the walk that cannot be read is a row or an object as a file that cannot be.
+    if (style == OutputStyle::kCsv)
+        command.failureText = [](const std::string& path, const std::string& error) {
+            SizeResult failed;
+            failed.error = error;
+            return sizeCsv(path, failed);
+        };
     if (style == OutputStyle::kJsonArray || style == OutputStyle::kJsonLines)
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
