@@ -79,11 +79,30 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
         ++printed_;
     }
     ++counts_.at(static_cast<std::size_t>(outcome));
+    tallies_.resize(outcomes_.tallyNames.size());
+    for (std::size_t i = 0; i < result.tallies.size() && i < tallies_.size(); ++i) tallies_[i] += result.tallies[i];
     console_.fileDone();
+}
+
+void BatchOutput::writeElement(const std::string& text) {
+    if (style_ == OutputStyle::kJsonArray) {
+        console_.out(printed_ == 0 ? "[\n" : ",\n");
+        console_.out(kElementIndent);
+        writeIndented(console_, text);
+    } else {
+        console_.out(text);
+    }
+    ++printed_;
 }
 
 int BatchOutput::finish(Interrupt interrupt) {
     startOutput();
+    tallies_.resize(outcomes_.tallyNames.size());
+    const bool jsonOutput = style_ == OutputStyle::kJsonArray || style_ == OutputStyle::kJsonLines;
+    if (jsonOutput && outcomes_.summaryRecord) {
+        BatchTotals totals{files_, counts_, tallies_};
+        writeElement(outcomes_.summaryRecord(totals));
+    }
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
     const bool interrupted = interrupt != Interrupt::kNone;
@@ -102,6 +121,16 @@ int BatchOutput::finish(Interrupt interrupt) {
         summary += outcomes_.summaryNote;
         if (interrupted) summary += "; interrupted, no further file was started";
         console_.note(summary);
+    }
+    if (!outcomes_.tallyNames.empty() && outcomes_.summary) {
+        std::string line = outcomes_.tallyTitle + ":";
+        const char* separator = " ";
+        for (std::size_t i = 0; i < tallies_.size(); ++i) {
+            if (tallies_[i] == 0) continue;
+            line += fmt::format("{}{} {}", separator, tallies_[i], outcomes_.tallyNames[i]);
+            separator = ", ";
+        }
+        console_.note(line + (*separator == ' ' ? " none" : ""));
     }
     if (interrupt == Interrupt::kInterrupt) return kExitInterrupted;
     if (interrupt == Interrupt::kTerminate) return kExitTerminated;

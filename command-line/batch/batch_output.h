@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ struct BatchOutcomes {
     std::vector<OutcomeIndex> summaryOrder = {kOutcomeFailed};
     std::string summaryNote;  // after the counts, e.g. " (dry run: no file was changed)"
     bool summary = true;      // false: no summary line (--no-summary)
+    // The names of the tallies the results carry, for a second summary
+    // line "TALLYTITLE: N NAME, ..." (its nonzero ones), printed for one
+    // file too; none: no such line.
+    std::vector<std::string> tallyNames;
+    std::string tallyTitle;
+    // With JSON output, the text of one last element (an object) from the
+    // run's totals; none: no such element.
+    std::function<std::string(const struct BatchTotals&)> summaryRecord;
+};
+
+// What a whole run came to, for BatchOutcomes::summaryRecord.
+struct BatchTotals {
+    std::size_t files = 0;
+    std::array<std::size_t, kMostOutcomes> outcomes{};  // files of each outcome
+    std::vector<std::uint64_t> tallies;                  // by BatchOutcomes::tallyNames
 };
 
 class BatchOutput {
@@ -57,6 +73,8 @@ private:
     std::size_t printed_ = 0;  // results that put text on stdout
     bool started_ = false;
     std::array<std::size_t, kMostOutcomes> counts_{};  // files of each outcome
+    std::vector<std::uint64_t> tallies_;               // by outcomes_.tallyNames
+    void writeElement(const std::string& text);       // one more element of the JSON output
 };
 
 }  // namespace tool

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/output_spool.h"
 
@@ -18,6 +19,7 @@ namespace tool {
 using OutcomeIndex = std::uint8_t;
 constexpr OutcomeIndex kOutcomeFailed = 0;  // the file could not be read or done; the run exits 1
 constexpr std::size_t kMostOutcomes = 16;   // the longest table of outcomes a batch counts
+constexpr std::size_t kMostTallies = 255;   // the most counts a result carries
 
 struct FileResult {
     OutcomeIndex outcome = kOutcomeFailed;
@@ -25,6 +27,9 @@ struct FileResult {
     std::string error;  // "MESSAGE" for "taglens: FILE: MESSAGE" on stderr; empty for none
     // When set, the start of the stdout text, too long to hold; `out` is its rest.
     std::shared_ptr<SpilledText> spilledOut = nullptr;
+    // Counts the batch adds up over the files and the summary names
+    // (BatchOutcomes::tallyNames): check's findings of each code.
+    std::vector<std::uint32_t> tallies = {};
 };
 
 // The message for a text that was spilled and cannot be read back.

@@ -143,6 +143,12 @@ static_assert(rowsInCodeOrder(), "row i describes code i");
 
 const CodeInfo& codeInfo(CheckCode code) { return kCodes[static_cast<std::size_t>(code)]; }
 
+std::optional<CheckCode> codeNamed(std::string_view name) {
+    for (const CodeInfo& info : kCodes)
+        if (info.name == name) return info.code;
+    return std::nullopt;
+}
+
 std::string_view severityName(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tool {
@@ -81,6 +82,8 @@ struct CodeInfo {
 };
 
 const CodeInfo& codeInfo(CheckCode code);
+// The code of that name ("ifd-loop"), if there is one.
+std::optional<CheckCode> codeNamed(std::string_view name);
 std::string_view severityName(Severity severity);  // "error", "warning"
 
 }  // namespace tool

@@ -19,7 +19,7 @@ FileCheck unchecked(CheckVerdict verdict, std::string reason) {
 
 }  // namespace
 
-FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
+FileCheck checkFile(const std::string& path, const CheckBudget& budget, const CodeSelection& selection) {
     ExportView view = readExportView(path, false);
     if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
     if (view.state != ExportState::kRead && view.state != ExportState::kNotTiff)
@@ -29,12 +29,13 @@ FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
     if (!source) return unchecked(CheckVerdict::kFailed, error);
 
     FileCheck check;
-    check.report = view.state == ExportState::kNotTiff ? checkNotTiff(*source) : checkStructure(*source, view, budget);
-    if (check.notTiff() && !check.report.findings.empty()) {
+    if (view.state == ExportState::kNotTiff) {
+        check.report = checkNotTiff(*source, selection);
         check.verdict = CheckVerdict::kNotTiff;
-        check.reason = std::string(kNotTiff) + ": " + check.report.findings.front().message;
+        check.reason = view.error;
         return check;
     }
+    check.report = checkStructure(*source, view, budget, selection);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

@@ -23,12 +23,10 @@ struct FileCheck {
     CheckVerdict verdict = CheckVerdict::kFailed;
     std::string reason;  // why it was not checked, is no TIFF, or failed
     CheckReport report;
-
-    // The file is no TIFF at all: its one finding is not-tiff.
-    bool notTiff() const { return report.counts[static_cast<std::size_t>(CheckCode::kNotTiff)] > 0; }
 };
 
 // `budget` bounds the work, whatever the file claims (check/check_context.h).
-FileCheck checkFile(const std::string& path, const CheckBudget& budget = {});
+// Only the codes of `selection` are reported and counted.
+FileCheck checkFile(const std::string& path, const CheckBudget& budget = {}, const CodeSelection& selection = {});
 
 }  // namespace tool

@@ -447,9 +447,9 @@ private:
 
 }  // namespace
 
-CheckReport checkNotTiff(ByteSource& source) {
+CheckReport checkNotTiff(ByteSource& source, CodeSelection selection) {
     CheckReport report;
-    CheckContext context(source, report);
+    CheckContext context(source, report, {}, selection);
     std::string why = whyNotTiff(source);
     if (why.empty()) why = "the header is not one TIFF readers take";
     context.add(CheckCode::kNotTiff, [&] {
@@ -460,9 +460,9 @@ CheckReport checkNotTiff(ByteSource& source) {
     return report;
 }
 
-CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget) {
+CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget, CodeSelection selection) {
     CheckReport report;
-    CheckContext context(source, report, budget);
+    CheckContext context(source, report, budget, selection);
     StructureCheck(context, view).run();
     checkOverlaps(context);
     report.readFailed = context.readFailed();

@@ -17,10 +17,11 @@ namespace tool {
 // repair prediction, made from the first IFD as read here, marks the
 // finding the StripByteCounts repair mends as fixable. Work and memory
 // stay within `budget` whatever the file claims.
-CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget = {});
+CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget = {},
+                           CodeSelection selection = {});
 
 // The report of a file the exports refused as no TIFF at all: one
 // not-tiff finding that says why (empty, short, or what it starts with).
-CheckReport checkNotTiff(ByteSource& source);
+CheckReport checkNotTiff(ByteSource& source, CodeSelection selection = {});
 
 }  // namespace tool

@@ -134,6 +134,23 @@ int run(int argc, char** argv) {
     addEntryBound(*checkCommand, check.bound,
                   "Read at most N entries of a file; past them a check-limit warning says so; 0: no bound");
     checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings too, not only errors");
+    const CLI::Validator knownCode(
+        [](std::string& name) { return tool::codeNamed(name) ? std::string() : "no check code is called " + name; },
+        "CODE", "check code");
+    checkCommand->add_option("--select", check.select, "Report and count only these codes (e.g. data-short,ifd-loop)")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("CODE,...")
+        ->check(knownCode);
+    checkCommand->add_option("--ignore", check.ignore, "Neither report nor count these codes")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->type_name("CODE,...")
+        ->check(knownCode);
+    checkCommand->add_flag("--summary-by-code", check.summaryByCode,
+                           "Count the findings of each code in the summary (and a summary object in JSON)");
     checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
         "\nExit status: 0 when no file has an error, is no TIFF, is unsupported or failed,\n"

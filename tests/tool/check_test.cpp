@@ -206,3 +206,96 @@ TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// --select and --ignore choose the codes reported and counted, verdict and
+// exit status included; a name that is no code is a usage error.
+TEST(Check, SelectAndIgnoreChooseTheCodesReportedAndCounted) {
+    TempFile both(image(900, "abcdef"));  // data-runs-past-end (error), ascii-no-nul (warning)
+    struct Case {
+        std::vector<std::string> options;
+        std::string verdict;
+        std::vector<std::string> codes;
+        int exitStatus;
+    } cases[] = {
+        {{}, "errors", {"ascii-no-nul", "data-runs-past-end"}, 1},
+        {{"--select", "ascii-no-nul"}, "warnings", {"ascii-no-nul"}, 0},
+        {{"--ignore", "data-runs-past-end"}, "warnings", {"ascii-no-nul"}, 0},
+        {{"--ignore", "data-runs-past-end,ascii-no-nul"}, "well-formed", {}, 0},
+        {{"--select", "data-runs-past-end", "--select", "ascii-no-nul", "--ignore", "ascii-no-nul"},
+         "errors",
+         {"data-runs-past-end"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        for (const char* jobs : {"1", "2"}) {
+            std::vector<std::string> args = {"check", "--json", "--jobs", jobs};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {both.path(), "samples/scan.tif"});
+            auto run = runTool(args);
+            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+            json out = json::parse(run.out);
+            EXPECT_EQ(out[0]["verdict"], c.verdict);
+            std::vector<std::string> codes;
+            for (const json& finding : out[0]["findings"]) codes.push_back(finding["code"]);
+            EXPECT_EQ(codes, c.codes);
+            EXPECT_EQ(out[0]["errors"].get<int>() + out[0]["warnings"].get<int>(), static_cast<int>(c.codes.size()));
+        }
+    }
+    auto unknown = runTool({"check", "--select", "no-such-code", both.path()});
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.err.find("no check code is called no-such-code"), std::string::npos) << unknown.err;
+}
+
+// --summary-by-code: every finding counted under its code over the run,
+// listed or not, the same with workers; a line on stderr, and with JSON
+// one last object.
+TEST(Check, TheSummaryCountsFindingsByCode) {
+    // 25 strips past the end: 20 listed, all 25 counted.
+    auto build = [] {
+        std::vector<std::uint32_t> far(25, 100000), counts(25, 4);
+        tifftest::TiffBuilder tiff;
+        tiff.ifd()
+            .shortValue(tifftest::kImageWidth, 4)
+            .shortValue(tifftest::kImageLength, 25)
+            .shortValue(tifftest::kBitsPerSample, 8)
+            .shortValue(tifftest::kPhotometric, 1)
+            .longs(tifftest::kStripOffsets, far)
+            .shortValue(tifftest::kRowsPerStrip, 1)
+            .longs(tifftest::kStripByteCounts, counts)
+            .rational(tifftest::kXResolution, 300, 1)
+            .rational(tifftest::kYResolution, 300, 1);
+        return tiff.build();
+    };
+    TempFile manyPastTheEnd(build());
+    TempFile noNul(image(8, "abcdef"));
+    TempFile notTiff(Bytes{'h', 'i'});
+    const std::string expectedLine = "taglens: findings by code: 1 not-tiff, 1 ascii-no-nul, 25 data-past-end\n";
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::vector<std::string> files = {manyPastTheEnd.path(), noNul.path(), notTiff.path(), "samples/scan.tif"};
+        std::vector<std::string> args = {"check", "--summary-by-code", "--jobs", jobs};
+        args.insert(args.end(), files.begin(), files.end());
+        auto text = runTool(args);
+        EXPECT_EQ(text.exitStatus, 1);
+        EXPECT_NE(text.err.find(expectedLine), std::string::npos) << text.err;
+        EXPECT_NE(text.out.find("... and 5 more data-past-end"), std::string::npos) << text.out;
+
+        args.push_back("--json");
+        auto document = runTool(args);
+        EXPECT_EQ(document.err, text.err);
+        json out = json::parse(document.out);
+        ASSERT_EQ(out.size(), files.size() + 1);
+        EXPECT_EQ(out.back(), json::parse(R"({"summary": {"files": 4,
+            "outcomes": {"well-formed": 1, "warnings": 1, "errors": 1, "not a TIFF": 1, "unsupported": 0, "failed": 0},
+            "findingsByCode": {"not-tiff": 1, "ascii-no-nul": 1, "data-past-end": 25}}})"));
+    }
+    // Without the option: no such line, no such object.
+    auto plain = runTool({"check", "--json", noNul.path(), "samples/scan.tif"});
+    EXPECT_EQ(json::parse(plain.out).size(), 2u);
+    EXPECT_EQ(plain.err.find("findings by code"), std::string::npos);
+}
+
+}  // namespace
