@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "temp_file.h"
@@ -51,6 +52,26 @@ Bytes withLink(Bytes file, std::uint32_t link) {
     Bytes field = tifftest::le32(link);
     std::copy(field.begin(), field.end(), file.begin() + 106);
     return file;
+}
+// 25 one-row strips of 4 bytes, each past the end of the file at its own offset.
+Bytes stripsPastTheEnd() {
+    std::vector<std::uint32_t> offsets, counts;
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        offsets.push_back(100000 + 16 * i);
+        counts.push_back(4);
+    }
+    tifftest::TiffBuilder tiff;
+    tiff.ifd()
+        .shortValue(tifftest::kImageWidth, 4)
+        .shortValue(tifftest::kImageLength, 25)
+        .shortValue(tifftest::kBitsPerSample, 8)
+        .shortValue(tifftest::kPhotometric, 1)
+        .longs(tifftest::kStripOffsets, offsets)
+        .shortValue(tifftest::kRowsPerStrip, 1)
+        .longs(tifftest::kStripByteCounts, counts)
+        .rational(tifftest::kXResolution, 300, 1)
+        .rational(tifftest::kYResolution, 300, 1);
+    return tiff.build();
 }
 std::vector<std::string> plus(std::vector<std::string> args, const std::string& last) {
     args.push_back(last);
@@ -253,23 +274,7 @@ TEST(Check, SelectAndIgnoreChooseTheCodesReportedAndCounted) {
 // listed or not, the same with workers; a line on stderr, and with JSON
 // one last object.
 TEST(Check, TheSummaryCountsFindingsByCode) {
-    // 25 strips past the end: 20 listed, all 25 counted.
-    auto build = [] {
-        std::vector<std::uint32_t> far(25, 100000), counts(25, 4);
-        tifftest::TiffBuilder tiff;
-        tiff.ifd()
-            .shortValue(tifftest::kImageWidth, 4)
-            .shortValue(tifftest::kImageLength, 25)
-            .shortValue(tifftest::kBitsPerSample, 8)
-            .shortValue(tifftest::kPhotometric, 1)
-            .longs(tifftest::kStripOffsets, far)
-            .shortValue(tifftest::kRowsPerStrip, 1)
-            .longs(tifftest::kStripByteCounts, counts)
-            .rational(tifftest::kXResolution, 300, 1)
-            .rational(tifftest::kYResolution, 300, 1);
-        return tiff.build();
-    };
-    TempFile manyPastTheEnd(build());
+    TempFile manyPastTheEnd(stripsPastTheEnd());  // 20 listed, all 25 counted
     TempFile noNul(image(8, "abcdef"));
     TempFile notTiff(Bytes{'h', 'i'});
     const std::string expectedLine = "taglens: findings by code: 1 not-tiff, 1 ascii-no-nul, 25 data-past-end\n";
@@ -296,6 +301,27 @@ TEST(Check, TheSummaryCountsFindingsByCode) {
     auto plain = runTool({"check", "--json", noNul.path(), "samples/scan.tif"});
     EXPECT_EQ(json::parse(plain.out).size(), 2u);
     EXPECT_EQ(plain.err.find("findings by code"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// One golden `check --json` of a file with more findings of one code than
+// a report lists: 25 strips past the end, each at its own offset with its
+// own length, 20 of them listed with "notListed" counting the other 5,
+// and the text's "... and 5 more".
+TEST(Check, GoldenJsonOfMoreFindingsThanAreListed) {
+    tooltest::ScratchDir dir;
+    const std::string name = "strips-past-the-end.tif";
+    const Bytes bytes = stripsPastTheEnd();
+    std::ofstream(dir.path() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto run = runTool({"check", "--json", name}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    tooltest::expectGoldenJson(run.out, "check_strips_past_the_end.json");
+    auto text = runTool({"check", name}, dir.path());
+    EXPECT_EQ(text.out.substr(text.out.rfind("  ...")), "  ... and 5 more data-past-end\n");
 }
 
 }  // namespace

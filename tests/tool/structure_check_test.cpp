@@ -35,6 +35,11 @@ constexpr std::uint16_t kTileLength = 323;
 constexpr std::uint16_t kTileOffsets = 324;
 constexpr std::uint16_t kTileByteCounts = 325;
 constexpr std::uint16_t kExifIfd = 34665;
+constexpr std::uint16_t kGpsIfd = 34853;
+constexpr std::uint16_t kInteroperabilityIfd = 40965;
+constexpr std::uint16_t kSubIfds = 330;
+constexpr std::uint16_t kGpsVersionId = 0;
+constexpr std::uint16_t kGpsLatitudeRef = 1;
 constexpr std::uint16_t kIfdType = 13;
 constexpr std::uint16_t kDateTimeOriginal = 36867;
 
@@ -150,6 +155,36 @@ Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
 Bytes withExif(Bytes exif, std::uint16_t type = tifftest::kLong) {
     std::uint32_t at = static_cast<std::uint32_t>(withPointer(kExifIfd, type, 0).size());
     return cat({withPointer(kExifIfd, type, at), exif});
+}
+
+// The clean image whose entry `tag` points to the IFDs `ifds`, laid one
+// after the other at its end (one pointer a LONG of the entry's array).
+Bytes withSubIfds(std::uint16_t tag, const std::vector<Bytes>& ifds) {
+    auto build = [&](std::uint32_t at) {
+        Bytes pointers;
+        for (const Bytes& ifd : ifds) {
+            pointers = cat({pointers, le32(at)});
+            at += static_cast<std::uint32_t>(ifd.size());
+        }
+        const auto count = static_cast<std::uint32_t>(ifds.size());
+        return count == 1 ? image({with({tag, tifftest::kLong, 1, at - static_cast<std::uint32_t>(ifds[0].size())})})
+                          : image({with({tag, tifftest::kLong, count, 0, pointers})});
+    };
+    Bytes file = build(static_cast<std::uint32_t>(build(0).size()));
+    for (const Bytes& ifd : ifds) file = cat({file, ifd});
+    return file;
+}
+// Two entries whose tags are out of order: tags-not-ascending.
+Bytes unsortedIfd(std::uint16_t first, std::uint16_t second) {
+    return ifdOf({tifftest::entryBytes(first, tifftest::kShort, 1, 0), tifftest::entryBytes(second, tifftest::kShort, 1, 0)});
+}
+// An EXIF IFD pointing to an Interoperability IFD right after it.
+Bytes withExifAndInterop(Bytes interop) {
+    const std::uint32_t exifSize = 2 + 2 * 12 + 4;
+    const auto exifAt = static_cast<std::uint32_t>(withPointer(kExifIfd, tifftest::kLong, 0).size());
+    Bytes exif = ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0),
+                        tifftest::entryBytes(kInteroperabilityIfd, tifftest::kLong, 1, exifAt + exifSize)});
+    return cat({withPointer(kExifIfd, tifftest::kLong, exifAt), exif, interop});
 }
 
 struct Expected {
@@ -358,6 +393,19 @@ std::vector<Case> cases() {
         {"an EXIF pointer of type SHORT", withPointer(kExifIfd, tifftest::kShort, 8), {{"subifd-pointer-type", ifd1}}},
         {"an EXIF pointer to its own IFD", withPointer(kExifIfd, tifftest::kLong, 8), {{"subifd-loop", ifd1}}},
         {"an EXIF IFD past the end", withPointer(kExifIfd, tifftest::kLong, 100000), {{"ifd-past-end", exif}}},
+        {"a GPS IFD whose entries are out of order",
+         withSubIfds(kGpsIfd, {unsortedIfd(kGpsLatitudeRef, kGpsVersionId)}),
+         {{"tags-not-ascending", "IFD 1 / GPS"}}},
+        {"an Interoperability IFD whose entries are out of order",
+         withExifAndInterop(unsortedIfd(2, 1)),
+         {{"tags-not-ascending", "IFD 1 / EXIF / Interop"}}},
+        // Each SubIFD is an image of its own; only the second is out of order.
+        {"SubIFDs at two offsets, the second out of order",
+         withSubIfds(kSubIfds, {ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)}),
+                                unsortedIfd(tifftest::kSoftware, kDocumentName)}),
+         {{"required-missing", "IFD 1 / SubIFD 1"}, {"resolution-missing", "IFD 1 / SubIFD 1"},
+          {"required-missing", "IFD 1 / SubIFD 2"}, {"resolution-missing", "IFD 1 / SubIFD 2"},
+          {"tags-not-ascending", "IFD 1 / SubIFD 2"}}},
         {"an EXIF IFD whose entries are out of order",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0),
                          tifftest::entryBytes(kDateTime, tifftest::kShort, 1, 0)})),
