@@ -147,6 +147,14 @@ Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
     for (const Bytes& entry : entries) out = cat({out, entry});
     return cat({out, le32(link)});
 }
+// The value offset of IFD 1's entry of `tag` in the clean image.
+std::uint32_t cleanValueOffset(std::uint16_t tag) {
+    const Bytes file = image();
+    for (std::uint32_t at = 8 + 2; at + 12 <= kCleanLink; at += 12)
+        if ((file[at] | file[at + 1] << 8) == tag)
+            return file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 | std::uint32_t(file[at + 11]) << 24;
+    return 0;
+}
 // The clean image whose entry `tag` is a pointer of `type` to `value`.
 Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
     return image({with({tag, type, 1, value})});
@@ -159,7 +167,7 @@ Bytes withExif(Bytes exif, std::uint16_t type = tifftest::kLong) {
 
 // The clean image whose entry `tag` points to the IFDs `ifds`, laid one
 // after the other at its end (one pointer a LONG of the entry's array).
-Bytes withSubIfds(std::uint16_t tag, const std::vector<Bytes>& ifds) {
+Bytes withSubIfds(std::uint16_t tag, const std::vector<Bytes>& ifds, std::uint16_t type = tifftest::kLong) {
     auto build = [&](std::uint32_t at) {
         Bytes pointers;
         for (const Bytes& ifd : ifds) {
@@ -167,8 +175,8 @@ Bytes withSubIfds(std::uint16_t tag, const std::vector<Bytes>& ifds) {
             at += static_cast<std::uint32_t>(ifd.size());
         }
         const auto count = static_cast<std::uint32_t>(ifds.size());
-        return count == 1 ? image({with({tag, tifftest::kLong, 1, at - static_cast<std::uint32_t>(ifds[0].size())})})
-                          : image({with({tag, tifftest::kLong, count, 0, pointers})});
+        return count == 1 ? image({with({tag, type, 1, at - static_cast<std::uint32_t>(ifds[0].size())})})
+                          : image({with({tag, type, count, 0, pointers})});
     };
     Bytes file = build(static_cast<std::uint32_t>(build(0).size()));
     for (const Bytes& ifd : ifds) file = cat({file, ifd});
@@ -282,6 +290,10 @@ std::vector<Case> cases() {
         {"text in the strip data",
          image({with({tifftest::kImageDescription, tifftest::kAscii, 8, kStripData})}),
          {{"value-overlap", ifd1}, {"ascii-padded", ifd1}}},
+        {"IFD 2's XResolution the same bytes as IFD 1's: one value shared among pages",
+         withSecondIfd(ifdOf({tifftest::entryBytes(tifftest::kXResolution, tifftest::kRational, 1,
+                                                   cleanValueOffset(tifftest::kXResolution))})),
+         {{"required-missing", ifd2}, {"resolution-missing", ifd2}}},
         {"DocumentName and Artist at the same bytes",
          image({with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
                 with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
@@ -367,6 +379,11 @@ std::vector<Case> cases() {
         {"an uncompressed strip longer than its rows",
          image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes + 4})}),
          {{"data-long", ifd1}}},
+        // 4 x 2 in YCbCr subsampled 2 x 2 (the default): 2 blocks of 4 Y, Cb
+        // and Cr, 12 bytes, not the 24 that 3 samples a pixel would take.
+        {"an uncompressed YCbCr strip, its subsampling not judged",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 6}), with({kSamplesPerPixel, tifftest::kShort, 1, 3})}),
+         {}},
         {"a compressed strip of any size",
          image({with({tifftest::kCompression, tifftest::kShort, 1, 5}),
                 with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
@@ -390,6 +407,10 @@ std::vector<Case> cases() {
         {"an EXIF pointer of type IFD",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)}), kIfdType),
          {{"subifd-pointer-ifd-type", ifd1}}},
+        {"a SubIFDs pointer of type IFD, as TIFF Technical Note 1 names it",
+         withSubIfds(kSubIfds, {ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)})},
+                     kIfdType),
+         {{"required-missing", "IFD 1 / SubIFD 1"}, {"resolution-missing", "IFD 1 / SubIFD 1"}}},
         {"an EXIF pointer of type SHORT", withPointer(kExifIfd, tifftest::kShort, 8), {{"subifd-pointer-type", ifd1}}},
         {"an EXIF pointer to its own IFD", withPointer(kExifIfd, tifftest::kLong, 8), {{"subifd-loop", ifd1}}},
         {"an EXIF IFD past the end", withPointer(kExifIfd, tifftest::kLong, 100000), {{"ifd-past-end", exif}}},
