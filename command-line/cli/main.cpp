@@ -137,18 +137,17 @@ int run(int argc, char** argv) {
     const CLI::Validator knownCode(
         [](std::string& name) { return tool::codeNamed(name) ? std::string() : "no check code is called " + name; },
         "CODE", "check code");
-    checkCommand->add_option("--select", check.select, "Report and count only these codes (e.g. data-short,ifd-loop)")
-        ->delimiter(',')
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->type_name("CODE,...")
-        ->check(knownCode);
-    checkCommand->add_option("--ignore", check.ignore, "Neither report nor count these codes")
-        ->delimiter(',')
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-        ->type_name("CODE,...")
-        ->check(knownCode);
+    // A list of codes, given once or more, that never takes the FILE arguments after it.
+    auto addCodes = [&](const char* name, std::vector<std::string>& codes, const char* what) {
+        checkCommand->add_option(name, codes, what)
+            ->delimiter(',')
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->type_name("CODE,...")
+            ->check(knownCode);
+    };
+    addCodes("--select", check.select, "Report and count only these codes (e.g. data-short,ifd-loop)");
+    addCodes("--ignore", check.ignore, "Neither report nor count these codes");
     checkCommand->add_flag("--summary-by-code", check.summaryByCode,
                            "Count the findings of each code in the summary (and a summary object in JSON)");
     checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
