@@ -13,7 +13,8 @@
 # Linux, with GNUInstallDirs paths: lib/libtaglens.so.1 and its
 # libtaglens.so link, include/taglens.h and taglens_version.h, the CMake
 # package (lib/cmake/taglens, target taglens::taglens),
-# lib/pkgconfig/taglens.pc, bin/taglens, the README and the licence in
+# lib/pkgconfig/taglens.pc, bin/taglens, the README with the manual of
+# docs/, and the licence in
 # Debian's machine-readable copyright file; packed as
 # taglens-<version>-Linux.tar.gz and taglens_<version>_amd64.deb.
 #
@@ -87,7 +88,13 @@ else()
     configure_file(${TAGLENS_PACKAGING_DIR}/taglens.pc.in ${CMAKE_CURRENT_BINARY_DIR}/taglens.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/taglens.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+    # The README and the manual it links to, in the same places relative to
+    # each other, so that its links to docs/ work in the installed tree.
     install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/tool.md ${PROJECT_SOURCE_DIR}/docs/library.md
+        ${PROJECT_SOURCE_DIR}/docs/windows-sdk.md ${PROJECT_SOURCE_DIR}/docs/testing.md
+        ${PROJECT_SOURCE_DIR}/docs/design.md ${PROJECT_SOURCE_DIR}/docs/taglens-map.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
     # The licence as Debian's machine-readable copyright file: the holder
     # and the permission text taken from LICENSE, the text indented one
