@@ -3,6 +3,7 @@
 // record GetHeader fills even when it refuses the file.
 #include "exports/file_problems.h"
 
+#include "exports/library_calls.h"
 #include "platform/file_system.h"
 #include "tiff/file_byte_source.h"
 #include "tiff/not_a_tiff.h"
@@ -47,6 +48,9 @@ std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, 
     if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
         return std::string(kBigTiffUnsupported);
     if (status == ResultNotTiff) {
+        // The first bytes are read with the library's file closed: Windows
+        // shares it with no second reader.
+        CloseTIFF(kReserved);
         std::string error;
         std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
         std::string why = source ? whyNotTiff(*source) : "";

@@ -23,7 +23,9 @@ enum class HeaderProblem { kNone, kNotTiff, kUnsupported };
 // that every command counts such a file the same.
 HeaderProblem headerProblem(std::string_view reason);
 
-// Why GetHeader did not accept the header of `path` (`status` is not ResultOk).
+// Why GetHeader did not accept the header of `path` (`status` is not
+// ResultOk). For a file that is no TIFF it closes the library's file and
+// reads the first bytes itself, to say what they are.
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path);
 // Whether GetHeader refused a file that is no TIFF at all (rather than a
 // big-endian or BigTIFF one).
