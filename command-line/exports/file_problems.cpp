@@ -3,6 +3,8 @@
 // record GetHeader fills even when it refuses the file.
 #include "exports/file_problems.h"
 
+#include <fmt/core.h>
+
 #include "exports/library_calls.h"
 #include "platform/file_system.h"
 #include "tiff/file_byte_source.h"
@@ -16,6 +18,16 @@ constexpr std::int32_t kBigTiffVersion = 43;
 
 bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
     return header.byteOrder[0] == mark && header.byteOrder[1] == mark;
+}
+
+// The two bytes where the byte-order mark belongs, as text when both are
+// printable ASCII ("MI"), else in hex (bytes 89 50).
+std::string markAsRead(const TiffHeaderInfo& header) {
+    const auto first = static_cast<unsigned char>(header.byteOrder[0]);
+    const auto second = static_cast<unsigned char>(header.byteOrder[1]);
+    auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
+    if (printable(first) && printable(second)) return fmt::format("\"{:c}{:c}\"", first, second);
+    return fmt::format("bytes {:02X} {:02X}", first, second);
 }
 
 }  // namespace
@@ -36,15 +48,21 @@ std::string whyNotOpened(const std::string& path) {
 }
 
 bool isNotTiff(std::int32_t status, const TiffHeaderInfo& header) {
-    return status == ResultNotTiff && !byteOrderIs(header, 'M') &&
-           !(byteOrderIs(header, 'I') && header.version == kBigTiffVersion);
+    if (byteOrderIs(header, 'M')) return false;
+    if (status == ResultWrongByteOrder) return true;  // a mark that is neither II nor MM
+    return status == ResultNotTiff && !(byteOrderIs(header, 'I') && header.version == kBigTiffVersion);
 }
 
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path) {
     // A big-endian file's version bytes are 00 2A, so its low byte reads 0
     // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
-    if (status == ResultWrongByteOrder || (status == ResultNotTiff && byteOrderIs(header, 'M')))
+    if ((status == ResultWrongByteOrder || status == ResultNotTiff) && byteOrderIs(header, 'M'))
         return std::string(kBigEndianUnsupported);
+    // Version 42 after a mark that is neither: the file is not big-endian
+    // but not TIFF either.
+    if (status == ResultWrongByteOrder)
+        return fmt::format("{}: it starts with {}, not the byte-order mark \"II\" or \"MM\"", kNotTiff,
+                           markAsRead(header));
     if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
         return std::string(kBigTiffUnsupported);
     if (status == ResultNotTiff) {
