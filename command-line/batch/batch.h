@@ -40,9 +40,13 @@ using FileWork = std::function<FileResult(const std::string& path)>;
 // one object for each entry the summary counts.
 using FailureText = std::function<std::string(const std::string& path, const std::string& error)>;
 
+// What a path the walk left out (InputItem::leftOut) came to, with why.
+using LeftOutResult = std::function<FileResult(const std::string& path, const std::string& why)>;
+
 struct BatchCommand {
     FileWork work;
     FailureText failureText;  // none: such a failure is on stderr only
+    LeftOutResult leftOut;    // for commands whose walk leaves paths out (InputOptions::linksStayInTrees)
     OutputStyle style = OutputStyle::kLines;
     // With --csv, the header row printed before the files' rows.
     std::string csvHeader;

@@ -22,7 +22,9 @@ FileCheck unchecked(CheckVerdict verdict, std::string reason) {
 FileCheck checkFile(const std::string& path, const CheckBudget& budget, const CodeSelection& selection) {
     ExportView view = readExportView(path, false);
     if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
-    if (view.state != ExportState::kRead && view.state != ExportState::kNotTiff)
+    // A header the file ends inside is checked: header-cut says so.
+    if (view.state != ExportState::kRead && view.state != ExportState::kNotTiff &&
+        view.state != ExportState::kHeaderCut)
         return unchecked(CheckVerdict::kFailed, view.error);
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);

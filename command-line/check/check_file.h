@@ -15,7 +15,7 @@ enum class CheckVerdict {
     kWarnings,    // warnings, no error
     kErrors,      // at least one error
     kNotTiff,     // no TIFF at all: one not-tiff error says why
-    kNotChecked,  // big-endian or BigTIFF: the library reads neither
+    kNotChecked,  // a TIFF of a form the tool does not read (a BigTIFF header's offset size)
     kFailed,      // the file could not be opened or read
 };
 

@@ -5,20 +5,11 @@
 
 #include <fmt/core.h>
 
-#include "exports/library_calls.h"
 #include "platform/file_system.h"
-#include "tiff/file_byte_source.h"
-#include "tiff/not_a_tiff.h"
+#include "tiff/file_layout.h"
 
 namespace tool {
 namespace {
-
-// The version word of a BigTIFF file; its low byte is what GetHeader reports.
-constexpr std::int32_t kBigTiffVersion = 43;
-
-bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
-    return header.byteOrder[0] == mark && header.byteOrder[1] == mark;
-}
 
 // The two bytes where the byte-order mark belongs, as text when both are
 // printable ASCII ("MI"), else in hex (bytes 89 50).
@@ -32,9 +23,13 @@ std::string markAsRead(const TiffHeaderInfo& header) {
 
 }  // namespace
 
+std::string notTiffBecause(const std::string& whyNotTiff) {
+    return whyNotTiff.empty() ? std::string(kNotTiff) : std::string(kNotTiff) + ": " + whyNotTiff;
+}
+
 HeaderProblem headerProblem(std::string_view reason) {
     if (reason.substr(0, kNotTiff.size()) == kNotTiff) return HeaderProblem::kNotTiff;
-    if (reason == kBigEndianUnsupported || reason == kBigTiffUnsupported) return HeaderProblem::kUnsupported;
+    if (reason.substr(0, kUnreadBigTiffHeader.size()) == kUnreadBigTiffHeader) return HeaderProblem::kUnsupported;
     return HeaderProblem::kNone;
 }
 
@@ -47,33 +42,14 @@ std::string whyNotOpened(const std::string& path) {
     return notReadable.empty() ? "cannot open" : notReadable;
 }
 
-bool isNotTiff(std::int32_t status, const TiffHeaderInfo& header) {
-    if (byteOrderIs(header, 'M')) return false;
-    if (status == ResultWrongByteOrder) return true;  // a mark that is neither II nor MM
-    return status == ResultNotTiff && !(byteOrderIs(header, 'I') && header.version == kBigTiffVersion);
-}
-
-std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path) {
-    // A big-endian file's version bytes are 00 2A, so its low byte reads 0
-    // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
-    if ((status == ResultWrongByteOrder || status == ResultNotTiff) && byteOrderIs(header, 'M'))
-        return std::string(kBigEndianUnsupported);
-    // Version 42 after a mark that is neither: the file is not big-endian
-    // but not TIFF either.
+std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) {
+    // Big-endian and BigTIFF headers, which GetHeader refuses too, are read
+    // by the tool itself (exports/export_view.h): what is left is no TIFF.
+    // Version 42 after a mark that is neither "II" nor "MM" says so.
     if (status == ResultWrongByteOrder)
         return fmt::format("{}: it starts with {}, not the byte-order mark \"II\" or \"MM\"", kNotTiff,
                            markAsRead(header));
-    if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
-        return std::string(kBigTiffUnsupported);
-    if (status == ResultNotTiff) {
-        // The first bytes are read with the library's file closed: Windows
-        // shares it with no second reader.
-        CloseTIFF(kReserved);
-        std::string error;
-        std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
-        std::string why = source ? whyNotTiff(*source) : "";
-        return why.empty() ? std::string(kNotTiff) : std::string(kNotTiff) + ": " + why;
-    }
+    if (status == ResultNotTiff) return std::string(kNotTiff);
     return "cannot read the header";
 }
 

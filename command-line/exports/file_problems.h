@@ -12,23 +12,21 @@ namespace tool {
 // Why OpenTIFF could not open `path`, asked of the system afterwards.
 std::string whyNotOpened(const std::string& path);
 
-// The reasons of a header the library refuses: the start of every reason
-// for a file that is no TIFF, and the two for TIFFs it does not read.
+// The start of every reason for a file that is no TIFF.
 constexpr std::string_view kNotTiff = "not a TIFF file";
-constexpr std::string_view kBigEndianUnsupported = "big-endian TIFF files are not supported";
-constexpr std::string_view kBigTiffUnsupported = "BigTIFF files are not supported";
+// "not a TIFF file" with what the first bytes are (tiff/not_a_tiff.h), when that is known.
+std::string notTiffBecause(const std::string& whyNotTiff);
 
 enum class HeaderProblem { kNone, kNotTiff, kUnsupported };
-// Which of the reasons above `reason` is (kNone: another, or none), so
-// that every command counts such a file the same.
+// Which kind of refused header `reason` gives: no TIFF, a TIFF of a form
+// the tool does not read (a BigTIFF header's offset size or reserved word,
+// tiff/file_layout.h), or another (kNone), so that every command counts
+// such a file the same.
 HeaderProblem headerProblem(std::string_view reason);
 
-// Why GetHeader did not accept the header of `path` (`status` is not
-// ResultOk). For a file that is no TIFF it closes the library's file and
-// reads the first bytes itself, to say what they are.
-std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header, const std::string& path);
-// Whether GetHeader refused a file that is no TIFF at all (rather than a
-// big-endian or BigTIFF one).
-bool isNotTiff(std::int32_t status, const TiffHeaderInfo& header);
+// Why GetHeader did not accept the header (`status` is not ResultOk), in
+// the library's terms: the tool's own reading (readItself in
+// exports/export_view.h) makes it precise.
+std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header);
 
 }  // namespace tool

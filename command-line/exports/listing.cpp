@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "exports/export_view.h"
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "tiff/inventory_reader.h"
+#include "tiff/raw_listing.h"
 #include "exports/library_calls.h"
 
 namespace tool {
@@ -41,10 +43,18 @@ Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
     return entries.emplace_back();
 }
 
+}  // namespace
+
 Header headerOf(const TiffHeaderInfo& info) {
-    return Header{std::string(info.byteOrder, 2), info.version, info.firstIfdOffset,
-                  static_cast<std::uint32_t>(info.firstIfdEntryCount)};
+    Header header;
+    header.byteOrder.assign(info.byteOrder, 2);
+    header.version = info.version;
+    header.firstIfdOffset = info.firstIfdOffset;
+    header.firstIfdEntryCount = static_cast<std::uint32_t>(info.firstIfdEntryCount);
+    return header;
 }
+
+namespace {
 
 // Keeps every IFD, for readListing.
 class WholeListing final : public ListingVisitor {
@@ -66,13 +76,16 @@ namespace {
 constexpr std::int32_t kIfdsPerTurn = 1024;
 
 // Opens the file for the library and reads what GetTag needs: the header
-// (kept in `header`) and the chain's count. "" or why not.
-std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::int32_t& ifdCount) {
+// (kept in `header`) and the chain's count. "" or why not; `refused` says
+// whether GetHeader refused the header.
+std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::int32_t& ifdCount,
+                        bool* refused = nullptr) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     header = TiffHeaderInfo{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) return whyHeaderRefused(status, header, path);
+    if (refused) *refused = status != ResultOk;
+    if (status != ResultOk) return whyHeaderRefused(status, header);
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
     ifdCount = GetIFDCount(kReserved);
@@ -176,13 +189,20 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
-    std::string error = openForTags(path, header, ifdCount);
+    bool refused = false;
+    std::string error = openForTags(path, header, ifdCount, &refused);
     CloseOnExit closeFile;
+    if (refused) {
+        CloseTIFF(kReserved);
+        OwnReading own = readItself(path, error);
+        if (own.source) return visitRawListing(*own.source, own.header, visitor, limits, wanted);
+        error = own.error;
+    }
     if (!error.empty()) return failure(error);
     visitor.header(headerOf(header));
     std::int32_t last = std::min(ifdCount, limits.ifds);
     ListingEnd end;
-    InventoryReader raw(header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
+    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
     // The raw reader's turns come with the library's file closed.
     auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
         CloseTIFF(kReserved);

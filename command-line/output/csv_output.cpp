@@ -38,7 +38,7 @@ std::string number(std::uint64_t value) {
     return out;
 }
 
-std::string optionalNumber(const std::optional<std::uint32_t>& value) { return value ? number(*value) : ""; }
+std::string optionalNumber(const std::optional<std::uint64_t>& value) { return value ? number(*value) : ""; }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ const char* const kSizeCsvHeader =
     "file,fileBytes,width,height,xResolution,yResolution,xResolutionRational,yResolutionRational,resolutionUnit,"
     "error\n";
 const char* const kFixCsvHeader =
-    "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
+    "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun,stripBytesNeeded\n";
 const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
 
 void appendCsvCell(std::string& out, std::string_view cell, bool first) {
@@ -87,6 +87,7 @@ std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun
     appendCsvCell(out, optionalNumber(report.before));
     appendCsvCell(out, optionalNumber(report.after));
     appendCsvCell(out, dryRun ? "true" : "false");
+    appendCsvCell(out, optionalNumber(report.stripBytesNeeded));
     out += '\n';
     return out;
 }

@@ -155,6 +155,7 @@ void ListingTextWriter::header(const Header& header) {
     out_ += kIndent;
     out_ += "header  ";
     appendPrintable(out_, header.byteOrder);
+    if (header.layout.bigTiff) out_ += ", BigTIFF";
     out_ += ", version ";
     appendSignedDecimal(out_, header.version);
     out_ += ", first IFD at offset ";
@@ -252,7 +253,11 @@ std::string sizeText(const std::string& path, const ImageSize& size, bool escape
 std::string fixText(const FixReport& report, bool dryRun) {
     switch (report.outcome) {
         case Outcome::kRepaired:
-            return fmt::format("StripByteCounts {} -> {}{}", report.before.value_or(0), report.after.value_or(0),
+            return fmt::format("StripByteCounts {} -> {}{}{}", report.before.value_or(0), report.after.value_or(0),
+                               report.stripBytesNeeded
+                                   ? fmt::format(", still fewer bytes than its rows need ({}: data-short)",
+                                                 *report.stripBytesNeeded)
+                                   : "",
                                dryRun ? " (dry run: the file is unchanged)" : "");
         case Outcome::kNothingToRepair: return "nothing to repair (" + report.reason + ")";
         case Outcome::kSkipped:

@@ -87,7 +87,9 @@ struct VerdictCase {
 };
 
 TEST(Check, VerdictsAndExitStatuses) {
+    // An IFD of no entries cut before its link: checked as any file is.
     Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+    Bytes badBigTiff = {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
     const VerdictCase cases[] = {
         {"well-formed", image(8), {}, "well-formed", 0},
         {"an error", image(900), {}, "errors", 1},
@@ -96,8 +98,13 @@ TEST(Check, VerdictsAndExitStatuses) {
         // 7 entries against a bound of 3: a check-limit warning, and the
         // fields past the bound are not seen (required-missing).
         {"the entry bound", image(8), {"--max-entries", "3"}, "errors", 1},
-        {"big-endian", bigEndian, {}, "unsupported", 1},
+        {"big-endian", bigEndian, {}, "errors", 1},
         {"not a TIFF", Bytes{'h', 'i'}, {}, "not a TIFF", 1},
+        // A form of BigTIFF the tool does not read: unsupported, exit 1 without --strict.
+        {"a BigTIFF header with offset size 4", badBigTiff, {}, "unsupported", 1},
+        // A header the file ends inside: header-cut, in either byte order and width.
+        {"a big-endian header cut short", Bytes{'M', 'M', 0, 42, 0, 0}, {}, "errors", 1},
+        {"a BigTIFF header cut short", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0}, {}, "errors", 1},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -132,9 +139,10 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
 TEST(Check, TheSummaryCountsEachVerdict) {
     TempFile repaired(stripPastTheEnd());
     TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o'});
-    TempFile bigEndian(Bytes{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0});
+    // A form of BigTIFF the tool does not read.
+    TempFile unsupported(Bytes{'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0});
     auto run = runTool(
-        {"check", "samples/scan.tif", repaired.path(), notTiff.path(), bigEndian.path(), "no-such-file.tif"});
+        {"check", "samples/scan.tif", repaired.path(), notTiff.path(), unsupported.path(), "no-such-file.tif"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(
         run.err.find("taglens: 5 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not a TIFF, 1 unsupported, 1 failed\n"),

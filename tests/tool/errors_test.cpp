@@ -33,8 +33,7 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
     };
-    const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
-    const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes badBigTiff = {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes mixedMarksTheOtherWay = {'M', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes unprintableMark = {0x89, 'P', 42, 0, 8, 0, 0, 0, 0, 0};
@@ -44,14 +43,15 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory", "failed"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file", "failed"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", "unsupported"},
+        // A form of BigTIFF the tool does not read.
+        {"BigTIFF with offset size 4", file(badBigTiff),
+         "a BigTIFF header with offset size 4 and reserved word 0 (8 and 0 expected)", "unsupported"},
         {"byte order IM", file(mixedMarks),
          R"(not a TIFF file: it starts with "IM", not the byte-order mark "II" or "MM")", "not a TIFF"},
         {"byte order MI", file(mixedMarksTheOtherWay),
          R"(not a TIFF file: it starts with "MI", not the byte-order mark "II" or "MM")", "not a TIFF"},
         {"a byte-order mark that is not text", file(unprintableMark),
          R"(not a TIFF file: it starts with bytes 89 50, not the byte-order mark "II" or "MM")", "not a TIFF"},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", "unsupported"},
         {"text file", file(text),
          "not a TIFF file: the file starts with 68 65 6C 6C (\"hell\"), not II or MM and 42", "not a TIFF"},
         {"empty file", file({}), "not a TIFF file: the file is empty", "not a TIFF"},
@@ -100,11 +100,11 @@ TEST(Errors, EveryCommandGivesABadFileTheSameOutcome) {
     std::vector<std::string> all;
     for (const BadFile& bad : badFiles(scratch, keep)) all.push_back(bad.path);
     const std::pair<std::vector<std::string>, std::string> summaries[] = {
-        {{"list"}, "11 files: 0 done, 6 not a TIFF, 2 unsupported, 3 failed"},
-        {{"size"}, "11 files: 0 done, 6 not a TIFF, 2 unsupported, 3 failed"},
-        {{"check"}, "11 files: 0 well-formed, 0 with warnings, 0 with errors, 6 not a TIFF, 2 unsupported, 3 failed"},
+        {{"list"}, "10 files: 0 done, 6 not a TIFF, 1 unsupported, 3 failed"},
+        {{"size"}, "10 files: 0 done, 6 not a TIFF, 1 unsupported, 3 failed"},
+        {{"check"}, "10 files: 0 well-formed, 0 with warnings, 0 with errors, 6 not a TIFF, 1 unsupported, 3 failed"},
         {{"fix", "--min-age", "0"},
-         "11 files: 0 repaired, 0 nothing to repair, 0 skipped, 6 not a TIFF, 2 unsupported, 3 failed"},
+         "10 files: 0 repaired, 0 nothing to repair, 0 skipped, 6 not a TIFF, 1 unsupported, 3 failed"},
     };
     for (const auto& [command, summary] : summaries) {
         SCOPED_TRACE(command[0]);
@@ -113,6 +113,43 @@ TEST(Errors, EveryCommandGivesABadFileTheSameOutcome) {
         auto run = runTool(args);
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_NE(run.err.find("taglens: " + summary + "\n"), std::string::npos) << run.err;
+    }
+}
+
+// A big-endian or BigTIFF header the file ends inside is a TIFF cut short:
+// check holds one header-cut error, as for a little-endian one; the other
+// commands cannot read it and fail with the reason.
+TEST(Errors, AHeaderTheFileEndsInsideIsATiffCutShort) {
+    const struct {
+        const char* label;
+        Bytes file;
+        std::string reason;
+        std::string finding;
+    } cases[] = {
+        {"big-endian", {'M', 'M', 0, 42, 0, 0}, "the file ends inside the 8-byte header",
+         "the file is 6 bytes, shorter than a TIFF header (8 bytes)"},
+        {"BigTIFF", {'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0}, "the file ends inside the 16-byte header",
+         "the file is 10 bytes, shorter than a BigTIFF header (16 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        const std::string path = file.path();
+        for (std::vector<std::string> args : {std::vector<std::string>{"list", path}, {"size", path},
+                                              {"fix", "--min-age", "0", path}}) {
+            SCOPED_TRACE(args[0]);
+            auto run = runTool(args);
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, "taglens: " + path + ": " + c.reason + "\n");
+        }
+        auto check = runTool({"check", "--json", path});
+        EXPECT_EQ(check.exitStatus, 1);
+        const json checked = json::parse(check.out)[0];
+        EXPECT_EQ(checked["verdict"], "errors");
+        ASSERT_EQ(checked["findings"].size(), 1u);
+        EXPECT_EQ(checked["findings"][0]["code"], "header-cut");
+        EXPECT_EQ(checked["findings"][0]["message"], c.finding);
     }
 }
 

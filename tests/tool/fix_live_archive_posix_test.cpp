@@ -164,7 +164,7 @@ TEST(FixLiveArchive, OnlyTheFilesRepairedAreOpenedForWriting) {
         const std::map<std::string, Bytes> files = {
             {"repairable-1.tif", singleStrip(900)},
             {"healthy.tif", singleStrip(100)},
-            {"big-endian.tif", {'M', 'M', 0, 42, 0, 0, 0, 8}},
+            {"bigtiff-offset-size-4.tif", {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}},
             {"not-a-tiff.tif", {'h', 'e', 'l', 'l', 'o'}},
             {"arrays.tif", TiffBuilder().ifd().longs(tifftest::kStripOffsets, {8, 20}).longs(tifftest::kStripByteCounts, {12, 900}).build()},
             {"starts-past-the-end.tif", TiffBuilder().ifd().longValue(tifftest::kStripOffsets, 5000).longValue(tifftest::kStripByteCounts, 10).build()},

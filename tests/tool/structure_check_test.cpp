@@ -104,8 +104,8 @@ Edit appended(Field field) {
     return [field](std::vector<Field>& fields) { fields.push_back(field); };
 }
 
-tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t stripAt) {
-    tifftest::TiffBuilder tiff;
+tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t stripAt, const tifftest::Form& form) {
+    tifftest::TiffBuilder tiff(form);
     tiff.ifd();
     for (const Field& f : fields) {
         if (!f.values.empty()) {
@@ -117,13 +117,18 @@ tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t 
     return tiff;
 }
 
-// The image with the edits made; the strip data and spare bytes end it.
-Bytes image(std::initializer_list<Edit> edits = {}) {
+// The image with the edits made, in `form` (little-endian classic unless
+// said); the strip data and spare bytes end it.
+Bytes image(const tifftest::Form& form, std::initializer_list<Edit> edits = {}) {
     std::vector<Field> fields = cleanFields();
     for (const Edit& edit : edits) edit(fields);
-    auto stripAt = static_cast<std::uint32_t>(builderOf(fields, 0).build().size());
-    return builderOf(fields, stripAt).trailer(cat({Bytes(kStripBytes, 0), kSpare})).build();
+    auto stripAt = static_cast<std::uint32_t>(builderOf(fields, 0, form).build().size());
+    return builderOf(fields, stripAt, form).trailer(cat({Bytes(kStripBytes, 0), kSpare})).build();
 }
+Bytes image(std::initializer_list<Edit> edits = {}) { return image(tifftest::Form{}, edits); }
+const tifftest::Form kBigEndian{true, false};
+const tifftest::Form kBigTiff{false, true};
+const tifftest::Form kBigEndianBigTiff{true, true};
 // Where the clean image's IFD keeps its link.
 const std::uint32_t kCleanLink = 8 + 2 + 12 * static_cast<std::uint32_t>(cleanFields().size());
 
@@ -222,12 +227,16 @@ struct Case {
     const char* label;
     Bytes file;
     std::set<Expected> expected;  // exactly these findings
+    tifftest::Form form = {};     // the file's, for the placeholders
 };
 
 std::vector<Case> cases() {
     const std::string ifd1 = "IFD 1", ifd2 = "IFD 2", exif = "IFD 1 / EXIF";
     return {
         {"a clean image", image(), {}},
+        {"a clean big-endian image", image(kBigEndian), {}, kBigEndian},
+        {"a clean BigTIFF image", image(kBigTiff), {}, kBigTiff},
+        {"a clean big-endian BigTIFF image", image(kBigEndianBigTiff), {}, kBigEndianBigTiff},
         {"a clean image with a clean EXIF IFD",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)})),
          {}},
@@ -237,6 +246,8 @@ std::vector<Case> cases() {
         {"a file shorter than a header", Bytes{'I', 'I'}, {{"not-tiff", ""}}},
         {"a TIFF header cut short", Bytes{'I', 'I', 42, 0, 8}, {{"header-cut", ""}}},
         {"a TIFF header cut after its version", Bytes{'I', 'I', 42}, {{"header-cut", ""}}},
+        {"a big-endian header cut short", Bytes{'M', 'M', 0, 42, 0, 0}, {{"header-cut", ""}}},
+        {"a BigTIFF header cut short", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0}, {{"header-cut", ""}}},
         {"a web page saved as scan.tif", Bytes{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h'},
          {{"not-tiff", ""}}},
         {"first IFD offset 0", tifftest::header(0), {{"first-ifd-zero", ""}}},
@@ -298,6 +309,11 @@ std::vector<Case> cases() {
          image({with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
                 with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
          {{"value-shared", ifd1}}},
+        {"DocumentName and Artist at the same bytes, big-endian",
+         image(kBigEndian, {with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
+                            with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
+         {{"value-shared", ifd1}},
+         kBigEndian},
         {"text padded with NULs",
          image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 0, 0, 0}})}),
          {{"ascii-padded", ifd1}}},
@@ -376,6 +392,22 @@ std::vector<Case> cases() {
         {"an uncompressed strip shorter than its rows",
          image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
          {{"data-short", ifd1}}},
+        {"an uncompressed strip shorter than its rows, big-endian",
+         image(kBigEndian, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigEndian},
+        {"an uncompressed strip shorter than its rows, BigTIFF",
+         image(kBigTiff, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigTiff},
+        {"an uncompressed strip shorter than its rows, big-endian BigTIFF",
+         image(kBigEndianBigTiff, {with({tifftest::kStripByteCounts, tifftest::kShort, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigEndianBigTiff},
+        {"an uncompressed strip longer than its rows, big-endian BigTIFF",
+         image(kBigEndianBigTiff, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes + 4})}),
+         {{"data-long", ifd1}},
+         kBigEndianBigTiff},
         {"an uncompressed strip longer than its rows",
          image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes + 4})}),
          {{"data-long", ifd1}}},
@@ -436,15 +468,19 @@ std::vector<Case> cases() {
 
 // Fills in the placeholders that need the finished file's layout: the
 // odd offset of "hello", and an array of two strip offsets after the data.
-Bytes prepared(Bytes file) {
+// A placeholder is the low 32 bits of its field, in the form's byte order.
+Bytes prepared(Bytes file, const tifftest::Form& form) {
     const auto strip = static_cast<std::uint32_t>(file.size() - kStripBytes - kSpare.size());
+    auto word = [&](std::uint32_t v) { return tifftest::number(form, v, 4); };
     for (std::size_t at = 0; at + 4 <= file.size(); ++at) {
-        std::uint32_t field = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t(file[at + 3]) << 24;
-        if (field == kSpareOffset) file = patched(file, at, le32(strip + kStripBytes));
-        if (field == kHelloOffset) return patched(file, at, le32(strip + kStripBytes + 1));
+        std::uint32_t field = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            field |= std::uint32_t(file[at + (form.bigEndian ? i : 3 - i)]) << (8 * (3 - i));
+        if (field == kSpareOffset) file = patched(file, at, word(strip + kStripBytes));
+        if (field == kHelloOffset) return patched(file, at, word(strip + kStripBytes + 1));
         if (field == kTwoOverlappingStrips || field == kTwoSameStrips) {
-            Bytes array = cat({le32(strip), le32(field == kTwoOverlappingStrips ? strip + 4 : strip)});
-            return cat({patched(file, at, le32(static_cast<std::uint32_t>(file.size()))), array});
+            Bytes array = cat({word(strip), word(field == kTwoOverlappingStrips ? strip + 4 : strip)});
+            return cat({patched(file, at, word(static_cast<std::uint32_t>(file.size()))), array});
         }
     }
     return file;
@@ -453,7 +489,7 @@ Bytes prepared(Bytes file) {
 TEST(StructureCheck, FindsWhatEachFileHasAndNothingElse) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.label);
-        std::set<Expected> got = found(tooltest::checkBytes(prepared(c.file)));
+        std::set<Expected> got = found(tooltest::checkBytes(prepared(c.file, c.form)));
         EXPECT_EQ(shown(got), shown(c.expected));
     }
 }
