@@ -21,8 +21,14 @@
 string(REGEX MATCH "^[0-9]+" TAGLENS_GCC_MAJOR "${CMAKE_CXX_COMPILER_VERSION}")
 if(WIN32)
     set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
-else()
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-${TAGLENS_GCC_MAJOR}-base/copyright)
+else()
+    # Clang's version number is not GCC's: it links the GCC run time
+    # installed beside it, the newest one.
+    file(GLOB TAGLENS_GCC_COPYRIGHTS /usr/share/doc/gcc-[0-9]*-base/copyright)
+    list(SORT TAGLENS_GCC_COPYRIGHTS COMPARE NATURAL)
+    list(POP_BACK TAGLENS_GCC_COPYRIGHTS TAGLENS_GCC_COPYRIGHT)
 endif()
 set(TAGLENS_THIRD_PARTY
     "cli11|CLI11|/usr/share/doc/libcli11-dev/copyright|debian:*||CLI/"
