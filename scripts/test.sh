@@ -6,8 +6,8 @@
 # The suites run side by side, in three stages:
 #   builds  the native tree, the two Windows ones (x86 and x64) and the
 #           sanitizer one at once
-#   tests   the native suite, the two Windows suites under Wine, the
-#           sanitizer suite and the short fuzz pass at once
+#   tests   the native suite, the two Windows suites under Wine (one after
+#           the other), the sanitizer suite and the short fuzz pass at once
 #   packages  scripts/package.sh, from the trees the builds left
 # Each step writes its output to build/logs/STEP.log; a stage ends when all
 # its steps have, and a step that failed is named, with the end of its log,
@@ -54,6 +54,8 @@ finish() {
         echo "== $step FAILED; the end of $logs/$step.log:" >&2
         tail -n 60 "$logs/$step.log" >&2
     done
+    # What each suite's runner said at its close, into this command's output.
+    grep -H -E '^[0-9]+% tests passed|tests failed out of|^Done [0-9]+ runs' "$logs"/*.log 2>/dev/null | sed "s|^$logs/||" || true
     if [ "${#failed[@]}" -gt 0 ]; then
         echo "test.sh: the $stage stage failed: ${failed[*]}" >&2
         exit 1
@@ -72,8 +74,13 @@ finish builds
 unset TAGLENS_BUILD_JOBS
 
 start native-tests ctest --preset native -j "$(nproc)"
-start win32-tests bash scripts/test-win32.sh run win32
-start win64-tests bash scripts/test-win32.sh run win64
+# The two Windows suites one after the other: two Wine servers starting
+# their devices at once on a loaded machine held a refused device open past
+# the device test's patience.
+start windows-tests bash -c 'status=0
+    bash scripts/test-win32.sh run win32 || status=$?
+    bash scripts/test-win32.sh run win64 || status=$?
+    exit "$status"'
 start asan-tests bash scripts/test-asan.sh run
 start fuzz bash scripts/fuzz-ci.sh
 finish tests

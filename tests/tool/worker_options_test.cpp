@@ -21,6 +21,18 @@ struct OptionCase {
     std::vector<std::string> files;    // none: the samples
 };
 
+// "modified 6167 s ago" as "modified N s ago": the age of a file ticks on
+// between two runs of the same command.
+std::string withoutAges(std::string text) {
+    const std::string before = "modified ", after = " s ago";
+    for (std::size_t at = text.find(before); at != std::string::npos; at = text.find(before, at + 1)) {
+        std::size_t digits = at + before.size(), end = digits;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        if (end > digits && text.compare(end, after.size(), after) == 0) text.replace(digits, end - digits, "N");
+    }
+    return text;
+}
+
 std::tuple<int, std::string, std::string> ran(std::vector<std::string> args, const std::vector<std::string>& only,
                                               const char* jobs) {
     const std::vector<std::string>& files = only.empty() ? tooltest::sampleFiles() : only;
@@ -28,7 +40,7 @@ std::tuple<int, std::string, std::string> ran(std::vector<std::string> args, con
     args.push_back("--jobs");
     args.push_back(jobs);
     auto run = runTool(args);
-    return {run.exitStatus, run.out, run.err};
+    return {run.exitStatus, withoutAges(run.out), withoutAges(run.err)};
 }
 
 TEST(WorkerOptions, EachOptionGivesWithTwoWorkersWhatOneProcessGives) {
