@@ -6,9 +6,9 @@
 An example is an indented block (four spaces) whose lines starting "$ " are
 commands; the lines under a command, up to the next command or the end of
 the block, are what it must print (stdout, then stderr). A line "..." stands
-for any number of lines. Commands run with bash in WORK_DIR, which holds
-links to the project's samples/ and tests/, with "build/native/taglens" and
-"taglens" meaning TAGLENS; a non-zero exit status is not a failure (check
+for any number of lines. Commands run with bash in WORK_DIR, which holds a
+copy of the project's samples/ (dated an hour back) and a link to its tests/,
+with "build/native/taglens" and "taglens" meaning TAGLENS; a non-zero exit status is not a failure (check
 exits 1 on a file with errors), what is printed is. A document with no
 example fails, so that a moved example cannot leave the test holding nothing.
 """
@@ -18,6 +18,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 
 def examples(path):
@@ -54,7 +55,15 @@ def main():
     for folder in ("samples", "tests"):
         if not os.path.isdir(os.path.join(source, folder)):
             sys.exit(f"no folder {folder}/ in {source}")
-        os.symlink(os.path.join(source, folder), os.path.join(work, folder))
+    os.symlink(os.path.join(source, "tests"), os.path.join(work, "tests"))
+    # The samples are copied, dated an hour back: fix leaves a file alone
+    # that was changed within its settle time, and a fresh clone's files
+    # were all changed just now.
+    shutil.copytree(os.path.join(source, "samples"), os.path.join(work, "samples"), symlinks=True)
+    an_hour_ago = time.time() - 3600
+    for folder, _, names in os.walk(os.path.join(work, "samples")):
+        for name in names:
+            os.utime(os.path.join(folder, name), (an_hour_ago, an_hour_ago), follow_symlinks=False)
     os.symlink(taglens, os.path.join(work, "bin", "taglens"))
     env = dict(os.environ, PATH=os.path.join(work, "bin") + os.pathsep + os.environ["PATH"])
     failures, count = [], 0
