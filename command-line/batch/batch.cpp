@@ -45,7 +45,7 @@ constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
 
 FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
     if (item.leftOut && command.leftOut) return command.leftOut(item.path, item.error);
-    return {Outcome::kFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
+    return {kOutcomeFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
 }
 
 bool interrupted() { return interruptRequested() != Interrupt::kNone; }
@@ -215,7 +215,7 @@ private:
             Sent sent = std::move(queued_[worker].front());
             queued_[worker].pop_front();
             std::optional<FileResult> result = parseResult(*body);
-            if (!result) result = FileResult{Outcome::kFailed, "", "the worker process sent a malformed result"};
+            if (!result) result = FileResult{kOutcomeFailed, "", "the worker process sent a malformed result"};
             results_.put(sent.number, std::move(sent.path), std::move(*result));
         }
     }
@@ -231,7 +231,7 @@ private:
             Sent lost = std::move(queue.front());
             queue.pop_front();
             results_.put(lost.number, std::move(lost.path),
-                         FileResult{Outcome::kFailed, "", "the worker process ended while on this file"});
+                         FileResult{kOutcomeFailed, "", "the worker process ended while on this file"});
         }
         // Back in front, in input order, ahead of any paths not yet read.
         for (auto it = queue.rbegin(); it != queue.rend(); ++it) retry_.push_front(std::move(*it));
@@ -287,8 +287,9 @@ int runBatch(const BatchOptions& options, const BatchCommand& command) {
 
     PathSource source(options.inputs);
     Console console(source.knownTotal());
-    BatchOutput output(console, command.style, options.noSummary ? SummaryWords::kNone : command.summary,
-                       command.failing, command.csvHeader);
+    BatchOutcomes outcomes = command.outcomes;
+    if (options.noSummary) outcomes.summary = false;
+    BatchOutput output(console, command.style, outcomes, command.csvHeader);
     unsigned jobs = options.jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : options.jobs;
     if (source.knownTotal()) jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, *source.knownTotal()));
     if (jobs <= 1) return runHere(source, command, output, console);

@@ -48,10 +48,11 @@ struct BatchCommand {
     FailureText failureText;  // none: such a failure is on stderr only
     LeftOutResult leftOut;    // for commands whose walk leaves paths out (InputOptions::linksStayInTrees)
     OutputStyle style = OutputStyle::kLines;
-    SummaryWords summary = SummaryWords::kRead;
     // With --csv, the header row printed before the files' rows.
     std::string csvHeader;
-    FailingOutcomes failing = {Outcome::kFailed};  // the outcomes that make the run exit 1
+    // The command's outcomes: their words in the summary, those that make
+    // the run exit 1.
+    BatchOutcomes outcomes;
 };
 
 // The output style for the options: JSON, JSON lines, CSV, or `textStyle`.

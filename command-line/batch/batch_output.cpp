@@ -39,9 +39,8 @@ bool writeText(const FileResult& result, const std::function<void(std::string_vi
 
 }  // namespace
 
-BatchOutput::BatchOutput(Console& console, OutputStyle style, SummaryWords words, FailingOutcomes failing,
-                         std::string csvHeader)
-    : console_(console), style_(style), words_(words), failing_(failing), csvHeader_(std::move(csvHeader)) {}
+BatchOutput::BatchOutput(Console& console, OutputStyle style, BatchOutcomes outcomes, std::string csvHeader)
+    : console_(console), style_(style), outcomes_(std::move(outcomes)), csvHeader_(std::move(csvHeader)) {}
 
 void BatchOutput::startOutput() {
     if (started_) return;
@@ -52,7 +51,9 @@ void BatchOutput::startOutput() {
 void BatchOutput::add(const std::string& path, const FileResult& result) {
     startOutput();
     ++files_;
-    Outcome outcome = result.outcome;
+    // An outcome outside the command's table (a worker of another build)
+    // is a failure.
+    OutcomeIndex outcome = result.outcome < outcomes_.words.size() ? result.outcome : kOutcomeFailed;
     if (!result.error.empty()) console_.error(path, result.error);
     if (!result.out.empty() || result.spilledOut) {
         std::function<void(std::string_view)> write = [this](std::string_view text) { console_.out(text); };
@@ -73,45 +74,68 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
         if (!writeText(result, write)) {
             // Only a part of the text is out; the file fails as a whole.
             console_.error(path, kSpillUnreadable);
-            outcome = Outcome::kFailed;
+            outcome = kOutcomeFailed;
         }
         ++printed_;
     }
     ++counts_.at(static_cast<std::size_t>(outcome));
+    tallies_.resize(outcomes_.tallyNames.size());
+    for (std::size_t i = 0; i < result.tallies.size() && i < tallies_.size(); ++i) tallies_[i] += result.tallies[i];
     console_.fileDone();
+}
+
+void BatchOutput::writeElement(const std::string& text) {
+    if (style_ == OutputStyle::kJsonArray) {
+        console_.out(printed_ == 0 ? "[\n" : ",\n");
+        console_.out(kElementIndent);
+        writeIndented(console_, text);
+    } else {
+        console_.out(text);
+    }
+    ++printed_;
 }
 
 int BatchOutput::finish(Interrupt interrupt) {
     startOutput();
+    tallies_.resize(outcomes_.tallyNames.size());
+    const bool jsonOutput = style_ == OutputStyle::kJsonArray || style_ == OutputStyle::kJsonLines;
+    if (jsonOutput && outcomes_.summaryRecord) {
+        BatchTotals totals{files_, counts_, tallies_};
+        writeElement(outcomes_.summaryRecord(totals));
+    }
     if (style_ == OutputStyle::kJsonArray) console_.out(printed_ == 0 ? "[]\n" : "\n]\n");
     console_.flush();
-    auto count = [&](Outcome outcome) { return counts_[static_cast<std::size_t>(outcome)]; };
-    const std::size_t failed = count(Outcome::kFailed);
     const bool interrupted = interrupt != Interrupt::kNone;
     // A run over an empty list (or a walk that found nothing) is not an
     // error, but it should not pass without a word.
     if (files_ == 0 && !interrupted) console_.note("no files to work on: the inputs named none");
-    if ((files_ > 1 || interrupted) && words_ != SummaryWords::kNone) {
-        std::string summary;
-        if (words_ == SummaryWords::kRead) {
-            summary = fmt::format("{} files: {} done, {} failed", files_, count(Outcome::kDone), failed);
-        } else if (words_ == SummaryWords::kCheck) {
-            summary = fmt::format("{} files: {} well-formed, {} with warnings, {} with errors, {} not checked, {} failed",
-                                  files_, count(Outcome::kWellFormed), count(Outcome::kWarnings),
-                                  count(Outcome::kErrors), count(Outcome::kNotChecked), failed);
-        } else {
-            summary = fmt::format("{} files: {} repaired, {} nothing to repair, {} skipped, {} failed", files_,
-                                  count(Outcome::kRepaired), count(Outcome::kNothingToRepair),
-                                  count(Outcome::kSkipped), failed);
-            if (words_ == SummaryWords::kRepairDryRun) summary += " (dry run: no file was changed)";
+    if ((files_ > 1 || interrupted) && outcomes_.summary) {
+        std::string summary = fmt::format("{} files:", files_);
+        const char* separator = " ";
+        for (OutcomeIndex outcome : outcomes_.summaryOrder) {
+            const OutcomeWords& words = outcomes_.words.at(outcome);
+            if (counts_[outcome] == 0 && !words.countedWhenNone) continue;
+            summary += fmt::format("{}{} {}", separator, counts_[outcome], words.summary);
+            separator = ", ";
         }
+        summary += outcomes_.summaryNote;
         if (interrupted) summary += "; interrupted, no further file was started";
         console_.note(summary);
     }
+    if (!outcomes_.tallyNames.empty() && outcomes_.summary) {
+        std::string line = outcomes_.tallyTitle + ":";
+        const char* separator = " ";
+        for (std::size_t i = 0; i < tallies_.size(); ++i) {
+            if (tallies_[i] == 0) continue;
+            line += fmt::format("{}{} {}", separator, tallies_[i], outcomes_.tallyNames[i]);
+            separator = ", ";
+        }
+        console_.note(line + (*separator == ' ' ? " none" : ""));
+    }
     if (interrupt == Interrupt::kInterrupt) return kExitInterrupted;
     if (interrupt == Interrupt::kTerminate) return kExitTerminated;
-    for (std::size_t outcome = 0; outcome < kOutcomeCount; ++outcome)
-        if (counts_[outcome] > 0 && failing_.has(static_cast<Outcome>(outcome))) return kExitFileFailed;
+    for (std::size_t outcome = 0; outcome < outcomes_.words.size(); ++outcome)
+        if (counts_[outcome] > 0 && outcomes_.words[outcome].failsTheRun) return kExitFileFailed;
     return kExitSuccess;
 }
 

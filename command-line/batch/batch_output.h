@@ -7,8 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "batch/console.h"
 #include "batch/file_result.h"
@@ -16,33 +17,44 @@
 
 namespace tool {
 
-enum class SummaryWords {
-    kRead,          // "N done, N failed"
-    kRepair,        // "N repaired, N nothing to repair, N skipped, N failed"
-    kRepairDryRun,  // the same, marked as a dry run
-    kNone,          // no summary line (--no-summary)
-    kCheck,         // "N well-formed, N with warnings, N with errors, N not checked, N failed"
+// One outcome of a command's table: the words its summary counts files
+// under ("N well-formed"), whether a file of it makes the run exit 1, and
+// whether the summary names it when no file had it.
+struct OutcomeWords {
+    std::string summary;
+    bool failsTheRun = false;
+    bool countedWhenNone = true;
 };
 
-// Which outcomes make the run exit 1: a set of outcomes, one bit each.
-class FailingOutcomes {
-public:
-    FailingOutcomes(std::initializer_list<Outcome> outcomes) {
-        for (Outcome outcome : outcomes) bits_ |= bit(outcome);
-    }
-    bool has(Outcome outcome) const { return (bits_ & bit(outcome)) != 0; }
+// A command's outcomes, numbered as FileResult::outcome numbers them (0 is
+// failed), and the order the summary counts them in.
+struct BatchOutcomes {
+    std::vector<OutcomeWords> words = {{"failed", true, true}};
+    std::vector<OutcomeIndex> summaryOrder = {kOutcomeFailed};
+    std::string summaryNote;  // after the counts, e.g. " (dry run: no file was changed)"
+    bool summary = true;      // false: no summary line (--no-summary)
+    // The names of the tallies the results carry, for a second summary
+    // line "TALLYTITLE: N NAME, ..." (its nonzero ones), printed for one
+    // file too; none: no such line.
+    std::vector<std::string> tallyNames;
+    std::string tallyTitle;
+    // With JSON output, the text of one last element (an object) from the
+    // run's totals; none: no such element.
+    std::function<std::string(const struct BatchTotals&)> summaryRecord;
+};
 
-private:
-    static std::uint32_t bit(Outcome outcome) { return 1u << static_cast<unsigned>(outcome); }
-    std::uint32_t bits_ = 0;
+// What a whole run came to, for BatchOutcomes::summaryRecord.
+struct BatchTotals {
+    std::size_t files = 0;
+    std::array<std::size_t, kMostOutcomes> outcomes{};  // files of each outcome
+    std::vector<std::uint64_t> tallies;                  // by BatchOutcomes::tallyNames
 };
 
 class BatchOutput {
 public:
     // `csvHeader`: for OutputStyle::kCsv, the header row (with its line
     // end), printed once before any file's rows, and also for no file.
-    BatchOutput(Console& console, OutputStyle style, SummaryWords words,
-                FailingOutcomes failing = {Outcome::kFailed}, std::string csvHeader = "");
+    BatchOutput(Console& console, OutputStyle style, BatchOutcomes outcomes = {}, std::string csvHeader = "");
 
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
@@ -54,14 +66,15 @@ public:
 private:
     Console& console_;
     OutputStyle style_;
-    SummaryWords words_;
-    FailingOutcomes failing_;
+    BatchOutcomes outcomes_;
     std::string csvHeader_;
     void startOutput();  // the CSV header row, once
     std::size_t files_ = 0;
     std::size_t printed_ = 0;  // results that put text on stdout
     bool started_ = false;
-    std::array<std::size_t, kOutcomeCount> counts_{};  // files of each outcome
+    std::array<std::size_t, kMostOutcomes> counts_{};  // files of each outcome
+    std::vector<std::uint64_t> tallies_;               // by outcomes_.tallyNames
+    void writeElement(const std::string& text);       // one more element of the JSON output
 };
 
 }  // namespace tool

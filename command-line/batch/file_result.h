@@ -1,38 +1,35 @@
 // What one file of a batch came to: the outcome that the summary counts,
 // the text for stdout, and the message for stderr. A worker process sends
 // exactly this back for each path, so a batch prints the same whether the
-// files were done here or in workers.
+// files were done here or in workers. An outcome is a number into the
+// command's table of outcomes (BatchCommand::outcomes); the batch knows
+// only its own, 0: the file failed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/output_spool.h"
 
 namespace tool {
 
-enum class Outcome : std::uint8_t {
-    kDone,             // list and size: the file was read
-    kRepaired,         // fix: StripByteCounts shortened (or would be, in a dry run)
-    kNothingToRepair,  // fix: the strip ends within the file, or there is no StripByteCounts
-    kSkipped,          // fix: the repair does not apply (e.g. strips stored as arrays)
-    kFailed,           // the file could not be read or repaired; the run exits 1
-    kWellFormed,       // check: no finding
-    kWarnings,         // check: warnings, no error
-    kErrors,           // check: at least one error
-    kNotChecked,       // check: a file the library does not read (not a TIFF, big-endian, BigTIFF)
-};
-constexpr std::uint8_t kLastOutcome = static_cast<std::uint8_t>(Outcome::kNotChecked);
-constexpr std::size_t kOutcomeCount = kLastOutcome + 1;
+using OutcomeIndex = std::uint8_t;
+constexpr OutcomeIndex kOutcomeFailed = 0;  // the file could not be read or done; the run exits 1
+constexpr std::size_t kMostOutcomes = 16;   // the longest table of outcomes a batch counts
+constexpr std::size_t kMostTallies = 255;   // the most counts a result carries
 
 struct FileResult {
-    Outcome outcome = Outcome::kFailed;
+    OutcomeIndex outcome = kOutcomeFailed;
     std::string out;    // this file's stdout text, complete with its line ends
     std::string error;  // "MESSAGE" for "taglens: FILE: MESSAGE" on stderr; empty for none
     // When set, the start of the stdout text, too long to hold; `out` is its rest.
     std::shared_ptr<SpilledText> spilledOut = nullptr;
+    // Counts the batch adds up over the files and the summary names
+    // (BatchOutcomes::tallyNames): check's findings of each code.
+    std::vector<std::uint32_t> tallies = {};
 };
 
 // The message for a text that was spilled and cannot be read back.

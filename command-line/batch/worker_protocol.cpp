@@ -1,14 +1,18 @@
 // Framing of the worker messages. A result's body is the outcome byte, the
 // stdout text's length (32 bits, little-endian), the stdout text, and the
-// stderr message as the rest.
+// stderr message as the rest. A result with tallies has the outcome byte's
+// high bit set, and after it the number of tallies (a byte) and each in 32
+// bits.
 #include "batch/worker_protocol.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tool {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+constexpr std::uint8_t kWithTallies = 0x80;
 constexpr std::uint64_t kLargestBody = 0xFFFFFFFF;
 constexpr const char* kTooLongForWorker =
     "the output is 4 GiB or more, too long to pass from a worker process (run without --jobs)";
@@ -35,24 +39,30 @@ void appendPathMessage(std::string& into, std::string_view path) {
 void appendResultMessage(std::string& into, const FileResult& result) {
     // A length past 32 bits would wrap and garble every message after it.
     std::uint64_t outSize = result.out.size() + (result.spilledOut ? result.spilledOut->size() : 0);
-    if (1 + kLengthBytes + outSize + result.error.size() > kLargestBody) {
-        appendResultMessage(into, FileResult{Outcome::kFailed, "", kTooLongForWorker, nullptr});
+    if (1 + kLengthBytes * (kMostTallies + 2) + outSize + result.error.size() > kLargestBody) {
+        appendResultMessage(into, FileResult{kOutcomeFailed, "", kTooLongForWorker, nullptr});
         return;
     }
     if (result.spilledOut) {
         // A text too long to hold is held all the same for the message;
         // only a run without workers prints it piece by piece.
-        FileResult whole{result.outcome, "", result.error, nullptr};
+        FileResult whole{result.outcome, "", result.error, nullptr, result.tallies};
         if (!result.spilledOut->readInto(whole.out)) {
-            whole = FileResult{Outcome::kFailed, "", kSpillUnreadable, nullptr};
+            whole = FileResult{kOutcomeFailed, "", kSpillUnreadable, nullptr};
         } else {
             whole.out += result.out;
         }
         appendResultMessage(into, whole);
         return;
     }
-    appendLength(into, 1 + kLengthBytes + result.out.size() + result.error.size());
-    into.push_back(static_cast<char>(result.outcome));
+    const std::size_t tallies = std::min(result.tallies.size(), kMostTallies);
+    const std::size_t tallyBytes = tallies == 0 ? 0 : 1 + kLengthBytes * tallies;
+    appendLength(into, 1 + tallyBytes + kLengthBytes + result.out.size() + result.error.size());
+    into.push_back(static_cast<char>(result.outcome | (tallies == 0 ? 0 : kWithTallies)));
+    if (tallies > 0) {
+        into.push_back(static_cast<char>(tallies));
+        for (std::size_t i = 0; i < tallies; ++i) appendLength(into, result.tallies[i]);
+    }
     appendLength(into, result.out.size());
     into.append(result.out);
     into.append(result.error);
@@ -79,13 +89,26 @@ std::optional<std::string_view> MessageReader::next() {
 }
 
 std::optional<FileResult> parseResult(std::string_view body) {
-    if (body.size() < 1 + kLengthBytes) return std::nullopt;
+    if (body.empty()) return std::nullopt;
     auto outcome = static_cast<std::uint8_t>(body[0]);
-    std::size_t outLength = readLength(body.substr(1));
-    body.remove_prefix(1 + kLengthBytes);
-    if (outcome > kLastOutcome || outLength > body.size()) return std::nullopt;
+    body.remove_prefix(1);
     FileResult result;
-    result.outcome = static_cast<Outcome>(outcome);
+    if ((outcome & kWithTallies) != 0) {
+        outcome &= ~kWithTallies;
+        if (body.empty()) return std::nullopt;
+        const std::size_t tallies = static_cast<std::uint8_t>(body[0]);
+        body.remove_prefix(1);
+        if (body.size() < kLengthBytes * tallies) return std::nullopt;
+        for (std::size_t i = 0; i < tallies; ++i) {
+            result.tallies.push_back(static_cast<std::uint32_t>(readLength(body)));
+            body.remove_prefix(kLengthBytes);
+        }
+    }
+    if (body.size() < kLengthBytes) return std::nullopt;
+    std::size_t outLength = readLength(body);
+    body.remove_prefix(kLengthBytes);
+    if (outcome >= kMostOutcomes || outLength > body.size()) return std::nullopt;
+    result.outcome = outcome;
     result.out = std::string(body.substr(0, outLength));
     result.error = std::string(body.substr(outLength));
     return result;

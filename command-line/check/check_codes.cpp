@@ -8,14 +8,20 @@ constexpr Severity E = Severity::kError;
 constexpr Severity W = Severity::kWarning;
 
 constexpr CodeInfo kCodes[] = {
+    {CheckCode::kNotTiff, "not-tiff", E,
+     "the file is not a TIFF: empty, shorter than a header, or without a TIFF's byte order and version",
+     "a TIFF file starts with II or MM and 42"},
+    {CheckCode::kHeaderCut, "header-cut", E,
+     "the file starts as a TIFF but ends inside its header (8 bytes, 16 in BigTIFF)",
+     "a TIFF file starts with an 8-byte header, a BigTIFF one with a 16-byte one"},
     {CheckCode::kFirstIfdZero, "first-ifd-zero", E, "the header's first IFD offset is 0: the file holds no image",
      "a TIFF file has at least one IFD"},
-    {CheckCode::kFirstIfdInHeader, "first-ifd-in-header", E, "the first IFD starts inside the 8-byte header",
+    {CheckCode::kFirstIfdInHeader, "first-ifd-in-header", E, "the first IFD starts inside the header (8 bytes, 16 in BigTIFF)",
      "the IFD may be anywhere after the header"},
     {CheckCode::kIfdPastEnd, "ifd-past-end", E, "an IFD (or a sub-IFD) starts at or past the end of the file",
      "an IFD offset points to an IFD in the file"},
     {CheckCode::kIfdCut, "ifd-cut", E, "the end of the file cuts an IFD: its entries or its link are not all there",
-     "an IFD is a count, 12 bytes per entry and a 4-byte link"},
+     "an IFD is a count, 12 bytes per entry and a 4-byte link (in BigTIFF 8, 20 and 8)"},
     {CheckCode::kIfdOddOffset, "ifd-odd-offset", W, "an IFD starts at an odd offset",
      "an IFD begins on a word boundary"},
     {CheckCode::kIfdEmpty, "ifd-empty", E, "an IFD has no entries", "an IFD has at least one entry"},
@@ -25,7 +31,13 @@ constexpr CodeInfo kCodes[] = {
      "the parts of a file do not overlap"},
     {CheckCode::kTagsNotAscending, "tags-not-ascending", W, "an IFD's entries are not sorted by tag",
      "entries are sorted in ascending order by tag"},
-    {CheckCode::kTagRepeated, "tag-repeated", E, "a tag appears twice in one IFD: readers disagree on which counts",
+    {CheckCode::kTagRepeated, "tag-repeated", E,
+     "a field readers use to read the image appears twice in one IFD with different values: readers that take the "
+     "first and readers that take the last see different images",
+     "each tag appears once in an IFD"},
+    {CheckCode::kTagRepeatedBenign, "tag-repeated-benign", W,
+     "a tag appears twice in one IFD with equal values, or a field that does not change how the image is read "
+     "(two ImageDescriptions) does",
      "each tag appears once in an IFD"},
     {CheckCode::kTypeUnknown, "type-unknown", W,
      "an entry has a field type TIFF does not define, so its size is unknown",
@@ -40,10 +52,15 @@ constexpr CodeInfo kCodes[] = {
     {CheckCode::kValueOverlap, "value-overlap", E,
      "an entry's values share bytes with the header, an IFD, another value or image data",
      "the parts of a file do not overlap"},
+    {CheckCode::kValueShared, "value-shared", W,
+     "the values of two entries of different tags are the same bytes, so a change to one changes the other",
+     "each entry has its own values"},
     {CheckCode::kAsciiNoNul, "ascii-no-nul", W, "an ASCII value does not end with a NUL",
      "the last byte of an ASCII value is NUL"},
     {CheckCode::kAsciiInnerNul, "ascii-inner-nul", W, "an ASCII value has a NUL before other text",
      "an ASCII value is NUL-terminated text"},
+    {CheckCode::kAsciiPadded, "ascii-padded", W, "an ASCII value ends with more than one NUL",
+     "the count of an ASCII value includes its one NUL"},
     {CheckCode::kDateTimeFormat, "datetime-format", W, "DateTime is not \"YYYY:MM:DD HH:MM:SS\"",
      "DateTime is 20 bytes: YYYY:MM:DD HH:MM:SS and a NUL"},
     {CheckCode::kRequiredMissing, "required-missing", E,
@@ -67,8 +84,11 @@ constexpr CodeInfo kCodes[] = {
      "no TIFF standard defines",
      "each of these fields lists its values"},
     {CheckCode::kPhotometricMismatch, "photometric-mismatch", E,
-     "PhotometricInterpretation disagrees with SamplesPerPixel or the ColorMap",
-     "RGB has 3 or more samples; palette colour has 1 sample and a ColorMap"},
+     "PhotometricInterpretation disagrees with SamplesPerPixel",
+     "RGB has 3 or more samples; palette colour has 1 sample"},
+    {CheckCode::kColorMapMismatch, "colormap-mismatch", E,
+     "a ColorMap in an image that is not palette colour, or a palette-colour image without one",
+     "palette-colour images, and only they, have a ColorMap"},
     {CheckCode::kTileSize, "tile-size", W, "TileWidth or TileLength is not a multiple of 16",
      "TileWidth and TileLength are multiples of 16"},
     {CheckCode::kDataCountsDiffer, "data-counts-differ", E,
@@ -90,11 +110,20 @@ constexpr CodeInfo kCodes[] = {
      "the parts of a file do not overlap"},
     {CheckCode::kDataShared, "data-shared", W, "two strips or tiles are the same bytes (same offset and byte count)",
      "each strip or tile has its own data"},
-    {CheckCode::kSubIfdPointerZero, "subifd-pointer-zero", W, "an EXIF, GPS, Interoperability or SubIFDs pointer is 0",
+    {CheckCode::kDataShort, "data-short", E,
+     "an uncompressed strip or tile has fewer bytes than its rows need: the image is cut or its size fields are "
+     "wrong",
+     "an uncompressed row is ImageWidth x SamplesPerPixel x BitsPerSample bits, padded to a byte"},
+    {CheckCode::kDataLong, "data-long", W, "an uncompressed strip or tile has more bytes than its rows need",
+     "an uncompressed row is ImageWidth x SamplesPerPixel x BitsPerSample bits, padded to a byte"},
+    {CheckCode::kSubIfdPointerZero, "subifd-pointer-zero", E, "an EXIF, GPS, Interoperability or SubIFDs pointer is 0",
      "the pointer is the offset of the sub-IFD"},
     {CheckCode::kSubIfdPointerType, "subifd-pointer-type", E,
      "an EXIF, GPS, Interoperability or SubIFDs pointer is not of type LONG or IFD",
      "the pointer's type is LONG (or IFD, TIFF Technical Note 1)"},
+    {CheckCode::kSubIfdPointerIfdType, "subifd-pointer-ifd-type", W,
+     "an EXIF, GPS or Interoperability pointer is of type IFD, where the format names LONG",
+     "these pointers are LONG; IFD is SubIFDs' type (TIFF Technical Note 1)"},
     {CheckCode::kSubIfdLoop, "subifd-loop", E, "a sub-IFD pointer leads into the main chain or back into its own path",
      "a sub-IFD is a directory of its own"},
     {CheckCode::kCheckLimit, "check-limit", W,
@@ -114,6 +143,12 @@ static_assert(rowsInCodeOrder(), "row i describes code i");
 }  // namespace
 
 const CodeInfo& codeInfo(CheckCode code) { return kCodes[static_cast<std::size_t>(code)]; }
+
+std::optional<CheckCode> codeNamed(std::string_view name) {
+    for (const CodeInfo& info : kCodes)
+        if (info.name == name) return info.code;
+    return std::nullopt;
+}
 
 std::string_view severityName(Severity severity) { return severity == Severity::kError ? "error" : "warning"; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tool {
@@ -15,6 +16,8 @@ enum class Severity : std::uint8_t {
 
 enum class CheckCode : std::uint8_t {
     // The header.
+    kNotTiff,
+    kHeaderCut,
     kFirstIfdZero,
     kFirstIfdInHeader,
     // The IFD chain (and every sub-IFD).
@@ -27,14 +30,17 @@ enum class CheckCode : std::uint8_t {
     // Entries.
     kTagsNotAscending,
     kTagRepeated,
+    kTagRepeatedBenign,
     kTypeUnknown,
     kCountZero,
     kCountTooLarge,
     kValuePastEnd,
     kValueOddOffset,
     kValueOverlap,
+    kValueShared,
     kAsciiNoNul,
     kAsciiInnerNul,
+    kAsciiPadded,
     kDateTimeFormat,
     // Image data and the fields that describe it.
     kRequiredMissing,
@@ -45,6 +51,7 @@ enum class CheckCode : std::uint8_t {
     kFieldZero,
     kValueUndefined,
     kPhotometricMismatch,
+    kColorMapMismatch,
     kTileSize,
     kDataCountsDiffer,
     kDataCountGeometry,
@@ -54,9 +61,12 @@ enum class CheckCode : std::uint8_t {
     kDataRunsPastEnd,
     kDataOverlap,
     kDataShared,
+    kDataShort,
+    kDataLong,
     // Sub-IFD pointers.
     kSubIfdPointerZero,
     kSubIfdPointerType,
+    kSubIfdPointerIfdType,
     kSubIfdLoop,
     // The check itself.
     kCheckLimit,
@@ -72,6 +82,8 @@ struct CodeInfo {
 };
 
 const CodeInfo& codeInfo(CheckCode code);
+// The code of that name ("ifd-loop"), if there is one.
+std::optional<CheckCode> codeNamed(std::string_view name);
 std::string_view severityName(Severity severity);  // "error", "warning"
 
 }  // namespace tool

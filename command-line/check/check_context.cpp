@@ -18,6 +18,7 @@ std::size_t CheckReport::notListed(CheckCode code) const {
 }
 
 bool CheckContext::countFinding(CheckCode code) {
+    if (!selection_.has(code)) return false;
     return ++report_.counts[static_cast<std::size_t>(code)] <= kListedPerCode;
 }
 

@@ -2,6 +2,7 @@
 // report it fills, and the budgets that bound its work on any file.
 #pragma once
 
+#include <bitset>
 #include <string>
 
 #include "tiff/byte_source.h"
@@ -21,6 +22,13 @@ struct CheckBudget {
     std::size_t valueBytes = 16u << 20;  // value bytes read (arrays, text)
 };
 
+// The codes a check reports and counts (--select, --ignore); the others
+// it passes over as if the file had none of them.
+struct CodeSelection {
+    std::bitset<kCheckCodeCount> reported = std::bitset<kCheckCodeCount>().set();
+    bool has(CheckCode code) const { return reported.test(static_cast<std::size_t>(code)); }
+};
+
 // Where a finding lies and what it says.
 struct Described {
     Where where;
@@ -29,8 +37,8 @@ struct Described {
 
 class CheckContext {
 public:
-    CheckContext(ByteSource& source, CheckReport& report, CheckBudget budget = {})
-        : source_(source), report_(report), bounds_(budget), budget_(budget) {}
+    CheckContext(ByteSource& source, CheckReport& report, CheckBudget budget = {}, CodeSelection selection = {})
+        : source_(source), report_(report), bounds_(budget), budget_(budget), selection_(selection) {}
 
     ByteSource& source() { return source_; }
     CheckReport& report() { return report_; }
@@ -40,7 +48,8 @@ public:
 
     // Counts a finding of `code` and, while that code has listed fewer than
     // kListedPerCode, lists it as `describe()` says (a Described), so that a
-    // hostile file's millionth finding costs a count, not a message.
+    // hostile file's millionth finding costs a count, not a message. A code
+    // not selected is neither counted nor listed.
     // Returns the listed finding to amend, or null.
     template <typename Describe>
     Finding* add(CheckCode code, Describe&& describe) {
@@ -66,6 +75,7 @@ private:
     CheckReport& report_;
     const CheckBudget bounds_;
     CheckBudget budget_;
+    const CodeSelection selection_;
     std::uint64_t length_ = source_.length();
     bool readFailed_ = false;
     std::vector<std::string> limits_;

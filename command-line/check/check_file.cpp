@@ -2,8 +2,10 @@
 #include "check/check_file.h"
 
 #include "exports/export_view.h"
+#include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "check/structure_check.h"
+#include "tiff/not_a_tiff.h"
 
 namespace tool {
 namespace {
@@ -17,16 +19,25 @@ FileCheck unchecked(CheckVerdict verdict, std::string reason) {
 
 }  // namespace
 
-FileCheck checkFile(const std::string& path, const CheckBudget& budget) {
+FileCheck checkFile(const std::string& path, const CheckBudget& budget, const CodeSelection& selection) {
     ExportView view = readExportView(path, false);
     if (view.state == ExportState::kHeaderRefused) return unchecked(CheckVerdict::kNotChecked, view.error);
-    if (view.state != ExportState::kRead) return unchecked(CheckVerdict::kFailed, view.error);
+    // A header the file ends inside is checked: header-cut says so.
+    if (view.state != ExportState::kRead && view.state != ExportState::kNotTiff &&
+        view.state != ExportState::kHeaderCut)
+        return unchecked(CheckVerdict::kFailed, view.error);
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
     if (!source) return unchecked(CheckVerdict::kFailed, error);
 
     FileCheck check;
-    check.report = checkStructure(*source, view, budget);
+    if (view.state == ExportState::kNotTiff) {
+        check.report = checkNotTiff(*source, selection);
+        check.verdict = CheckVerdict::kNotTiff;
+        check.reason = view.error;
+        return check;
+    }
+    check.report = checkStructure(*source, view, budget, selection);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

@@ -14,17 +14,19 @@ enum class CheckVerdict {
     kWellFormed,  // no finding
     kWarnings,    // warnings, no error
     kErrors,      // at least one error
-    kNotChecked,  // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kNotTiff,     // no TIFF at all: one not-tiff error says why
+    kNotChecked,  // a TIFF of a form the tool does not read (a BigTIFF header's offset size)
     kFailed,      // the file could not be opened or read
 };
 
 struct FileCheck {
     CheckVerdict verdict = CheckVerdict::kFailed;
-    std::string reason;  // why it was not checked or failed
+    std::string reason;  // why it was not checked, is no TIFF, or failed
     CheckReport report;
 };
 
 // `budget` bounds the work, whatever the file claims (check/check_context.h).
-FileCheck checkFile(const std::string& path, const CheckBudget& budget = {});
+// Only the codes of `selection` are reported and counted.
+FileCheck checkFile(const std::string& path, const CheckBudget& budget = {}, const CodeSelection& selection = {});
 
 }  // namespace tool

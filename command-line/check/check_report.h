@@ -63,6 +63,9 @@ struct CheckReport {
     bool readFailed = false;  // a read of the file failed: the check is incomplete
     // What FixStripByteCounts would do to the file.
     RepairPrediction repair;
+    // The bytes the strip that repair mends needs uncompressed, when its
+    // size is judged (data-short, data-long).
+    std::optional<std::uint64_t> mendedStripNeeds;
     Layout layout;  // the file's byte order and offset width
 
     std::size_t count(Severity severity) const;

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "tiff/image_data_size.h"
 #include "tiff/tiff_fields.h"
 #include "tiff/tiff_names.h"
 
@@ -24,6 +25,7 @@ constexpr std::uint32_t kPaletteColour = 3;
 constexpr std::uint32_t kRgb = 2;
 constexpr std::uint32_t kYCbCr = 6;
 constexpr std::uint32_t kLargestPaletteBits = 16;
+constexpr std::uint32_t kUncompressed = 1;
 
 // Compression schemes of TIFF 6.0, its technical notes and the common
 // extensions (Deflate, JBIG, JPEG 2000, LZMA, Zstandard, WebP, JPEG XL,
@@ -128,6 +130,11 @@ private:
         for (std::size_t r = 0; r < std::size(kFieldRules); ++r)
             if (kFieldRules[r].tag == tag) return usable_[r] ? fields_[r] : nullptr;
         return nullptr;
+    }
+    static std::size_t ruleOf(std::uint16_t tag) {
+        std::size_t r = 0;
+        while (r < std::size(kFieldRules) && kFieldRules[r].tag != tag) ++r;
+        return r;
     }
     bool present(std::uint16_t tag) const {
         for (std::size_t r = 0; r < std::size(kFieldRules); ++r)
@@ -242,11 +249,18 @@ private:
                     fmt::format("PhotometricInterpretation {} ({}) needs 3 samples per pixel; SamplesPerPixel is {}",
                                 *photometric, *photometric == kRgb ? "RGB" : "YCbCr", samples)};
             });
+        if (*photometric == kPaletteColour && !present(tiff::kColorMap))
+            context_.add(CheckCode::kColorMapMismatch, [&] {
+                return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"};
+            });
+        if (*photometric != kPaletteColour && present(tiff::kColorMap))
+            context_.add(CheckCode::kColorMapMismatch, [&] {
+                const RawEntry* colorMap = fields_[ruleOf(tiff::kColorMap)];
+                return Described{at(*colorMap), fmt::format("a ColorMap in an image of PhotometricInterpretation {}, "
+                                                            "not 3 (palette colour)",
+                                                            *photometric)};
+            });
         if (*photometric == kPaletteColour) {
-            if (!present(tiff::kColorMap))
-                context_.add(CheckCode::kPhotometricMismatch, [&] {
-                    return Described{at(*where), "PhotometricInterpretation 3 (palette colour) has no ColorMap"};
-                });
             if (samples != 1)
                 context_.add(CheckCode::kPhotometricMismatch, [&] {
                     return Described{
@@ -283,23 +297,57 @@ private:
         return values;
     }
 
+    // The fields that lay the image out, their defaults where absent.
+    ImageDataLayout layout(bool tiled) {
+        ImageDataLayout layout;
+        layout.width = value(tiff::kImageWidth).value_or(0);
+        layout.length = value(tiff::kImageLength).value_or(0);
+        layout.samplesPerPixel = value(tiff::kSamplesPerPixel).value_or(1);
+        layout.bitsPerSample = value(tiff::kBitsPerSample).value_or(1);
+        layout.planar = value(tiff::kPlanarConfiguration).value_or(kChunky) == kPlanar;
+        if (tiled) {
+            layout.tileWidth = value(tiff::kTileWidth).value_or(0);
+            layout.tileLength = value(tiff::kTileLength).value_or(0);
+        } else {
+            layout.rowsPerStrip =
+                present(tiff::kRowsPerStrip) ? value(tiff::kRowsPerStrip).value_or(0) : kNoRowsPerStrip;
+        }
+        return layout;
+    }
+
     // How many strips or tiles the geometry implies, when it is known.
     std::optional<std::uint64_t> expectedCount(bool tiled) {
-        std::optional<std::uint32_t> width = value(tiff::kImageWidth), length = value(tiff::kImageLength);
-        if (!width || !length || *width == 0 || *length == 0) return std::nullopt;
-        std::uint64_t planes = value(tiff::kPlanarConfiguration).value_or(kChunky) == kPlanar
-                                   ? value(tiff::kSamplesPerPixel).value_or(1)
-                                   : 1;
-        if (tiled) {
-            std::optional<std::uint32_t> tileWidth = value(tiff::kTileWidth), tileLength = value(tiff::kTileLength);
-            if (!tileWidth || !tileLength || *tileWidth == 0 || *tileLength == 0) return std::nullopt;
-            std::uint64_t across = (std::uint64_t{*width} + *tileWidth - 1) / *tileWidth;
-            std::uint64_t down = (std::uint64_t{*length} + *tileLength - 1) / *tileLength;
-            return across * down * planes;
-        }
-        std::uint32_t rows = present(tiff::kRowsPerStrip) ? value(tiff::kRowsPerStrip).value_or(0) : kNoRowsPerStrip;
-        if (rows == 0) return std::nullopt;
-        return (std::uint64_t{*length} + rows - 1) / rows * planes;
+        return tiled ? tilesInImage(layout(tiled)) : stripsInImage(layout(tiled));
+    }
+
+    // Whether the field is absent (its default holds) or usable.
+    bool known(std::uint16_t tag) const { return !present(tag) || field(tag) != nullptr; }
+
+    // The layout by which the data's size is judged: uncompressed data
+    // whose fields are all known. YCbCr data is left alone: its
+    // subsampling packs the rows otherwise.
+    std::optional<ImageDataLayout> uncompressedLayout(bool tiled) {
+        for (std::uint16_t tag : {tiff::kCompression, tiff::kSamplesPerPixel, tiff::kBitsPerSample,
+                                  tiff::kPlanarConfiguration, tiff::kPhotometric})
+            if (!known(tag)) return std::nullopt;
+        if (value(tiff::kCompression).value_or(kUncompressed) != kUncompressed) return std::nullopt;
+        if (value(tiff::kPhotometric) == kYCbCr) return std::nullopt;
+        return layout(tiled);
+    }
+
+    // An uncompressed strip or tile against the bytes its rows need.
+    void checkSize(const ImageDataLayout& layout, bool tiled, std::size_t i, const Where& where,
+                   const std::string& which, std::uint64_t size, bool runsPastEnd) {
+        std::optional<std::uint64_t> needed = tiled ? tileBytesNeeded(layout) : stripBytesNeeded(layout, i);
+        if (!needed || *needed == size || (size > *needed && runsPastEnd)) return;
+        const std::string need = *needed == kSizeBeyondAnyFile ? "more than 2^64" : grouped(*needed);
+        const std::string text =
+            tiled ? fmt::format("{} has {} bytes; an uncompressed tile of {} x {} needs {}", which, grouped(size),
+                                grouped(layout.tileWidth), grouped(layout.tileLength), need)
+                  : fmt::format("{} has {} bytes; its {} of {} pixels need {} uncompressed", which, grouped(size),
+                                counted(stripRows(layout, i), "row"), grouped(layout.width), need);
+        context_.add(size < *needed ? CheckCode::kDataShort : CheckCode::kDataLong,
+                     [&] { return Described{where, text}; });
     }
 
     std::string geometryText(bool tiled) {
@@ -338,7 +386,12 @@ private:
                                  fmt::format("{} has {}, {} {}", fieldName(offsetsTag), counted(offsets->count, "value"),
                                              fieldName(countsTag), grouped(counts->count))};
             });
-        if (std::optional<std::uint64_t> expected = expectedCount(tiled); expected && *expected != offsets->count)
+        std::optional<std::uint64_t> expected = expectedCount(tiled);
+        // Sizes are judged only where the count agrees with the geometry,
+        // so that one wrong field gives one finding.
+        const std::optional<ImageDataLayout> sized =
+            expected && *expected == offsets->count ? uncompressedLayout(tiled) : std::nullopt;
+        if (expected && *expected != offsets->count)
             context_.add(CheckCode::kDataCountGeometry, [&] {
                 return Described{at(*offsets),
                                  fmt::format("{} has {}; {} needs {}", fieldName(offsetsTag),
@@ -383,7 +436,10 @@ private:
                 continue;
             }
             if (!size) continue;
-            if (*size > fileLength - start) {
+            const bool runsPastEnd = *size > fileLength - start;
+            if (sized) checkSize(*sized, tiled, i, where, which, *size, runsPastEnd);
+            if (sized && mends && !tiled) context_.report().mendedStripNeeds = stripBytesNeeded(*sized, i);
+            if (runsPastEnd) {
                 if (Finding* f = context_.add(CheckCode::kDataRunsPastEnd, [&] {
                         return Described{
                             where,

@@ -1,8 +1,9 @@
 // The sweep: regions sorted by offset, each compared with the one reaching
 // furthest among those before it. Every region that overlaps an earlier
 // one is reported once, against that one. Two values at the same offset
-// with the same length are one value shared by two entries (writers share
-// a BitsPerSample or a resolution among pages): not a finding. Two strips
+// with the same length are one value shared by two entries: not a finding
+// when both are of one tag (writers share a BitsPerSample or a resolution
+// among pages), a warning when they are not. Two strips
 // or tiles that are the same bytes are a warning of their own.
 #include "check/region_overlaps.h"
 
@@ -65,7 +66,16 @@ void checkOverlaps(CheckContext& context) {
             const bool firstIfdInHeader = reach->kind == RegionKind::kHeader && region.kind == RegionKind::kIfd &&
                                           region.ifd == 0;  // reported as first-ifd-in-header
             if (same && region.kind == RegionKind::kValue && reach->kind == RegionKind::kValue) {
-                // one value, shared
+                // One value of one tag shared among pages is the writer's
+                // economy; two tags on the same bytes are one value
+                // standing for two.
+                if (region.tag != reach->tag)
+                    context.add(CheckCode::kValueShared, [&] {
+                        return Described{
+                            {report.ifds[region.ifd].name, region.tag, region.offset, region.length},
+                            fmt::format("{} are the same {} bytes at offset {} as {}", describe(report, region),
+                                        grouped(region.length), grouped(region.offset), describe(report, *reach))};
+                    });
             } else if (same && region.kind == RegionKind::kImageData && reach->kind == RegionKind::kImageData) {
                 context.add(CheckCode::kDataShared, [&] {
                     return Described{

@@ -16,12 +16,30 @@
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
 #include "tiff/ifd_end_warnings.h"
+#include "tiff/not_a_tiff.h"
 #include "tiff/tiff_fields.h"
 #include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
 namespace {
+
+// The fields by which readers read the image: two entries of one of them
+// that differ give readers that take the first (libtiff) and readers that
+// take the last (this library) different images.
+constexpr std::uint16_t kImageReadingTags[] = {
+    tiff::kImageWidth,   tiff::kImageLength,     tiff::kBitsPerSample,       tiff::kCompression,
+    tiff::kPhotometric,  tiff::kFillOrder,       tiff::kStripOffsets,        tiff::kSamplesPerPixel,
+    tiff::kRowsPerStrip, tiff::kStripByteCounts, tiff::kPlanarConfiguration, tiff::kT4Options,
+    tiff::kT6Options,    tiff::kPredictor,       tiff::kColorMap,            tiff::kTileWidth,
+    tiff::kTileLength,   tiff::kTileOffsets,     tiff::kTileByteCounts,      tiff::kExtraSamples,
+    tiff::kSampleFormat, tiff::kJpegTables,      tiff::kJpegInterchangeFormat, tiff::kJpegInterchangeFormatLength,
+    tiff::kYCbCrSubSampling,
+};
+
+bool readsTheImage(std::uint16_t tag) {
+    return std::find(std::begin(kImageReadingTags), std::end(kImageReadingTags), tag) != std::end(kImageReadingTags);
+}
 
 // The longest ASCII value whose bytes a check reads; past it only the last
 // byte is looked at.
@@ -69,13 +87,19 @@ public:
         report().layout = layout();
         report().regions.push_back(
             {RegionKind::kHeader, 0, std::min<std::uint64_t>(layout().headerSize(), length()), 0, 0, 0});
+        if (length() < layout().headerSize()) {
+            context_.add(CheckCode::kHeaderCut, [&] {
+                // A classic header cut says which of its fields is missing.
+                std::string cut = layout().bigTiff ? "" : headerCutText(length());
+                if (cut.empty())
+                    cut = fmt::format("the file is {}, shorter than a {} header ({} bytes)", counted(length(), "byte"),
+                                      layout().bigTiff ? "BigTIFF" : "TIFF", layout().headerSize());
+                return Described{{"", {}, 0, length()}, cut};
+            });
+            return;
+        }
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
-                // The library reads missing bytes as 0: say which it is.
-                const std::string cut = headerCutText(length());
-                if (!cut.empty())
-                    return Described{{"", {}, 4, length() > 4 ? std::optional<std::uint64_t>(length() - 4) : std::nullopt},
-                                     cut};
                 // The offset is the header's last field.
                 return Described{{"", {}, layout().headerSize() - layout().linkSize(), layout().linkSize()},
                                  "the first IFD offset is 0: the file has no IFD"};
@@ -233,11 +257,36 @@ private:
             if (tags[i] != tags[i - 1] || (i >= 2 && tags[i - 2] == tags[i])) continue;
             std::size_t times = std::upper_bound(tags.begin(), tags.end(), tags[i]) - tags.begin() -
                                 (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
-            context_.add(CheckCode::kTagRepeated, [&] {
+            const bool equal = repeatsAreEqual(ifd, tags[i]);
+            const bool matters = !equal && readsTheImage(tags[i]);
+            context_.add(matters ? CheckCode::kTagRepeated : CheckCode::kTagRepeatedBenign, [&] {
                 return Described{{name, tags[i], {}, {}},
-                                 fmt::format("{} appears {} times in {}", tagText(tags[i], space_), times, name)};
+                                 fmt::format("{} appears {} times in {}{}", tagText(tags[i], space_), times, name,
+                                             equal     ? ", each time with the same value"
+                                             : matters ? " with different values: readers that take the first and "
+                                                         "readers that take the last see different images"
+                                                       : " with different values")};
             });
         }
+    }
+
+    // Whether every entry of `tag` has the first one's type, count and
+    // value bytes. A value too long to read whole counts as different.
+    bool repeatsAreEqual(const RawIfd& ifd, std::uint16_t tag) {
+        const RawEntry* first = nullptr;
+        ValueBytes firstValue;
+        for (const RawEntry& entry : ifd.entries) {
+            if (entry.tag != tag) continue;
+            ValueBytes value = context_.readValue(entry, kAsciiBytesRead);
+            if (!value.complete) return false;
+            if (first == nullptr) {
+                first = &entry;
+                firstValue = std::move(value);
+            } else if (entry.type != first->type || entry.count != first->count || value.bytes != firstValue.bytes) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void checkEntry(const RawEntry& entry, const std::string& name, std::uint32_t index) {
@@ -302,7 +351,13 @@ private:
         // Padding NULs after the text are fine; a NUL with text after it
         // ends the string early for every C reader.
         auto firstNul = std::find(text.bytes.begin(), text.bytes.end(), 0);
-        if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
+        const bool innerNul = std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; });
+        const auto nuls = static_cast<std::size_t>(text.bytes.end() - firstNul);
+        if (!innerNul && text.complete && nuls > 1)
+            context_.add(CheckCode::kAsciiPadded, [&] {
+                return Described{value, fmt::format("{} ends with {} NULs", tagText(entry.tag), grouped(nuls))};
+            });
+        if (innerNul)
             context_.add(CheckCode::kAsciiInnerNul, [&] {
                 return Described{value,
                                  fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag, space_),
@@ -338,6 +393,10 @@ private:
             });
             return;
         }
+        if (entry.type == tiff::kIfd && entry.tag != tiff::kSubIfds)
+            context_.add(CheckCode::kSubIfdPointerIfdType, [&] {
+                return Described{at, fmt::format("{} is of type IFD; its format names LONG", tagText(entry.tag))};
+            });
         ValueBytes pointers = context_.readValue(entry, std::size_t{elementSize(entry)} * 0xFFFF);
         std::size_t count = pointers.bytes.size() / elementSize(entry);
         for (std::size_t i = 0; i < count; ++i) {
@@ -380,13 +439,26 @@ private:
 
 }  // namespace
 
-CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget) {
+CheckReport checkNotTiff(ByteSource& source, CodeSelection selection) {
     CheckReport report;
-    CheckContext context(source, report, budget);
+    CheckContext context(source, report, {}, selection);
+    std::string why = whyNotTiff(source);
+    if (why.empty()) why = "the header is not one TIFF readers take";
+    context.add(CheckCode::kNotTiff, [&] {
+        const std::uint64_t length = std::min<std::uint64_t>(tiff::kHeaderSize, source.length());
+        return Described{{"", {}, 0, length > 0 ? std::optional<std::uint64_t>(length) : std::nullopt}, why};
+    });
+    report.readFailed = context.readFailed();
+    return report;
+}
+
+CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudget budget, CodeSelection selection) {
+    CheckReport report;
+    CheckContext context(source, report, budget, selection);
     StructureCheck(context, view).run();
     checkOverlaps(context);
     report.readFailed = context.readFailed();
-    endAtNextStructure(report.repair, structureStarts(report));
+    placeRepairedStrip(report.repair, {structureStarts(report), report.mendedStripNeeds});
     if (report.repair.verdict != RepairVerdict::kWouldRepair)
         for (Finding& finding : report.findings) finding.fixable = false;
     return report;
@@ -401,8 +473,9 @@ StructureStarts structureStarts(const CheckReport& report) {
     return starts;
 }
 
-StructureStarts placeStructures(ByteSource& source, const ExportView& view) {
-    return structureStarts(checkStructure(source, view));
+PlacedStructures placeStructures(ByteSource& source, const ExportView& view) {
+    const CheckReport report = checkStructure(source, view);
+    return {structureStarts(report), report.mendedStripNeeds};
 }
 
 }  // namespace tool

@@ -57,7 +57,10 @@ struct FixOptions {
 struct CheckOptions {
     BatchOptions batch;
     EntryBound bound;
-    bool strict = false;  // warnings and files not checked fail the run too
+    bool strict = false;  // warnings fail the run too
+    std::vector<std::string> select;  // codes: only these are reported and counted (none: all)
+    std::vector<std::string> ignore;  // codes: these are not
+    bool summaryByCode = false;       // the summary counts the findings of each code
 };
 
 // The whole program: parses the command line (UTF-8 arguments, argv[0]

@@ -24,6 +24,7 @@
 #include "check/structure_check.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 #include "output/text_output.h"
 #include "repair/repair.h"
 #include "repair/undo.h"
@@ -98,7 +99,7 @@ int runFix(const FixOptions& options) {
     batch.inputs.linksStayInTrees = !options.followSymlinksOut;
     BatchCommand command;
     command.style = outputStyle(batch, OutputStyle::kLines);
-    command.summary = options.dryRun ? SummaryWords::kRepairDryRun : SummaryWords::kRepair;
+    command.outcomes = fixOutcomes(options.dryRun);
     command.csvHeader = kFixCsvHeader;
     const OutputStyle style = command.style;
     const FixSettings settings{options.dryRun, options.minAgeSeconds, placeStructures};
@@ -106,7 +107,7 @@ int runFix(const FixOptions& options) {
     const bool escapeNames = batch.terminalOutput;
     auto resultOf = [style, settings, quiet, escapeNames](const std::string& path, const FixReport& report) {
         FileResult result;
-        result.outcome = report.outcome;
+        result.outcome = index(fixOutcome(report));
         std::string text = fixText(report, settings.dryRun);
         if (report.outcome == Outcome::kFailed) result.error = text;
         // Quiet: a file left as it was prints nothing (the summary counts it).
@@ -131,16 +132,16 @@ int runFix(const FixOptions& options) {
         if (!batch.worker) batch.inputs.files = log->files;
         command.work = [resultOf, settings, log](const std::string& path) {
             auto repair = log->writes.find(path);
-            if (repair == log->writes.end()) return resultOf(path, FixReport{Outcome::kFailed, "not in the log", {}, {}, {}});
+            if (repair == log->writes.end()) return resultOf(path, FixReport{Outcome::kFailed, "not in the log", {}, {}, {}, {}});
             return resultOf(path, undoRepair(path, repair->second, settings));
         };
     }
     command.leftOut = [resultOf](const std::string& path, const std::string& why) {
-        return resultOf(path, FixReport{Outcome::kSkipped, why, {}, {}, {}});
+        return resultOf(path, FixReport{Outcome::kSkipped, why, {}, {}, {}, {}});
     };
     if (style != OutputStyle::kLines)
         command.failureText = [style, settings](const std::string& path, const std::string& error) {
-            const FixReport failed{Outcome::kFailed, error, {}, {}, {}};
+            const FixReport failed{Outcome::kFailed, error, {}, {}, {}, {}};
             if (style == OutputStyle::kCsv) return fixCsv(path, failed, settings.dryRun);
             return jsonRecord(fixJson(path, failed, settings.dryRun), style);
         };

@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 #include "output/text_output.h"
 #include "tiff/ifd_end_warnings.h"
 #include "exports/listing.h"
@@ -65,17 +66,17 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     // Every style shows what the values mean, and text and CSV the values
     // that the library's text does not (XMP, rationals past the first).
     ListingEnd end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
-    if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
+    if (!end.error.empty()) return FileResult{index(readFailure(end.error)), "", end.error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {
         finishWith(writer, warnings, std::nullopt);
-        return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
+        return FileResult{index(FileOutcome::kDone), std::move(spool.text), warningMessage(warnings), spool.spilled()};
     }
     finishWith(writer, warnings, end.entries);
     std::string message = fmt::format("listing stopped after {} {} (--max-entries N raises the bound, 0 lifts it)",
                                       end.entries, end.entries == 1 ? "entry" : "entries");
     if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
-    return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
+    return FileResult{kOutcomeFailed, std::move(spool.text), message, spool.spilled()};
 }
 
 }  // namespace
@@ -84,6 +85,7 @@ int runList(const ListOptions& options) {
     BatchCommand command;
     command.style = outputStyle(options.batch, OutputStyle::kBlocks);
     command.csvHeader = kListCsvHeader;
+    command.outcomes = readOutcomes();
     const OutputStyle style = command.style;
     const bool escapeNames = options.batch.terminalOutput;
     const std::uint64_t maxEntries = options.bound.maxEntries;
@@ -97,13 +99,13 @@ int runList(const ListOptions& options) {
             ListingCsvWriter writer(path, spool.text);
             FileResult result = listWith(path, writer, spool, maxEntries);
             // A file that failed, at the start or at the entry bound, ends with its error row.
-            if (result.outcome == Outcome::kFailed) result.out += listErrorCsv(path, result.error);
+            if (result.outcome != index(FileOutcome::kDone)) result.out += listErrorCsv(path, result.error);
             return result;
         }
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, maxEntries);
         // A file that could not be listed has no text; one stopped at the bound keeps its own.
-        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut)
+        if (result.outcome != index(FileOutcome::kDone) && result.out.empty() && !result.spilledOut)
             result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };

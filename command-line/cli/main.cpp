@@ -192,11 +192,27 @@ int run(int argc, char** argv) {
     addBatchOptions(*checkCommand, check.batch, parentOnly);
     addEntryBound(*checkCommand, check.bound,
                   "Read at most N entries of a file; past them a check-limit warning says so; 0: no bound");
-    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings and files not checked too, not only errors");
+    checkCommand->add_flag("--strict", check.strict, "Exit 1 for warnings too, not only errors");
+    const CLI::Validator knownCode(
+        [](std::string& name) { return tool::codeNamed(name) ? std::string() : "no check code is called " + name; },
+        "CODE", "check code");
+    // A list of codes, given once or more, that never takes the FILE arguments after it.
+    auto addCodes = [&](const char* name, std::vector<std::string>& codes, const char* what) {
+        checkCommand->add_option(name, codes, what)
+            ->delimiter(',')
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->type_name("CODE,...")
+            ->check(knownCode);
+    };
+    addCodes("--select", check.select, "Report and count only these codes (e.g. data-short,ifd-loop)");
+    addCodes("--ignore", check.ignore, "Neither report nor count these codes");
+    checkCommand->add_flag("--summary-by-code", check.summaryByCode,
+                           "Count the findings of each code in the summary (and a summary object in JSON)");
     checkCommand->add_flag("-q,--quiet", check.batch.quiet, "Print only the files that are not well-formed (and the summary)");
     checkCommand->footer(
-        "\nExit status: 0 when no file has an error or failed, 1 when any has (with\n"
-        "--strict also when any has a warning or was not checked), 2 for a usage error.");
+        "\nExit status: 0 when no file has an error, is no TIFF, is unsupported or failed,\n"
+        "1 when any has or is (with --strict also when any has a warning), 2 for a usage error.");
 
     tool::MapOptions map;
     CLI::App* mapCommand = app.add_subcommand(

@@ -17,8 +17,7 @@ int runMap(const MapOptions& options) {
     if (!options.output.empty() && sameFile(options.file, options.output))
         return fail("-o names the file itself: the map is not written over it");
     FileMap map = buildFileMap(options.file, checkBudget(options.bound));
-    if (map.verdict == CheckVerdict::kNotChecked) return fail("not checked: " + map.reason);
-    if (map.verdict == CheckVerdict::kFailed) return fail(map.reason);
+    if (!drawn(map.verdict)) return fail(map.reason);
     const std::string page = mapHtml(map);
     if (options.output.empty()) {
         writeText(Stream::kOut, page);

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "output/csv_output.h"
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 #include "output/text_output.h"
 #include "tiff/ifd_end_warnings.h"
 #include "exports/size_reading.h"
@@ -16,11 +17,12 @@ int runSize(const SizeOptions& options) {
     command.style = outputStyle(options.batch, OutputStyle::kLines);
     const OutputStyle style = command.style;
     command.csvHeader = kSizeCsvHeader;
+    command.outcomes = readOutcomes();
     const std::uint32_t ifdLimit = options.ifdLimit;
     const bool escapeNames = options.batch.terminalOutput;
     command.work = [style, ifdLimit, escapeNames](const std::string& path) {
         SizeResult result = readSize(path, ifdLimit);
-        FileResult file{result.ok() ? Outcome::kDone : Outcome::kFailed, "", result.error};
+        FileResult file{index(result.ok() ? FileOutcome::kDone : readFailure(result.error)), "", result.error};
         // The library reads an IFD past the end of the file as zeros and
         // answers all the same: say so on stderr, and in the JSON.
         const std::vector<std::string>& warnings = result.warnings;
@@ -34,6 +36,13 @@ int runSize(const SizeOptions& options) {
             file.out = sizeText(path, result.size, escapeNames);
         return file;
     };
+    // A directory of the walk that cannot be read is a row or an object as a file that cannot be.
+    if (style == OutputStyle::kCsv)
+        command.failureText = [](const std::string& path, const std::string& error) {
+            SizeResult failed;
+            failed.error = error;
+            return sizeCsv(path, failed);
+        };
     if (style == OutputStyle::kJsonArray || style == OutputStyle::kJsonLines)
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);

@@ -7,6 +7,7 @@
 #include "platform/file_system.h"
 #include "exports/library_calls.h"
 #include "tiff/inventory_reader.h"
+#include "tiff/not_a_tiff.h"
 #include "tiff/raw_listing.h"
 
 namespace tool {
@@ -40,8 +41,9 @@ ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool f
 
 }  // namespace
 
-OwnReading readItself(const std::string& path) {
+OwnReading readItself(const std::string& path, const std::string& refusal) {
     OwnReading own;
+    own.error = refusal;
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
     if (!source) return own;
@@ -51,6 +53,8 @@ OwnReading readItself(const std::string& path) {
         own.source = std::move(source);
     else if (own.header.state == State::kBadBigTiff || own.header.state == State::kShort)
         own.error = own.header.problem;
+    else if (refusal == kNotTiff)
+        own.error = notTiffBecause(whyNotTiff(*source));
     return own;
 }
 
@@ -64,11 +68,23 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
     if (status != ResultOk) {
-        std::string refusal = whyHeaderRefused(status, header);
+        const std::string refusal = whyHeaderRefused(status, header);
         CloseTIFF(kReserved);
-        OwnReading own = readItself(path);
+        OwnReading own = readItself(path, refusal);
         if (own.source) return viewOfOwnReading(*own.source, own.header, firstIfdEntries);
-        return failedWith(ExportState::kHeaderRefused, own.error.empty() ? refusal : own.error);
+        using State = FileHeader::State;
+        if (own.header.state == State::kShort) {
+            ExportView cut = failedWith(ExportState::kHeaderCut, own.error);
+            cut.firstIfd.header.byteOrder = own.header.byteOrder;
+            cut.firstIfd.header.version = own.header.version;
+            cut.firstIfd.header.layout = own.header.layout;
+            cut.firstIfd.header.readRaw = true;
+            return cut;
+        }
+        if (own.header.state == State::kBadBigTiff) return failedWith(ExportState::kHeaderRefused, own.error);
+        return failedWith(headerProblem(own.error) == HeaderProblem::kNotTiff ? ExportState::kNotTiff
+                                                                              : ExportState::kReadFailed,
+                          own.error);
     }
     ExportView view;
     view.firstIfd.header = headerOf(header);

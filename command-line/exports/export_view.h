@@ -20,7 +20,9 @@ namespace tool {
 enum class ExportState {
     kRead,           // header accepted; the count and the first IFD were read
     kNotOpened,      // OpenTIFF failed; `error` says why
-    kHeaderRefused,  // not a TIFF, big-endian or BigTIFF; `error` says which
+    kNotTiff,        // no TIFF at all; `error` says why
+    kHeaderCut,      // a big-endian or BigTIFF header the file ends inside; firstIfd.header has its layout
+    kHeaderRefused,  // a BigTIFF header of an offset size or reserved word the tool does not read
     kReadFailed,     // a read failed after the header; `error` says where
 };
 
@@ -35,16 +37,18 @@ struct ExportView {
 // `firstIfd`; without, only the header and the count are asked for.
 ExportView readExportView(const std::string& path, bool firstIfdEntries = true);
 
-// After the exports refused the header of `path`: the file opened for the
-// tool's own reading when it is a TIFF of another byte order or width
-// (`source` set, `header` read); else `error` says what is wrong with a
-// header that is TIFF's in part (a BigTIFF header with a bad offset size,
-// one cut short), or is empty, and the library's words stand.
+// After the exports refused the header of `path` in the words
+// `refusal` (and closed the file: Windows shares it with no second
+// reader): the file opened for the tool's own reading when it is a TIFF of
+// another byte order or width (`source` set, `header` read); else `error`
+// says why it is read by neither: a header that is TIFF's in part (a
+// BigTIFF header with a bad offset size, one cut short), or, for a file
+// that is no TIFF, what its first bytes are.
 struct OwnReading {
     std::unique_ptr<FileByteSource> source;
     FileHeader header;
     std::string error;
 };
-OwnReading readItself(const std::string& path);
+OwnReading readItself(const std::string& path, const std::string& refusal);
 
 }  // namespace tool

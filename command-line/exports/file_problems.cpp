@@ -6,6 +6,7 @@
 #include <fmt/core.h>
 
 #include "platform/file_system.h"
+#include "tiff/file_layout.h"
 
 namespace tool {
 namespace {
@@ -22,6 +23,16 @@ std::string markAsRead(const TiffHeaderInfo& header) {
 
 }  // namespace
 
+std::string notTiffBecause(const std::string& whyNotTiff) {
+    return whyNotTiff.empty() ? std::string(kNotTiff) : std::string(kNotTiff) + ": " + whyNotTiff;
+}
+
+HeaderProblem headerProblem(std::string_view reason) {
+    if (reason.substr(0, kNotTiff.size()) == kNotTiff) return HeaderProblem::kNotTiff;
+    if (reason.substr(0, kUnreadBigTiffHeader.size()) == kUnreadBigTiffHeader) return HeaderProblem::kUnsupported;
+    return HeaderProblem::kNone;
+}
+
 std::string whyNotOpened(const std::string& path) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty()) return name.problem;
@@ -36,9 +47,9 @@ std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) 
     // by the tool itself (exports/export_view.h): what is left is no TIFF.
     // Version 42 after a mark that is neither "II" nor "MM" says so.
     if (status == ResultWrongByteOrder)
-        return fmt::format("not a TIFF file: it starts with {}, not the byte-order mark \"II\" or \"MM\"",
+        return fmt::format("{}: it starts with {}, not the byte-order mark \"II\" or \"MM\"", kNotTiff,
                            markAsRead(header));
-    if (status == ResultNotTiff) return "not a TIFF file";
+    if (status == ResultNotTiff) return std::string(kNotTiff);
     return "cannot read the header";
 }
 

@@ -198,9 +198,9 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     CloseOnExit closeFile;
     if (refused) {
         CloseTIFF(kReserved);
-        OwnReading own = readItself(path);
+        OwnReading own = readItself(path, error);
         if (own.source) return visitRawListing(*own.source, own.header, visitor, limits, wanted);
-        if (!own.error.empty()) error = own.error;
+        error = own.error;
     }
     if (!error.empty()) return failure(error);
     visitor.header(headerOf(header));

@@ -43,8 +43,8 @@ SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
         result.error = whySizeFailed(path, name, refused);
         if (!refused) return result;
         // A big-endian or BigTIFF file: the tool reads the same fields itself.
-        OwnReading own = readItself(path);
-        if (!own.error.empty()) result.error = own.error;
+        OwnReading own = readItself(path, result.error);
+        result.error = own.error;
         if (!own.source) return result;
         StoredSize stored = readStoredSize(*own.source, ifdLimit);
         result.error.clear();

@@ -585,6 +585,10 @@ double barPosition(const FileMap& map, std::uint64_t offset) {
     return 0.5 + 0.5 * std::min(at - length, beyond) / beyond;
 }
 
+bool drawn(CheckVerdict verdict) {
+    return verdict != CheckVerdict::kNotChecked && verdict != CheckVerdict::kFailed && verdict != CheckVerdict::kNotTiff;
+}
+
 FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource& source) {
     FileMap map;
     map.name = name;
@@ -592,7 +596,7 @@ FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource
     map.reason = check.reason;
     map.errors = check.report.count(Severity::kError);
     map.warnings = check.report.count(Severity::kWarning);
-    if (check.verdict == CheckVerdict::kNotChecked || check.verdict == CheckVerdict::kFailed) return map;
+    if (!drawn(check.verdict)) return map;
     MapBuilder(map, check, source).run();
     return map;
 }
@@ -600,7 +604,7 @@ FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource
 FileMap buildFileMap(const std::string& path, const CheckBudget& budget) {
     FileCheck check = checkFile(path, budget);
     std::unique_ptr<FileByteSource> source;
-    if (check.verdict != CheckVerdict::kNotChecked && check.verdict != CheckVerdict::kFailed) {
+    if (drawn(check.verdict)) {
         source = FileByteSource::open(path, check.reason);
         if (!source) check.verdict = CheckVerdict::kFailed;
     }

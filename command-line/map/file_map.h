@@ -104,7 +104,7 @@ struct FileMap {
     CheckVerdict verdict = CheckVerdict::kFailed;
     std::size_t errors = 0;
     std::size_t warnings = 0;
-    std::string reason;  // why the file was not checked or failed
+    std::string reason;  // why the file was not checked, is no TIFF, or failed
     std::vector<MapFinding> findings;
     std::vector<std::pair<std::string, std::size_t>> notListed;  // code name, findings not listed
     std::vector<MapSegment> segments;                           // in file order
@@ -124,11 +124,15 @@ struct FileMap {
 double barPosition(const FileMap& map, std::uint64_t offset);
 
 // Checks the file and builds its map. The verdict says whether there is
-// one: kNotChecked and kFailed leave only `reason`.
+// one: a verdict not drawn() leaves only `reason`.
 FileMap buildFileMap(const std::string& path, const CheckBudget& budget = {});
 
 // The map of bytes already checked: `check` as checkFile gave it for the
 // file `source` reads.
 FileMap buildFileMap(const std::string& name, const FileCheck& check, ByteSource& source);
+
+// Whether a check of this verdict has a map: not for a file that is no
+// TIFF, one the tool does not read, or one that failed.
+bool drawn(CheckVerdict verdict);
 
 }  // namespace tool

@@ -4,6 +4,7 @@
 #include "output/check_output.h"
 
 #include "output/json_output.h"
+#include "output/outcome_words.h"
 
 #include <fmt/core.h>
 
@@ -33,20 +34,13 @@ bool anyFixable(const CheckReport& report) {
 
 }  // namespace
 
-std::string_view verdictName(CheckVerdict verdict) {
-    switch (verdict) {
-        case CheckVerdict::kWellFormed: return "well-formed";
-        case CheckVerdict::kWarnings: return "warnings";
-        case CheckVerdict::kErrors: return "errors";
-        case CheckVerdict::kNotChecked: return "not checked";
-        default: return "failed";
-    }
-}
+std::string_view verdictName(CheckVerdict verdict) { return outcomeWord(checkOutcome(verdict)); }
 
 std::string checkText(const std::string& path, const FileCheck& check) {
     if (check.verdict == CheckVerdict::kFailed) return "";
     std::string out = path + ": ";
-    if (check.verdict == CheckVerdict::kNotChecked) return out + "not checked: " + check.reason + "\n";
+    if (check.verdict == CheckVerdict::kNotChecked || check.verdict == CheckVerdict::kNotTiff)
+        return out + check.reason + "\n";
     if (check.verdict == CheckVerdict::kWellFormed) return out + "well-formed\n";
     const CheckReport& report = check.report;
     out += plural(report.count(Severity::kError), "error") + ", " +

@@ -10,11 +10,12 @@
 
 namespace tool {
 
-// "well-formed", "warnings", "errors", "not checked", "failed".
+// "well-formed", "warnings", "errors", "not a TIFF", "unsupported", "failed".
 std::string_view verdictName(CheckVerdict verdict);
 
-// "well-formed", "2 errors, 1 warning", "not checked: REASON", and after it
-// the findings, one a line:
+// "well-formed", "2 errors, 1 warning", or the reason of a file that is no
+// TIFF or one the tool does not read ("not a TIFF file: the file is
+// empty"), and after it the findings, one a line:
 //   "  error  data-runs-past-end  IFD 1, StripOffsets, offset 186, 900 bytes: MESSAGE (fixable)".
 // Nothing for a file that failed: its reason goes to stderr.
 std::string checkText(const std::string& path, const FileCheck& check);

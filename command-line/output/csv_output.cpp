@@ -83,7 +83,7 @@ const char* const kSizeCsvHeader =
     "file,fileBytes,width,height,xResolution,yResolution,xResolutionRational,yResolutionRational,resolutionUnit,"
     "error\n";
 const char* const kFixCsvHeader =
-    "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
+    "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun,stripBytesNeeded\n";
 const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
 
 void appendCsvCell(std::string& out, std::string_view cell, bool first) {
@@ -118,11 +118,12 @@ std::string sizeCsv(const std::string& path, const SizeResult& result) {
 std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun) {
     std::string out;
     appendFileCells(out, path);
-    appendCsvCell(out, outcomeName(report.outcome));
+    appendCsvCell(out, outcomeName(report));
     appendCsvCell(out, report.reason);
     appendCsvCell(out, optionalNumber(report.before));
     appendCsvCell(out, optionalNumber(report.after));
     appendCsvCell(out, dryRun ? "true" : "false");
+    appendCsvCell(out, optionalNumber(report.stripBytesNeeded));
     out += '\n';
     return out;
 }

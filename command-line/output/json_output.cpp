@@ -13,6 +13,7 @@
 
 #include "batch/file_names.h"
 #include "output/display_text.h"
+#include "output/outcome_words.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -311,14 +312,7 @@ void ListingJsonWriter::finish(const std::vector<std::string>& warnings,
     if (!pretty_) out_ += '\n';
 }
 
-std::string outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::kRepaired: return "repaired";
-        case Outcome::kNothingToRepair: return "nothing to repair";
-        case Outcome::kSkipped: return "skipped";
-        default: return "failed";
-    }
-}
+std::string outcomeName(const FixReport& report) { return std::string(outcomeWord(fixOutcome(report))); }
 
 json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {
     if (!unit) return nullptr;
@@ -355,11 +349,13 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
     auto value = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
     json object = fileJson(path);
-    object.update(json{{"outcome", outcomeName(report.outcome)},
+    object.update(json{{"outcome", outcomeName(report)},
                        {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
                        {"oldStripByteCounts", value(report.before)},
                        {"newStripByteCounts", value(report.after)},
                        {"dryRun", dryRun}});
+    // A repaired strip still short of its rows: check's data-short stays.
+    if (report.stripBytesNeeded) object["stripBytesNeeded"] = *report.stripBytesNeeded;
     // What `fix --undo` reads back (cli/fix_command.cpp): the field written
     // and the file as the write left it.
     if (report.written) {

@@ -64,8 +64,8 @@ private:
 };
 
 // The outcome in JSON's and CSV's words: "repaired", "nothing to repair",
-// "skipped", "failed".
-std::string outcomeName(Outcome outcome);
+// "skipped", "not a TIFF", "unsupported", "failed".
+std::string outcomeName(const FixReport& report);
 
 // {"file"}, and "fileBytes" (base64) when the name is not valid UTF-8:
 // the start of every file's object.

@@ -4,6 +4,8 @@
 // names are escaped when the output is a terminal (batch/file_names.h).
 #include "output/text_output.h"
 
+#include "output/outcome_words.h"
+
 #include <fmt/core.h>
 
 #include <algorithm>
@@ -266,10 +268,16 @@ std::string sizeText(const std::string& path, const ImageSize& size, bool escape
 std::string fixText(const FixReport& report, bool dryRun) {
     switch (report.outcome) {
         case Outcome::kRepaired:
-            return fmt::format("StripByteCounts {} -> {}{}", report.before.value_or(0), report.after.value_or(0),
+            return fmt::format("StripByteCounts {} -> {}{}{}", report.before.value_or(0), report.after.value_or(0),
+                               report.stripBytesNeeded
+                                   ? fmt::format(", still fewer bytes than its rows need ({}: data-short)",
+                                                 *report.stripBytesNeeded)
+                                   : "",
                                dryRun ? " (dry run: the file is unchanged)" : "");
         case Outcome::kNothingToRepair: return "nothing to repair (" + report.reason + ")";
-        case Outcome::kSkipped: return "skipped: " + report.reason;
+        case Outcome::kSkipped:
+            // A file no TIFF, or one the tool does not read, says so as every command does.
+            return fixOutcome(report) == FileOutcome::kSkipped ? "skipped: " + report.reason : report.reason;
         default: return report.reason;
     }
 }

@@ -36,8 +36,8 @@ namespace {
 
 constexpr const char* kChanged = "the file changed while it was repaired";
 
-FixReport failed(std::string reason) { return {Outcome::kFailed, std::move(reason), {}, {}, {}}; }
-FixReport skipped(std::string reason) { return {Outcome::kSkipped, std::move(reason), {}, {}, {}}; }
+FixReport failed(std::string reason) { return {Outcome::kFailed, std::move(reason), {}, {}, {}, {}}; }
+FixReport skipped(std::string reason) { return {Outcome::kSkipped, std::move(reason), {}, {}, {}, {}}; }
 
 // The held file as the tool's readers read a file.
 class HeldFileSource final : public ByteSource {
@@ -78,9 +78,10 @@ bool holdsWhatWasJudged(ByteSource& held, const ExportView& view, const RepairPr
 FixReport reportOf(const RepairPrediction& prediction) {
     switch (prediction.verdict) {
         case RepairVerdict::kWouldRepair:
-            return {Outcome::kRepaired, "", prediction.byteCount, prediction.repairedByteCount, {}};
+            return {Outcome::kRepaired, "", prediction.byteCount, prediction.repairedByteCount, {},
+                    prediction.stripBytesNeeded};
         case RepairVerdict::kNothingToRepair:
-            return {Outcome::kNothingToRepair, prediction.reason, prediction.byteCount, prediction.byteCount, {}};
+            return {Outcome::kNothingToRepair, prediction.reason, prediction.byteCount, prediction.byteCount, {}, {}};
         case RepairVerdict::kCannotRepair: break;
     }
     switch (prediction.because) {
@@ -91,7 +92,7 @@ FixReport reportOf(const RepairPrediction& prediction) {
     // The strip values are known exactly when the rule applies to the
     // file: then the repair refuses it, which is a failure to repair.
     if (!prediction.byteCount) return skipped(prediction.reason);
-    return {Outcome::kFailed, "cannot repair: " + prediction.reason, prediction.byteCount, prediction.byteCount, {}};
+    return {Outcome::kFailed, "cannot repair: " + prediction.reason, prediction.byteCount, prediction.byteCount, {}, {}};
 }
 
 // The field the repair writes, where the first value of the entry lies
@@ -125,11 +126,11 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
     FieldWrite field = plannedWrite(strips, prediction, libraryWrites);
     if (hook) hook(RepairStep::kBeforeWrite);
     HeldStatus now = held.status();
-    if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}};
+    if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}, {}};
     std::optional<std::uint64_t> old = fieldNow(held, field);
     if (now.size != before.size || now.modifiedNanoseconds != before.modifiedNanoseconds || !old ||
         !holdsJudgedCount(*old, *was, field, strips.byteCounts->entry.type == tiff::kShort))
-        return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}};
+        return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}, {}};
     if (interruptRequested() != Interrupt::kNone) return skipped("interrupted before the write: nothing was written");
     field.oldValue = *old;
 
@@ -148,8 +149,8 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
     HeldStatus after = held.status();
     const bool sameSize = after.problem.empty() && after.size == before.size;
     if (!writeError.empty()) {
-        if (!sameSize) return {Outcome::kFailed, kChanged, was, was, {}};
-        return {Outcome::kFailed, "cannot repair: " + writeError, was, was, {}};
+        if (!sameSize) return {Outcome::kFailed, kChanged, was, was, {}, {}};
+        return {Outcome::kFailed, "cannot repair: " + writeError, was, was, {}, {}};
     }
     std::optional<std::uint64_t> written = fieldNow(held, field);
     const std::optional<std::uint64_t> writtenCount = written;
@@ -157,16 +158,16 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
         return {Outcome::kFailed,
                 fmt::format("{} (StripByteCounts was set to {}, for the length it had before)", kChanged,
                             *prediction.repairedByteCount),
-                was, writtenCount, {}};
-    if (!written) return {Outcome::kFailed, "cannot read the file after the repair", was, {}, {}};
+                was, writtenCount, {}, {}};
+    if (!written) return {Outcome::kFailed, "cannot read the file after the repair", was, {}, {}, {}};
     if (*written != field.newValue)
         return {Outcome::kFailed,
                 fmt::format("{} (StripByteCounts reads {} after the repair, not {})", kChanged, *written,
                             *prediction.repairedByteCount),
-                was, writtenCount, {}};
+                was, writtenCount, {}, {}};
     field.fileSize = after.size;
     field.modifiedNanoseconds = after.modifiedNanoseconds;
-    return {Outcome::kRepaired, "", was, writtenCount, field};
+    return {Outcome::kRepaired, "", was, writtenCount, field, prediction.stripBytesNeeded};
 }
 
 }  // namespace
@@ -211,8 +212,8 @@ FixReport fixFile(const std::string& path, const FixSettings& settings, const Re
     if (prediction.verdict == RepairVerdict::kWouldRepair && readBefore && !holdsWhatWasJudged(source, view, prediction))
         return failed(std::string(kChanged) + " (before the write: nothing was written)");
     if (prediction.verdict == RepairVerdict::kWouldRepair)
-        endAtNextStructure(prediction, settings.placeStructures ? settings.placeStructures(source, view)
-                                                                : StructureStarts{});
+        placeRepairedStrip(prediction, settings.placeStructures ? settings.placeStructures(source, view)
+                                                                : PlacedStructures{});
     if (prediction.verdict != RepairVerdict::kWouldRepair || settings.dryRun) return reportOf(prediction);
     return repairInPlace(*held, path, before, findStripEntries(view.firstIfd), prediction, hook);
 }

@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "batch/file_result.h"
 #include "exports/export_view.h"
 #include "repair/field_write.h"
+#include "repair/fix_outcome.h"
 #include "repair/repair_prediction.h"
 #include "tiff/byte_source.h"
 
@@ -32,6 +32,9 @@ struct FixReport {
     std::optional<std::uint64_t> before;
     std::optional<std::uint64_t> after;
     std::optional<FieldWrite> written;  // after a real repair
+    // After a repair (or a dry run's): the bytes the strip's rows need,
+    // when the repaired strip still holds fewer (check's data-short).
+    std::optional<std::uint64_t> stripBytesNeeded;
 };
 
 // The settle time when none is asked for: long enough for a copy into a
@@ -39,8 +42,9 @@ struct FixReport {
 constexpr std::uint32_t kDefaultMinAgeSeconds = 60;
 
 // Where the structures of the file `source` holds start, as a check of it
-// places them (`view`: what the exports say of the same file).
-using PlaceStructures = std::function<StructureStarts(ByteSource& source, const ExportView& view)>;
+// places them, and what the strip to mend needs (`view`: what the exports
+// say of the same file).
+using PlaceStructures = std::function<PlacedStructures(ByteSource& source, const ExportView& view)>;
 
 struct FixSettings {
     bool dryRun = false;

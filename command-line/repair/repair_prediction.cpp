@@ -104,6 +104,13 @@ void endAtNextStructure(RepairPrediction& prediction, const StructureStarts& sta
     prediction.repairedByteCount = end - offset;
 }
 
+void placeRepairedStrip(RepairPrediction& prediction, const PlacedStructures& placed) {
+    endAtNextStructure(prediction, placed.starts);
+    if (prediction.verdict == RepairVerdict::kWouldRepair && placed.stripBytesNeeded &&
+        *prediction.repairedByteCount < *placed.stripBytesNeeded)
+        prediction.stripBytesNeeded = placed.stripBytesNeeded;
+}
+
 RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t fileLength) {
     return predictRepair(readExportView(path), fileLength);
 }
@@ -111,8 +118,8 @@ RepairPrediction predictRepairOfFile(const std::string& path, std::uint64_t file
 namespace {
 
 RepairPrediction unreadView(const ExportView& view) {
-    return cannot(view.state == ExportState::kHeaderRefused ? CannotRepairBecause::kUnsupported
-                                                            : CannotRepairBecause::kUnreadable,
+    const bool unsupported = view.state == ExportState::kHeaderRefused || view.state == ExportState::kNotTiff;
+    return cannot(unsupported ? CannotRepairBecause::kUnsupported : CannotRepairBecause::kUnreadable,
                   view.error);
 }
 

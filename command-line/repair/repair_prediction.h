@@ -44,6 +44,10 @@ struct RepairPrediction {
     // the first structure after the strip's offset (endAtNextStructure).
     std::optional<std::uint64_t> repairedEnd;
     bool endsAtAStructure = false;
+    // The bytes the strip's rows need uncompressed (tiff/image_data_size.h),
+    // set only when the repaired strip still holds fewer: check then goes
+    // on reporting data-short after the repair.
+    std::optional<std::uint64_t> stripBytesNeeded;
 };
 
 // Where a file's structures start (header, IFDs, values outside their
@@ -57,6 +61,18 @@ using StructureStarts = std::optional<std::vector<std::uint64_t>>;
 // Without the starts the repair is refused: where the strip must end is
 // not known.
 void endAtNextStructure(RepairPrediction& prediction, const StructureStarts& starts);
+
+// What a check of the file gives the repair: where its structures start,
+// and the bytes the strip the repair mends needs by its image's fields,
+// when check judges its size (uncompressed data).
+struct PlacedStructures {
+    StructureStarts starts;
+    std::optional<std::uint64_t> stripBytesNeeded;
+};
+
+// endAtNextStructure, then the strip's need noted when the repaired
+// strip falls short of it.
+void placeRepairedStrip(RepairPrediction& prediction, const PlacedStructures& placed);
 
 // The prediction from the first IFD's strip entries, as GetTag reports
 // them, and the length the repair would be given.

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kChanged = "the file changed while the repair was undone";
 
-FixReport leftAlone(Outcome outcome, std::string reason) { return {outcome, std::move(reason), {}, {}, {}}; }
+FixReport leftAlone(Outcome outcome, std::string reason) { return {outcome, std::move(reason), {}, {}, {}, {}}; }
 
 // Why the file is not as the repair left it, or empty when it is.
 std::string whyChangedSince(HeldFile& file, const HeldStatus& now, const FieldWrite& repair) {
@@ -52,13 +52,13 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     if (!changed.empty()) return leftAlone(Outcome::kSkipped, changed);
     const std::optional<std::uint64_t> was = repair.newValue;
     const std::optional<std::uint64_t> old = repair.oldValue;
-    if (settings.dryRun) return {Outcome::kRepaired, "", was, old, {}};
+    if (settings.dryRun) return {Outcome::kRepaired, "", was, old, {}, {}};
 
     if (hook) hook(RepairStep::kBeforeWrite);
     HeldStatus now = held->status();
-    if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}};
+    if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}, {}};
     if (!whyChangedSince(*held, now, repair).empty())
-        return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}};
+        return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}, {}};
     if (interruptRequested() != Interrupt::kNone)
         return leftAlone(Outcome::kSkipped, "interrupted before the write: nothing was written");
     FieldWrite undo = repair;
@@ -66,19 +66,19 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     std::string writeError = writeField(*held, undo, undo.newValue);
     if (hook) hook(RepairStep::kAfterWrite);
     HeldStatus after = held->status();
-    if (!writeError.empty()) return {Outcome::kFailed, "cannot undo: " + writeError, was, was, {}};
+    if (!writeError.empty()) return {Outcome::kFailed, "cannot undo: " + writeError, was, was, {}, {}};
     std::optional<std::uint64_t> written = fieldNow(*held, undo);
     if (!after.problem.empty() || after.size != before.size)
         return {Outcome::kFailed, fmt::format("{} (the field was set back to {})", kChanged, undo.newValue), was,
-                old, {}};
+                old, {}, {}};
     if (written != undo.newValue)
         return {Outcome::kFailed,
                 fmt::format("{} (the field reads {} after the undo, not {})", kChanged,
                             written ? std::to_string(*written) : "nothing", undo.newValue),
-                was, written, {}};
+                was, written, {}, {}};
     undo.fileSize = after.size;
     undo.modifiedNanoseconds = after.modifiedNanoseconds;
-    return {Outcome::kRepaired, "", was, old, undo};
+    return {Outcome::kRepaired, "", was, old, undo, {}};
 }
 
 }  // namespace tool

@@ -52,7 +52,7 @@ FileHeader readFileHeader(ByteSource& source) {
         const std::uint64_t reserved = header.layout.number(bytes + 6, 2);
         if (offsetSize != kBigTiffOffsetSize || reserved != 0) {
             header.state = FileHeader::State::kBadBigTiff;
-            header.problem = "a BigTIFF header with offset size " + std::to_string(offsetSize) + " and reserved word " +
+            header.problem = std::string(kUnreadBigTiffHeader) + std::to_string(offsetSize) + " and reserved word " +
                              std::to_string(reserved) + " (8 and 0 expected)";
             return header;
         }

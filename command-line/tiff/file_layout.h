@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tiff/byte_source.h"
 
@@ -82,6 +83,10 @@ inline std::uint64_t addOrMax(std::uint64_t a, std::uint64_t b) { return a > UIN
 inline std::uint64_t multiplyOrMax(std::uint64_t a, std::uint64_t b) {
     return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
 }
+
+// The start of the problem of a BigTIFF header whose offset size is not 8
+// or whose reserved word is not 0: a form of BigTIFF the tool does not read.
+constexpr std::string_view kUnreadBigTiffHeader = "a BigTIFF header with offset size ";
 
 struct FileHeader {
     enum class State : std::uint8_t {

@@ -96,8 +96,8 @@ TEST_F(BatchInputs, RecursiveWalk) {
         {{"size", "--recursive", "tree"}, tiffNames, {missingLine("tree/broken.tif"), "taglens: 5 files: 4 done, 1 failed"}},
         {{"size", "-r", "--all-files", "tree/"},
          everyFile,
-         {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file",
-          "taglens: 7 files: 5 done, 2 failed"}},
+         {missingLine("tree/broken.tif"), "taglens: tree/sub/notes.txt: not a TIFF file: the file is 3 bytes, shorter than a TIFF header (8 bytes)",
+          "taglens: 7 files: 5 done, 1 not a TIFF, 1 failed"}},
         // A directory named on the command line is walked, symlink or not.
         {{"size", "-r", "tree/linked"},
          {sizeLine("tree/linked/deeper/mixed.Tif", 3), sizeLine("tree/linked/lower.tiff", 2)},
@@ -243,31 +243,42 @@ TEST_F(BatchInputs, UnreadableDirectoryIsReportedAndTheWalkGoesOn) {
     EXPECT_EQ(err, (std::vector<std::string>{"taglens: tree/sub/locked: cannot read the directory: Permission denied",
                                              "taglens: 3 files: 2 done, 1 failed"}));
 
-    // With JSON the directory is an object too: one for each entry counted.
+    // In JSON and CSV the directory is an object or a row too, one for
+    // each entry counted, as a file that cannot be read is (list's CSV has
+    // rows of entries only: none for either).
     const std::string reason = "cannot read the directory: Permission denied";
-    struct JsonCase {
+    struct OutputCase {
         std::vector<std::string> args;
-        json failure;
-    } jsonCases[] = {
-        {{"size", "--json-lines"}, {{"file", "tree/sub/locked"}, {"error", reason}}},
+        std::string line;  // the directory's, in the output
+        std::size_t lines;  // of the whole output
+    } outputCases[] = {
+        {{"list", "--json-lines"}, R"({"file":"tree/sub/locked","error":")" + reason + R"("})", 3},
+        {{"size", "--json-lines"}, R"({"file":"tree/sub/locked","error":")" + reason + R"("})", 3},
+        {{"size", "--csv"}, "tree/sub/locked,,,,,,,,," + reason, 4},
+        {{"check", "--json-lines"},
+         R"({"file":"tree/sub/locked","verdict":"failed","reason":")" + reason +
+             R"(","errors":0,"warnings":0,"fixable":false,"findings":[],"notListed":{}})",
+         3},
+        {{"check", "--csv"}, "tree/sub/locked,,failed," + reason + ",0,0,false,", 4},
         {{"fix", "--min-age", "0", "--json-lines"},
-         {{"file", "tree/sub/locked"}, {"outcome", "failed"}, {"reason", reason}, {"oldStripByteCounts", nullptr},
-          {"newStripByteCounts", nullptr}, {"dryRun", false}}},
+         R"({"file":"tree/sub/locked","outcome":"failed","reason":")" + reason +
+             R"(","oldStripByteCounts":null,"newStripByteCounts":null,"dryRun":false})",
+         3},
+        {{"fix", "--min-age", "0", "--csv"}, "tree/sub/locked,,failed," + reason + ",,,false,", 4},
     };
-    for (const JsonCase& c : jsonCases) {
-        SCOPED_TRACE(c.args[0]);
+    for (const OutputCase& c : outputCases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         // The user-switching prefix and the tool, then this command.
-        std::vector<std::string> jsonCommand(command.begin(), command.end() - 3);
-        jsonCommand.insert(jsonCommand.end(), c.args.begin(), c.args.end());
-        jsonCommand.insert(jsonCommand.end(), {"-r", "tree/sub"});
+        std::vector<std::string> outputCommand(command.begin(), command.end() - 3);
+        outputCommand.insert(outputCommand.end(), c.args.begin(), c.args.end());
+        outputCommand.insert(outputCommand.end(), {"-r", "tree/sub"});
         chmod(locked.c_str(), 0);
-        auto jsonRun = tooltest::runCommand(jsonCommand, scratch.path());
+        auto outputRun = tooltest::runCommand(outputCommand, scratch.path());
         chmod(locked.c_str(), 0700);
-        std::vector<json> objects;
-        for (const std::string& line : lines(jsonRun.out)) objects.push_back(json::parse(line));
-        EXPECT_EQ(objects.size(), 3u);
-        EXPECT_NE(std::find(objects.begin(), objects.end(), c.failure), objects.end()) << jsonRun.out;
-        EXPECT_EQ(jsonRun.exitStatus, 1);
+        std::vector<std::string> printed = lines(outputRun.out);
+        EXPECT_EQ(printed.size(), c.lines) << outputRun.out;
+        EXPECT_NE(std::find(printed.begin(), printed.end(), c.line), printed.end()) << outputRun.out;
+        EXPECT_EQ(outputRun.exitStatus, 1);
     }
 }
 

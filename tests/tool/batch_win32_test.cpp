@@ -234,7 +234,7 @@ TEST_F(BatchWindowsInputs, RecursiveWalkNamesFilesWithBackslashes) {
     auto run = runTool({"size", "-r", "--all-files", "tree"}, scratch.path());
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.out.find(sizeLine("tree\\sub\\image.tif.bak", 4)), std::string::npos) << run.out;
-    EXPECT_NE(run.err.find("taglens: tree\\sub\\notes.txt: not a TIFF file\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("taglens: tree\\sub\\notes.txt: not a TIFF file: the file is 3 bytes, shorter than a TIFF header (8 bytes)\n"), std::string::npos) << run.err;
 }
 
 // A linked directory (symbolic link or junction) is not followed: a link

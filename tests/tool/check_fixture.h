@@ -12,6 +12,7 @@ inline tool::CheckReport checkBytes(const tifftest::Bytes& bytes, tool::CheckBud
     tifftest::TempFile file(bytes);
     tool::ExportView view = tool::readExportView(file.path(), false);
     tool::MemoryByteSource source(bytes);
+    if (view.state == tool::ExportState::kNotTiff) return tool::checkNotTiff(source);
     return tool::checkStructure(source, view, budget);
 }
 

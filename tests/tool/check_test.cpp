@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "temp_file.h"
@@ -31,6 +32,7 @@ Bytes image(std::uint32_t byteCount, const std::string& software = "") {
         tiff.ifd()
             .shortValue(tifftest::kImageWidth, 4)
             .shortValue(tifftest::kImageLength, 2)
+            .shortValue(tifftest::kBitsPerSample, 8)
             .shortValue(tifftest::kPhotometric, 1)
             .longValue(tifftest::kStripOffsets, offset)
             .longValue(tifftest::kStripByteCounts, byteCount)
@@ -45,11 +47,31 @@ Bytes image(std::uint32_t byteCount, const std::string& software = "") {
     return build(offset).trailer(Bytes(8, 0)).build();
 }
 Bytes stripPastTheEnd() { return image(900); }
-// The image with IFD 1's link (after its 7 entries, at 8 + 2 + 84) set.
+// The image with IFD 1's link (after its 8 entries, at 8 + 2 + 96) set.
 Bytes withLink(Bytes file, std::uint32_t link) {
     Bytes field = tifftest::le32(link);
-    std::copy(field.begin(), field.end(), file.begin() + 94);
+    std::copy(field.begin(), field.end(), file.begin() + 106);
     return file;
+}
+// 25 one-row strips of 4 bytes, each past the end of the file at its own offset.
+Bytes stripsPastTheEnd() {
+    std::vector<std::uint32_t> offsets, counts;
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        offsets.push_back(100000 + 16 * i);
+        counts.push_back(4);
+    }
+    tifftest::TiffBuilder tiff;
+    tiff.ifd()
+        .shortValue(tifftest::kImageWidth, 4)
+        .shortValue(tifftest::kImageLength, 25)
+        .shortValue(tifftest::kBitsPerSample, 8)
+        .shortValue(tifftest::kPhotometric, 1)
+        .longs(tifftest::kStripOffsets, offsets)
+        .shortValue(tifftest::kRowsPerStrip, 1)
+        .longs(tifftest::kStripByteCounts, counts)
+        .rational(tifftest::kXResolution, 300, 1)
+        .rational(tifftest::kYResolution, 300, 1);
+    return tiff.build();
 }
 std::vector<std::string> plus(std::vector<std::string> args, const std::string& last) {
     args.push_back(last);
@@ -77,8 +99,12 @@ TEST(Check, VerdictsAndExitStatuses) {
         // fields past the bound are not seen (required-missing).
         {"the entry bound", image(8), {"--max-entries", "3"}, "errors", 1},
         {"big-endian", bigEndian, {}, "errors", 1},
-        {"a BigTIFF header with offset size 4", badBigTiff, {}, "not checked", 0},
-        {"a BigTIFF header with offset size 4, strict", badBigTiff, {"--strict"}, "not checked", 1},
+        {"not a TIFF", Bytes{'h', 'i'}, {}, "not a TIFF", 1},
+        // A form of BigTIFF the tool does not read: unsupported, exit 1 without --strict.
+        {"a BigTIFF header with offset size 4", badBigTiff, {}, "unsupported", 1},
+        // A header the file ends inside: header-cut, in either byte order and width.
+        {"a big-endian header cut short", Bytes{'M', 'M', 0, 42, 0, 0}, {}, "errors", 1},
+        {"a BigTIFF header cut short", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0}, {}, "errors", 1},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -105,18 +131,21 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
     std::string path = file.path();
     EXPECT_EQ(run.out, path +
                            ": 1 error, 0 warnings\n"
-                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 114, 900 bytes: strip 1 of 1 "
-                           "runs past the end of the file: offset 114 + 900 bytes = 1,014, file 122 bytes (fixable: "
+                           "  error    data-runs-past-end  IFD 1, StripOffsets, offset 126, 900 bytes: strip 1 of 1 "
+                           "runs past the end of the file: offset 126 + 900 bytes = 1,026, file 134 bytes (fixable: "
                            "taglens fix repairs it)\n");
 }
 
 TEST(Check, TheSummaryCountsEachVerdict) {
     TempFile repaired(stripPastTheEnd());
     TempFile notTiff(Bytes{'h', 'e', 'l', 'l', 'o'});
-    auto run = runTool({"check", "samples/scan.tif", repaired.path(), notTiff.path(), "no-such-file.tif"});
+    // A form of BigTIFF the tool does not read.
+    TempFile unsupported(Bytes{'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0});
+    auto run = runTool(
+        {"check", "samples/scan.tif", repaired.path(), notTiff.path(), unsupported.path(), "no-such-file.tif"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(
-        run.err.find("taglens: 4 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not checked, 1 failed\n"),
+        run.err.find("taglens: 5 files: 1 well-formed, 0 with warnings, 1 with errors, 1 not a TIFF, 1 unsupported, 1 failed\n"),
         std::string::npos)
         << run.err;
 }
@@ -177,9 +206,9 @@ TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
     Bytes whole = stripPastTheEnd();
     const WarningCase cases[] = {
         {"IFD 2 past the end", withLink(whole, 100000),
-         "IFD 2 at offset 100,000 lies past the end of the file (122 bytes)"},
+         "IFD 2 at offset 100,000 lies past the end of the file (134 bytes)"},
         {"IFD 1 cut", Bytes(whole.begin(), whole.begin() + 60),
-         "IFD 1 at offset 8 is cut by the end of the file: it needs 90 bytes, the file has 52 from there"},
+         "IFD 1 at offset 8 is cut by the end of the file: it needs 102 bytes, the file has 52 from there"},
         {"IFD 1 past the end (a download cut short)", tifftest::cat({tifftest::header(18440), Bytes(100, 0)}),
          "IFD 1 at offset 18,440 lies past the end of the file (108 bytes)"},
     };
@@ -203,6 +232,104 @@ TEST(ListAndSize, WarnWhenAnIfdLiesPastOrIsCutByTheEnd) {
     auto clean = runTool({"list", "--json", "samples/scan.tif"});
     EXPECT_EQ(clean.err, "");
     EXPECT_FALSE(json::parse(clean.out)[0].contains("warnings"));
+}
+
+}  // namespace
+
+namespace {
+
+// --select and --ignore choose the codes reported and counted, verdict and
+// exit status included; a name that is no code is a usage error.
+TEST(Check, SelectAndIgnoreChooseTheCodesReportedAndCounted) {
+    TempFile both(image(900, "abcdef"));  // data-runs-past-end (error), ascii-no-nul (warning)
+    struct Case {
+        std::vector<std::string> options;
+        std::string verdict;
+        std::vector<std::string> codes;
+        int exitStatus;
+    } cases[] = {
+        {{}, "errors", {"ascii-no-nul", "data-runs-past-end"}, 1},
+        {{"--select", "ascii-no-nul"}, "warnings", {"ascii-no-nul"}, 0},
+        {{"--ignore", "data-runs-past-end"}, "warnings", {"ascii-no-nul"}, 0},
+        {{"--ignore", "data-runs-past-end,ascii-no-nul"}, "well-formed", {}, 0},
+        {{"--select", "data-runs-past-end", "--select", "ascii-no-nul", "--ignore", "ascii-no-nul"},
+         "errors",
+         {"data-runs-past-end"},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        for (const char* jobs : {"1", "2"}) {
+            std::vector<std::string> args = {"check", "--json", "--jobs", jobs};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {both.path(), "samples/scan.tif"});
+            auto run = runTool(args);
+            EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+            json out = json::parse(run.out);
+            EXPECT_EQ(out[0]["verdict"], c.verdict);
+            std::vector<std::string> codes;
+            for (const json& finding : out[0]["findings"]) codes.push_back(finding["code"]);
+            EXPECT_EQ(codes, c.codes);
+            EXPECT_EQ(out[0]["errors"].get<int>() + out[0]["warnings"].get<int>(), static_cast<int>(c.codes.size()));
+        }
+    }
+    auto unknown = runTool({"check", "--select", "no-such-code", both.path()});
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.err.find("no check code is called no-such-code"), std::string::npos) << unknown.err;
+}
+
+// --summary-by-code: every finding counted under its code over the run,
+// listed or not, the same with workers; a line on stderr, and with JSON
+// one last object.
+TEST(Check, TheSummaryCountsFindingsByCode) {
+    TempFile manyPastTheEnd(stripsPastTheEnd());  // 20 listed, all 25 counted
+    TempFile noNul(image(8, "abcdef"));
+    TempFile notTiff(Bytes{'h', 'i'});
+    const std::string expectedLine = "taglens: findings by code: 1 not-tiff, 1 ascii-no-nul, 25 data-past-end\n";
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const std::vector<std::string> files = {manyPastTheEnd.path(), noNul.path(), notTiff.path(), "samples/scan.tif"};
+        std::vector<std::string> args = {"check", "--summary-by-code", "--jobs", jobs};
+        args.insert(args.end(), files.begin(), files.end());
+        auto text = runTool(args);
+        EXPECT_EQ(text.exitStatus, 1);
+        EXPECT_NE(text.err.find(expectedLine), std::string::npos) << text.err;
+        EXPECT_NE(text.out.find("... and 5 more data-past-end"), std::string::npos) << text.out;
+
+        args.push_back("--json");
+        auto document = runTool(args);
+        EXPECT_EQ(document.err, text.err);
+        json out = json::parse(document.out);
+        ASSERT_EQ(out.size(), files.size() + 1);
+        EXPECT_EQ(out.back(), json::parse(R"({"summary": {"files": 4,
+            "outcomes": {"well-formed": 1, "warnings": 1, "errors": 1, "not a TIFF": 1, "unsupported": 0, "failed": 0},
+            "findingsByCode": {"not-tiff": 1, "ascii-no-nul": 1, "data-past-end": 25}}})"));
+    }
+    // Without the option: no such line, no such object.
+    auto plain = runTool({"check", "--json", noNul.path(), "samples/scan.tif"});
+    EXPECT_EQ(json::parse(plain.out).size(), 2u);
+    EXPECT_EQ(plain.err.find("findings by code"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// One golden `check --json` of a file with more findings of one code than
+// a report lists: 25 strips past the end, each at its own offset with its
+// own length, 20 of them listed with "notListed" counting the other 5,
+// and the text's "... and 5 more".
+TEST(Check, GoldenJsonOfMoreFindingsThanAreListed) {
+    tooltest::ScratchDir dir;
+    const std::string name = "strips-past-the-end.tif";
+    const Bytes bytes = stripsPastTheEnd();
+    std::ofstream(dir.path() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto run = runTool({"check", "--json", name}, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    tooltest::expectGoldenJson(run.out, "check_strips_past_the_end.json");
+    auto text = runTool({"check", name}, dir.path());
+    EXPECT_EQ(text.out.substr(text.out.rfind("  ...")), "  ... and 5 more data-past-end\n");
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(FixLiveArchive, OnlyTheFilesRepairedAreOpenedForWriting) {
         const std::map<std::string, Bytes> files = {
             {"repairable-1.tif", singleStrip(900)},
             {"healthy.tif", singleStrip(100)},
-            {"big-endian.tif", {'M', 'M', 0, 42, 0, 0, 0, 8}},
+            {"bigtiff-offset-size-4.tif", {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0}},
             {"not-a-tiff.tif", {'h', 'e', 'l', 'l', 'o'}},
             {"arrays.tif", TiffBuilder().ifd().longs(tifftest::kStripOffsets, {8, 20}).longs(tifftest::kStripByteCounts, {12, 900}).build()},
             {"starts-past-the-end.tif", TiffBuilder().ifd().longValue(tifftest::kStripOffsets, 5000).longValue(tifftest::kStripByteCounts, 10).build()},
@@ -181,7 +181,8 @@ TEST(FixLiveArchive, OnlyTheFilesRepairedAreOpenedForWriting) {
         auto run = tooltest::runTool({"fix", "-r", "--jobs", jobs, tree.string()});
         std::set<std::string> closed = watch.stop();
         EXPECT_EQ(run.exitStatus, 1);  // starts-past-the-end.tif: the repair is refused
-        EXPECT_EQ(lines(run.err).back(), "taglens: 8 files: 2 repaired, 2 nothing to repair, 3 skipped, 1 failed");
+        EXPECT_EQ(lines(run.err).back(),
+                  "taglens: 8 files: 2 repaired, 2 nothing to repair, 1 skipped, 1 not a TIFF, 1 unsupported, 1 failed");
         EXPECT_EQ(closed, (std::set<std::string>{(tree / "repairable-1.tif").string(),
                                                  (tree / "sub/repairable-2.tif").string()}));
         for (const auto& [name, bytes] : files) {

@@ -176,8 +176,8 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
         {"starts past the end", startsPastEnd,
          R"json({"outcome": "failed", "reason": "cannot repair: the strip starts past the end of the file (StripOffsets 5000, file length 38)",
              "oldStripByteCounts": 10, "newStripByteCounts": 10})json"},
-        {"not a TIFF: outside what the repair reads", {'h', 'i'},
-         R"json({"outcome": "skipped", "reason": "not a TIFF file", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
+        {"not a TIFF: outside what the repair reads, as in every command", {'h', 'i'},
+         R"json({"outcome": "not a TIFF", "reason": "not a TIFF file: the file is 2 bytes, shorter than a TIFF header (8 bytes)", "oldStripByteCounts": null, "newStripByteCounts": null})json"},
     };
     ASSERT_EQ(startsPastEnd.size(), 38u);
     for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
             }
             EXPECT_EQ(actual, nlohmann::json::array({expected}));
             const bool failed = expected["outcome"] == "failed";
-            EXPECT_EQ(run.exitStatus, failed ? 1 : 0);
+            EXPECT_EQ(run.exitStatus, failed || expected["outcome"] == "not a TIFF" ? 1 : 0);
             EXPECT_EQ(run.err, failed ? "taglens: " + std::string(file.path()) + ": " + expected["reason"].get<std::string>() + "\n" : "");
         }
     }

@@ -88,11 +88,12 @@ def loop():
 
 
 def overlapping_strips():
-    # Two strips of 2 rows: offsets [178, 186] at 162, byte counts [16, 16]
-    # at 170, so the strips share the bytes 186 to 193.
+    # Two strips of 2 rows (8 bytes each): offsets [178, 182] at 162, byte
+    # counts [8, 8] at 170, so the strips share the bytes 182 to 185; the
+    # file ends with the second.
     entries = image_entries((2, 162), (2, 170), ONE_IFD_END, rows=2)
-    arrays = struct.pack("<II", 178, 186) + struct.pack("<II", 16, 16)
-    return header(8) + ifd(entries) + RESOLUTIONS + arrays + STRIP + STRIP[:8]
+    arrays = struct.pack("<II", 178, 182) + struct.pack("<II", 8, 8)
+    return header(8) + ifd(entries) + RESOLUTIONS + arrays + STRIP[:12]
 
 
 def value_past_end():
@@ -118,7 +119,8 @@ def utf8_text():
 def findings_close_together():
     # Five ASCII values of 5 bytes, each at an odd offset and without its
     # NUL, 40 bytes apart after the resolutions: ten findings within 200
-    # bytes, then a strip of 8,000 bytes, so that on the bar they lie within
+    # bytes, then a strip of 8,000 bytes (more than its 4 rows need: one
+    # more warning), so that on the bar they lie within
     # a few units of one another, and in the zoom of the first 4 KiB a mark
     # and its number are wider than the room to the next.
     tags = [MAKE, MODEL, SOFTWARE, ARTIST, HOST_COMPUTER]
@@ -164,8 +166,8 @@ FIXTURES = [
          findings=["ifd-loop"], fixable=[], back_links=[("IFD 2", "IFD 1")], overlaps=0),
     dict(name="overlapping-strips", bytes=overlapping_strips, verdict="1 error, 0 warnings",
          regions=[("header", 0, 8, 0), ("ifd", 8, 138, 0), ("value", 146, 8, 0), ("value", 154, 8, 0),
-                  ("value", 162, 8, 0), ("value", 170, 8, 0), ("image-data", 178, 16, 0),
-                  ("image-data", 186, 16, 0)],
+                  ("value", 162, 8, 0), ("value", 170, 8, 0), ("image-data", 178, 8, 0),
+                  ("image-data", 182, 8, 0)],
          findings=["data-overlap"], fixable=[], back_links=[], overlaps=1),
     dict(name="value-past-end", bytes=value_past_end, verdict="1 error, 0 warnings",
          regions=[("header", 0, 8, 0), ("ifd", 8, 150, 0), ("value", 158, 8, 0), ("value", 166, 8, 0),
@@ -177,8 +179,9 @@ FIXTURES = [
          findings=[], fixable=[], back_links=[], overlaps=0, text=ZURICH.decode()),
     # The regions and the order of the findings are the check's; what this
     # page shows is that their marks, close together, never overlap.
-    dict(name="findings-close-together", bytes=findings_close_together, verdict="0 errors, 10 warnings",
-         regions=None, findings=None, fixable=[], back_links=[], overlaps=0, marks=10),
+    # The ten findings of the values, and data-long for the strip.
+    dict(name="findings-close-together", bytes=findings_close_together, verdict="0 errors, 11 warnings",
+         regions=None, findings=None, fixable=[], back_links=[], overlaps=0, marks=11),
 ]
 
 

@@ -137,7 +137,7 @@ TEST(Map, RefusesWithAReasonAndWritesNothingOverTheFile) {
         {"-o names the file", {"map", tiff.path(), "-o", tiff.path()}, 1, "-o names the file itself"},
         {"-o names the file another way", {"map", tiff.path(), "-o", sameFileOtherSpelling}, 1,
          "-o names the file itself"},
-        {"not a TIFF", {"map", notTiff.path(), "-o", page}, 1, "not checked: not a TIFF file"},
+        {"not a TIFF", {"map", notTiff.path(), "-o", page}, 1, "not a TIFF file"},
         {"missing file", {"map", scratch.path() + "/missing.tif", "-o", page}, 1, "cannot open"},
         {"a folder that is not there", {"map", tiff.path(), "-o", scratch.path() + "/no/page.html"}, 1,
          "cannot write"},

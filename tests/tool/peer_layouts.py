@@ -16,7 +16,7 @@ length) and a loop (the last IFD's link to the first). Then:
     type, count and values tiffdump shows (the comparison of
     inventory_checks.py) and that tifffile reads, IFD by IFD;
   - `size` gives the width, height and resolution tifffile reads;
-  - `check` checks each file (no "not checked", no "failed"): a clean
+  - `check` checks each file (no "unsupported", no "failed"): a clean
     file gets no error, a strip past the end `data-runs-past-end`, a loop
     `ifd-loop`, a cut file an error;
   - `map` draws each file.
@@ -237,7 +237,7 @@ def check_outcomes(taglens, files):
     listed = records(taglens, ["list"], list(files))
     for path, variant in files.items():
         record = checked.get(path, {})
-        if record.get("verdict") in (None, "failed", "not checked"):
+        if record.get("verdict") in (None, "failed", "not checked", "unsupported", "not a TIFF"):
             failures.append(f"{path}: check says {record.get('verdict')} ({record.get('reason')})")
             continue
         codes = [finding["code"] for finding in record.get("findings", [])]

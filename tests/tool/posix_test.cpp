@@ -36,7 +36,9 @@ TEST(Fix, ReadOnlyFilesFailOnlyWhenTheyNeedTheRepair) {
         std::string err;  // after "taglens: PATH: "
     } cases[] = {
         {"needs the repair", pastEnd, false, 1, "", "cannot repair: cannot open for update: Permission denied"},
-        {"needs the repair, dry run", pastEnd, true, 0, "StripByteCounts 900 -> 592 (dry run: the file is unchanged)",
+        {"needs the repair, dry run", pastEnd, true, 0,
+         "StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short) (dry run: the file is "
+         "unchanged)",
          ""},
         {"nothing to repair", healthy, false, 0, "nothing to repair (the strip ends within the file)", ""},
         {"outside the repair", bigEndian, false, 0,

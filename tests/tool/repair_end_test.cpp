@@ -11,6 +11,9 @@
 #include "check/structure_check.h"
 #include "file_age.h"
 #include "map/file_map.h"
+#include "output/csv_output.h"
+#include "output/json_output.h"
+#include "output/text_output.h"
 #include "repair/repair.h"
 #include "repair/repair_prediction.h"
 #include "temp_file.h"
@@ -134,6 +137,73 @@ TEST(RepairEnd, TheStripEndsAtTheFirstStructureAfterItOrAtTheEndOfTheFile) {
     }
 }
 
+// A 4 x 2 image of 8-bit grey in one strip whose StripByteCounts says 900,
+// compressed as `compression` says, in `form`; the file ends `held` bytes
+// into the strip.
+Bytes shortStrip(std::uint16_t compression, std::size_t held, const tifftest::Form& form = {}) {
+    auto build = [&](std::uint32_t offset) {
+        return tifftest::TiffBuilder(form)
+            .ifd()
+            .shortValue(tifftest::kImageWidth, 4)
+            .shortValue(tifftest::kImageLength, 2)
+            .shortValue(tifftest::kBitsPerSample, 8)
+            .shortValue(tifftest::kCompression, compression)
+            .shortValue(tifftest::kPhotometric, 1)
+            .longValue(tifftest::kStripOffsets, offset)
+            .shortValue(tifftest::kRowsPerStrip, 2)
+            .longValue(tifftest::kStripByteCounts, 900);
+    };
+    const auto offset = static_cast<std::uint32_t>(build(0).build().size());
+    return build(offset).trailer(strip(held)).build();
+}
+
+// The repaired strip holds what the file has of it: when that is fewer
+// bytes than its rows need uncompressed, fix says so beside "repaired" in
+// every form, and check goes on reporting data-short; compressed data has
+// no such size.
+TEST(RepairEnd, AStripStillShortOfItsRowsIsSaidAndCheckStillFindsItShort) {
+    struct ShortCase {
+        const char* label;
+        Bytes file;
+        std::uint32_t repaired;
+        std::optional<std::uint64_t> needed;  // said beside "repaired"
+    } cases[] = {
+        {"5 of the 8 bytes its rows need", shortStrip(1, 5), 5, 8},
+        {"5 of 8, big-endian", shortStrip(1, 5, {true, false}), 5, 8},
+        {"5 of 8, BigTIFF", shortStrip(1, 5, {false, true}), 5, 8},
+        {"all 8 bytes its rows need", shortStrip(1, 8), 8, std::nullopt},
+        {"5 bytes of Deflate data", shortStrip(8, 5), 5, std::nullopt},
+    };
+    for (const ShortCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        tifftest::TempFile file(c.file);
+        const std::string path = file.path();
+        EXPECT_EQ(tool::checkFile(path).report.repair.stripBytesNeeded, c.needed);
+        tool::FixReport dryRun = tool::fixFile(path, fixSettings(true));
+        EXPECT_EQ(dryRun.stripBytesNeeded, c.needed);
+
+        tool::FixReport report = tool::fixFile(path, fixSettings());
+        ASSERT_EQ(report.outcome, tool::Outcome::kRepaired) << report.reason;
+        EXPECT_EQ(report.after, c.repaired);
+        EXPECT_EQ(report.stripBytesNeeded, c.needed);
+        const std::string said = c.needed ? ", still fewer bytes than its rows need (8: data-short)" : "";
+        EXPECT_EQ(tool::fixText(report, false), "StripByteCounts 900 -> " + std::to_string(c.repaired) + said);
+        EXPECT_EQ(tool::fixText(dryRun, true), "StripByteCounts 900 -> " + std::to_string(c.repaired) + said +
+                                                   " (dry run: the file is unchanged)");
+        const nlohmann::ordered_json json = tool::fixJson(path, report, false);
+        EXPECT_EQ(json.contains("stripBytesNeeded"), c.needed.has_value());
+        if (c.needed) {
+            EXPECT_EQ(json["stripBytesNeeded"], *c.needed);
+        }
+        const std::string csv = tool::fixCsv(path, report, false);
+        EXPECT_EQ(csv.substr(csv.rfind(',')), c.needed ? ",8\n" : ",\n");
+
+        tool::FileCheck after = tool::checkFile(path);
+        EXPECT_EQ(countOf(after.report, CheckCode::kDataRunsPastEnd), 0u);
+        EXPECT_EQ(countOf(after.report, CheckCode::kDataShort), c.needed ? 1u : 0u);
+    }
+}
+
 // A check that stops at one of its limits has not placed every structure:
 // the repair is refused rather than guessed, and check does not call the
 // strip fixable.
@@ -175,6 +245,11 @@ TEST(RepairEnd, NoRepairOfTheTestDataLeavesAStripPastTheEndOrANewOverlap) {
         for (const tool::Finding& finding : after.report.findings)
             if (finding.code == CheckCode::kDataRunsPastEnd && finding.where.ifd == "IFD 1") pastEnd = &finding;
         EXPECT_EQ(pastEnd, nullptr) << pastEnd->message;
+        // fix said the strip is still short exactly when check finds it so.
+        bool stillShort = false;
+        for (const tool::Finding& finding : after.report.findings)
+            stillShort = stillShort || (finding.code == CheckCode::kDataShort && finding.where.ifd == "IFD 1");
+        EXPECT_EQ(stillShort, report.stripBytesNeeded.has_value());
         for (CheckCode code : kOverlapCodes)
             EXPECT_LE(countOf(after.report, code), countOf(before.report, code)) << tool::codeInfo(code).name;
     }

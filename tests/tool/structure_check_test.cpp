@@ -26,14 +26,22 @@ using tifftest::le32;
 // Tags and types beyond the builder's own, as TIFF numbers them.
 constexpr std::uint16_t kSamplesPerPixel = 277;
 constexpr std::uint16_t kResolutionUnit = 296;
+constexpr std::uint16_t kDocumentName = 269;
 constexpr std::uint16_t kDateTime = 306;
+constexpr std::uint16_t kArtist = 315;
+constexpr std::uint16_t kColorMap = 320;
 constexpr std::uint16_t kTileWidth = 322;
 constexpr std::uint16_t kTileLength = 323;
 constexpr std::uint16_t kTileOffsets = 324;
 constexpr std::uint16_t kTileByteCounts = 325;
 constexpr std::uint16_t kExifIfd = 34665;
+constexpr std::uint16_t kGpsIfd = 34853;
+constexpr std::uint16_t kInteroperabilityIfd = 40965;
+constexpr std::uint16_t kSubIfds = 330;
+constexpr std::uint16_t kGpsVersionId = 0;
+constexpr std::uint16_t kGpsLatitudeRef = 1;
+constexpr std::uint16_t kIfdType = 13;
 constexpr std::uint16_t kDateTimeOriginal = 36867;
-constexpr std::uint16_t kGpsIfd = 34853, kSubIfds = 330, kIfdType = 13;
 
 // One field of a test image; `values` empty: the value field holds `value`.
 struct Field {
@@ -51,6 +59,8 @@ constexpr std::uint32_t kStripBytes = 8;
 constexpr std::uint32_t kHelloOffset = 0xFFFF0000u;
 constexpr std::uint32_t kTwoOverlappingStrips = 0xFFFF0001u;
 constexpr std::uint32_t kTwoSameStrips = 0xFFFF0002u;
+// The even offset of the spare bytes "xhello": every field holding it.
+constexpr std::uint32_t kSpareOffset = 0xFFFF0003u;
 const Bytes kSpare = {'x', 'h', 'e', 'l', 'l', 'o', 0, 0};
 
 // A clean 4 x 2 grey image of 8 bits, one strip of 8 bytes at the end of the file.
@@ -94,8 +104,8 @@ Edit appended(Field field) {
     return [field](std::vector<Field>& fields) { fields.push_back(field); };
 }
 
-tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t stripAt) {
-    tifftest::TiffBuilder tiff;
+tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t stripAt, const tifftest::Form& form) {
+    tifftest::TiffBuilder tiff(form);
     tiff.ifd();
     for (const Field& f : fields) {
         if (!f.values.empty()) {
@@ -107,13 +117,18 @@ tifftest::TiffBuilder builderOf(const std::vector<Field>& fields, std::uint32_t 
     return tiff;
 }
 
-// The image with the edits made; the strip data and spare bytes end it.
-Bytes image(std::initializer_list<Edit> edits = {}) {
+// The image with the edits made, in `form` (little-endian classic unless
+// said); the strip data and spare bytes end it.
+Bytes image(const tifftest::Form& form, std::initializer_list<Edit> edits = {}) {
     std::vector<Field> fields = cleanFields();
     for (const Edit& edit : edits) edit(fields);
-    auto stripAt = static_cast<std::uint32_t>(builderOf(fields, 0).build().size());
-    return builderOf(fields, stripAt).trailer(cat({Bytes(kStripBytes, 0), kSpare})).build();
+    auto stripAt = static_cast<std::uint32_t>(builderOf(fields, 0, form).build().size());
+    return builderOf(fields, stripAt, form).trailer(cat({Bytes(kStripBytes, 0), kSpare})).build();
 }
+Bytes image(std::initializer_list<Edit> edits = {}) { return image(tifftest::Form{}, edits); }
+const tifftest::Form kBigEndian{true, false};
+const tifftest::Form kBigTiff{false, true};
+const tifftest::Form kBigEndianBigTiff{true, true};
 // Where the clean image's IFD keeps its link.
 const std::uint32_t kCleanLink = 8 + 2 + 12 * static_cast<std::uint32_t>(cleanFields().size());
 
@@ -137,6 +152,14 @@ Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
     for (const Bytes& entry : entries) out = cat({out, entry});
     return cat({out, le32(link)});
 }
+// The value offset of IFD 1's entry of `tag` in the clean image.
+std::uint32_t cleanValueOffset(std::uint16_t tag) {
+    const Bytes file = image();
+    for (std::uint32_t at = 8 + 2; at + 12 <= kCleanLink; at += 12)
+        if ((file[at] | file[at + 1] << 8) == tag)
+            return file[at + 8] | file[at + 9] << 8 | file[at + 10] << 16 | std::uint32_t(file[at + 11]) << 24;
+    return 0;
+}
 // The clean image whose entry `tag` is a pointer of `type` to `value`.
 Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
     return image({with({tag, type, 1, value})});
@@ -146,7 +169,41 @@ Bytes withSubIfd(std::uint16_t tag, Bytes ifd) {
     std::uint32_t at = static_cast<std::uint32_t>(withPointer(tag, tifftest::kLong, 0).size());
     return cat({withPointer(tag, tifftest::kLong, at), ifd});
 }
-Bytes withExif(Bytes exif) { return withSubIfd(kExifIfd, std::move(exif)); }
+// The clean image with an EXIF IFD after it, its pointer of `type`.
+Bytes withExif(Bytes exif, std::uint16_t type = tifftest::kLong) {
+    std::uint32_t at = static_cast<std::uint32_t>(withPointer(kExifIfd, type, 0).size());
+    return cat({withPointer(kExifIfd, type, at), exif});
+}
+
+// The clean image whose entry `tag` points to the IFDs `ifds`, laid one
+// after the other at its end (one pointer a LONG of the entry's array).
+Bytes withSubIfds(std::uint16_t tag, const std::vector<Bytes>& ifds, std::uint16_t type = tifftest::kLong) {
+    auto build = [&](std::uint32_t at) {
+        Bytes pointers;
+        for (const Bytes& ifd : ifds) {
+            pointers = cat({pointers, le32(at)});
+            at += static_cast<std::uint32_t>(ifd.size());
+        }
+        const auto count = static_cast<std::uint32_t>(ifds.size());
+        return count == 1 ? image({with({tag, type, 1, at - static_cast<std::uint32_t>(ifds[0].size())})})
+                          : image({with({tag, type, count, 0, pointers})});
+    };
+    Bytes file = build(static_cast<std::uint32_t>(build(0).size()));
+    for (const Bytes& ifd : ifds) file = cat({file, ifd});
+    return file;
+}
+// Two entries whose tags are out of order: tags-not-ascending.
+Bytes unsortedIfd(std::uint16_t first, std::uint16_t second) {
+    return ifdOf({tifftest::entryBytes(first, tifftest::kShort, 1, 0), tifftest::entryBytes(second, tifftest::kShort, 1, 0)});
+}
+// An EXIF IFD pointing to an Interoperability IFD right after it.
+Bytes withExifAndInterop(Bytes interop) {
+    const std::uint32_t exifSize = 2 + 2 * 12 + 4;
+    const auto exifAt = static_cast<std::uint32_t>(withPointer(kExifIfd, tifftest::kLong, 0).size());
+    Bytes exif = ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0),
+                        tifftest::entryBytes(kInteroperabilityIfd, tifftest::kLong, 1, exifAt + exifSize)});
+    return cat({withPointer(kExifIfd, tifftest::kLong, exifAt), exif, interop});
+}
 
 struct Expected {
     std::string code;
@@ -175,17 +232,29 @@ struct Case {
     const char* label;
     Bytes file;
     std::set<Expected> expected;  // exactly these findings
+    tifftest::Form form = {};     // the file's, for the placeholders
 };
 
 std::vector<Case> cases() {
     const std::string ifd1 = "IFD 1", ifd2 = "IFD 2", exif = "IFD 1 / EXIF";
     return {
         {"a clean image", image(), {}},
+        {"a clean big-endian image", image(kBigEndian), {}, kBigEndian},
+        {"a clean BigTIFF image", image(kBigTiff), {}, kBigTiff},
+        {"a clean big-endian BigTIFF image", image(kBigEndianBigTiff), {}, kBigEndianBigTiff},
         {"a clean image with a clean EXIF IFD",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)})),
          {}},
 
         // The header.
+        {"an empty file", {}, {{"not-tiff", ""}}},
+        {"a file shorter than a header", Bytes{'I', 'I'}, {{"not-tiff", ""}}},
+        {"a TIFF header cut short", Bytes{'I', 'I', 42, 0, 8}, {{"header-cut", ""}}},
+        {"a TIFF header cut after its version", Bytes{'I', 'I', 42}, {{"header-cut", ""}}},
+        {"a big-endian header cut short", Bytes{'M', 'M', 0, 42, 0, 0}, {{"header-cut", ""}}},
+        {"a BigTIFF header cut short", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0}, {{"header-cut", ""}}},
+        {"a web page saved as scan.tif", Bytes{'<', '!', 'D', 'O', 'C', 'T', 'Y', 'P', 'E', ' ', 'h'},
+         {{"not-tiff", ""}}},
         {"first IFD offset 0", tifftest::header(0), {{"first-ifd-zero", ""}}},
         {"first IFD inside the header",
          cat({Bytes{'I', 'I', 42, 0}, le32(4), Bytes(2, 0), le32(0)}),
@@ -210,9 +279,19 @@ std::vector<Case> cases() {
         {"tags out of order",
          image({appended({tifftest::kSoftware - 100, tifftest::kShort, 1, 1})}),
          {{"tags-not-ascending", ifd1}}},
-        {"ImageWidth twice",
+        {"ImageWidth twice, the second different",
+         image({appended({tifftest::kImageWidth, tifftest::kShort, 1, 5})}),
+         {{"tags-not-ascending", ifd1}, {"tag-repeated", ifd1}, {"data-short", ifd1}}},
+        {"ImageWidth twice with the same value",
          image({appended({tifftest::kImageWidth, tifftest::kShort, 1, 4})}),
+         {{"tags-not-ascending", ifd1}, {"tag-repeated-benign", ifd1}}},
+        {"StripByteCounts twice, of another type",
+         image({appended({tifftest::kStripByteCounts, tifftest::kShort, 1, kStripBytes})}),
          {{"tags-not-ascending", ifd1}, {"tag-repeated", ifd1}}},
+        {"two ImageDescriptions, as tifffile writes them",
+         image({with({tifftest::kImageDescription, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 'd', 'e', 0}}),
+                appended({tifftest::kImageDescription, tifftest::kAscii, 6, 0, {'v', 'w', 'x', 'y', 'z', 0}})}),
+         {{"tags-not-ascending", ifd1}, {"tag-repeated-benign", ifd1}}},
         {"a type TIFF does not define", image({with({tifftest::kSoftware, 99, 1, 0})}), {{"type-unknown", ifd1}}},
         {"count 0", image({with({tifftest::kSoftware, tifftest::kAscii, 0, 0})}), {{"count-zero", ifd1}}},
         {"a count larger than the file",
@@ -226,7 +305,23 @@ std::vector<Case> cases() {
          {{"value-odd-offset", ifd1}}},
         {"text in the strip data",
          image({with({tifftest::kImageDescription, tifftest::kAscii, 8, kStripData})}),
-         {{"value-overlap", ifd1}}},
+         {{"value-overlap", ifd1}, {"ascii-padded", ifd1}}},
+        {"IFD 2's XResolution the same bytes as IFD 1's: one value shared among pages",
+         withSecondIfd(ifdOf({tifftest::entryBytes(tifftest::kXResolution, tifftest::kRational, 1,
+                                                   cleanValueOffset(tifftest::kXResolution))})),
+         {{"required-missing", ifd2}, {"resolution-missing", ifd2}}},
+        {"DocumentName and Artist at the same bytes",
+         image({with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
+                with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
+         {{"value-shared", ifd1}}},
+        {"DocumentName and Artist at the same bytes, big-endian",
+         image(kBigEndian, {with({kDocumentName, tifftest::kAscii, 7, kSpareOffset}),
+                            with({kArtist, tifftest::kAscii, 7, kSpareOffset})}),
+         {{"value-shared", ifd1}},
+         kBigEndian},
+        {"text padded with NULs",
+         image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 0, 0, 0}})}),
+         {{"ascii-padded", ifd1}}},
         {"text without its NUL",
          image({with({tifftest::kSoftware, tifftest::kAscii, 6, 0, {'a', 'b', 'c', 'd', 'e', 'f'}})}),
          {{"ascii-no-nul", ifd1}}},
@@ -259,6 +354,16 @@ std::vector<Case> cases() {
         {"RGB with one sample",
          image({with({tifftest::kPhotometric, tifftest::kShort, 1, 2})}),
          {{"photometric-mismatch", ifd1}}},
+        {"palette colour without a ColorMap",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 3})}),
+         {{"colormap-mismatch", ifd1}}},
+        {"a ColorMap in a grey image",
+         image({with({kColorMap, tifftest::kShort, 768, 0, Bytes(2 * 768, 0)})}),
+         {{"colormap-mismatch", ifd1}}},
+        {"a palette-colour image with its ColorMap",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 3}),
+                with({kColorMap, tifftest::kShort, 768, 0, Bytes(2 * 768, 0)})}),
+         {}},
         // Two strips at 100 and 104, inside this file's values.
         {"strip counts that differ",
          image({with({tifftest::kStripOffsets, tifftest::kLong, 2, 0, cat({le32(100), le32(104)})})}),
@@ -279,7 +384,8 @@ std::vector<Case> cases() {
          image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, 1000})}),
          {{"data-runs-past-end", ifd1, true}}},
         {"two strips that overlap",
-         image({with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 1}),
+         image({with({tifftest::kCompression, tifftest::kShort, 1, 5}),
+                with({tifftest::kRowsPerStrip, tifftest::kShort, 1, 1}),
                 with({tifftest::kStripOffsets, tifftest::kLong, 2, kTwoOverlappingStrips}),
                 with({tifftest::kStripByteCounts, tifftest::kShort, 2, 8 | 4 << 16})}),
          {{"data-overlap", ifd1}}},
@@ -288,8 +394,46 @@ std::vector<Case> cases() {
                 with({tifftest::kStripOffsets, tifftest::kLong, 2, kTwoSameStrips}),
                 with({tifftest::kStripByteCounts, tifftest::kShort, 2, 4 | 4 << 16})}),
          {{"data-shared", ifd1}}},
+        {"an uncompressed strip shorter than its rows",
+         image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}}},
+        {"an uncompressed strip shorter than its rows, big-endian",
+         image(kBigEndian, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigEndian},
+        {"an uncompressed strip shorter than its rows, BigTIFF",
+         image(kBigTiff, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigTiff},
+        {"an uncompressed strip shorter than its rows, big-endian BigTIFF",
+         image(kBigEndianBigTiff, {with({tifftest::kStripByteCounts, tifftest::kShort, 1, kStripBytes - 2})}),
+         {{"data-short", ifd1}},
+         kBigEndianBigTiff},
+        {"an uncompressed strip longer than its rows, big-endian BigTIFF",
+         image(kBigEndianBigTiff, {with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes + 4})}),
+         {{"data-long", ifd1}},
+         kBigEndianBigTiff},
+        {"an uncompressed strip longer than its rows",
+         image({with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes + 4})}),
+         {{"data-long", ifd1}}},
+        // 4 x 2 in YCbCr subsampled 2 x 2 (the default): 2 blocks of 4 Y, Cb
+        // and Cr, 12 bytes, not the 24 that 3 samples a pixel would take.
+        {"an uncompressed YCbCr strip, its subsampling not judged",
+         image({with({tifftest::kPhotometric, tifftest::kShort, 1, 6}), with({kSamplesPerPixel, tifftest::kShort, 1, 3})}),
+         {}},
+        {"a compressed strip of any size",
+         image({with({tifftest::kCompression, tifftest::kShort, 1, 5}),
+                with({tifftest::kStripByteCounts, tifftest::kLong, 1, kStripBytes - 2})}),
+         {}},
+        {"ImageWidth flipped to 3,573,547,308",
+         image({with({tifftest::kImageWidth, tifftest::kLong, 1, 3573547308u})}),
+         {{"data-short", ifd1}}},
+        {"ImageWidth 2^32 - 2 of 16-bit samples",
+         image({with({tifftest::kImageWidth, tifftest::kLong, 1, 0xFFFFFFFE}),
+                with({tifftest::kBitsPerSample, tifftest::kShort, 1, 16})}),
+         {{"data-short", ifd1}}},
         {"tiles of 20 x 16",
-         image({without(tifftest::kStripOffsets), without(tifftest::kStripByteCounts), without(tifftest::kRowsPerStrip),
+         image({with({tifftest::kCompression, tifftest::kShort, 1, 5}), without(tifftest::kStripOffsets), without(tifftest::kStripByteCounts), without(tifftest::kRowsPerStrip),
                 with({kTileWidth, tifftest::kShort, 1, 20}), with({kTileLength, tifftest::kShort, 1, 16}),
                 with({kTileOffsets, tifftest::kLong, 1, kStripData}),
                 with({kTileByteCounts, tifftest::kLong, 1, kStripBytes})}),
@@ -297,12 +441,32 @@ std::vector<Case> cases() {
 
         // Sub-IFDs.
         {"an EXIF pointer of 0", withPointer(kExifIfd, tifftest::kLong, 0), {{"subifd-pointer-zero", ifd1}}},
+        {"an EXIF pointer of type IFD",
+         withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0)}), kIfdType),
+         {{"subifd-pointer-ifd-type", ifd1}}},
+        {"a SubIFDs pointer of type IFD, as TIFF Technical Note 1 names it",
+         withSubIfds(kSubIfds, {ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)})},
+                     kIfdType),
+         {{"required-missing", "IFD 1 / SubIFD"}, {"resolution-missing", "IFD 1 / SubIFD"}}},
         {"an EXIF pointer of type SHORT", withPointer(kExifIfd, tifftest::kShort, 8), {{"subifd-pointer-type", ifd1}}},
         {"an EXIF pointer to its own IFD", withPointer(kExifIfd, tifftest::kLong, 8), {{"subifd-loop", ifd1}}},
         {"an EXIF IFD past the end", withPointer(kExifIfd, tifftest::kLong, 100000), {{"ifd-past-end", exif}}},
         // Sub-IFDs named as list names them: SubIFD alone, GPS.
         {"one SubIFD past the end", withPointer(kSubIfds, kIfdType, 100000), {{"ifd-past-end", "IFD 1 / SubIFD"}}},
         {"a GPS IFD without entries", withSubIfd(kGpsIfd, ifdOf({})), {{"ifd-empty", "IFD 1 / GPS"}}},
+        {"a GPS IFD whose entries are out of order",
+         withSubIfds(kGpsIfd, {unsortedIfd(kGpsLatitudeRef, kGpsVersionId)}),
+         {{"tags-not-ascending", "IFD 1 / GPS"}}},
+        {"an Interoperability IFD whose entries are out of order",
+         withExifAndInterop(unsortedIfd(2, 1)),
+         {{"tags-not-ascending", "IFD 1 / EXIF / Interoperability"}}},
+        // Each SubIFD is an image of its own; only the second is out of order.
+        {"SubIFDs at two offsets, the second out of order",
+         withSubIfds(kSubIfds, {ifdOf({tifftest::entryBytes(tifftest::kNewSubfileType, tifftest::kLong, 1, 1)}),
+                                unsortedIfd(tifftest::kSoftware, kDocumentName)}),
+         {{"required-missing", "IFD 1 / SubIFD 1"}, {"resolution-missing", "IFD 1 / SubIFD 1"},
+          {"required-missing", "IFD 1 / SubIFD 2"}, {"resolution-missing", "IFD 1 / SubIFD 2"},
+          {"tags-not-ascending", "IFD 1 / SubIFD 2"}}},
         {"an EXIF IFD whose entries are out of order",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0),
                          tifftest::entryBytes(kDateTime, tifftest::kShort, 1, 0)})),
@@ -312,14 +476,19 @@ std::vector<Case> cases() {
 
 // Fills in the placeholders that need the finished file's layout: the
 // odd offset of "hello", and an array of two strip offsets after the data.
-Bytes prepared(Bytes file) {
+// A placeholder is the low 32 bits of its field, in the form's byte order.
+Bytes prepared(Bytes file, const tifftest::Form& form = {}) {
     const auto strip = static_cast<std::uint32_t>(file.size() - kStripBytes - kSpare.size());
+    auto word = [&](std::uint32_t v) { return tifftest::number(form, v, 4); };
     for (std::size_t at = 0; at + 4 <= file.size(); ++at) {
-        std::uint32_t field = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | std::uint32_t(file[at + 3]) << 24;
-        if (field == kHelloOffset) return patched(file, at, le32(strip + kStripBytes + 1));
+        std::uint32_t field = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            field |= std::uint32_t(file[at + (form.bigEndian ? i : 3 - i)]) << (8 * (3 - i));
+        if (field == kSpareOffset) file = patched(file, at, word(strip + kStripBytes));
+        if (field == kHelloOffset) return patched(file, at, word(strip + kStripBytes + 1));
         if (field == kTwoOverlappingStrips || field == kTwoSameStrips) {
-            Bytes array = cat({le32(strip), le32(field == kTwoOverlappingStrips ? strip + 4 : strip)});
-            return cat({patched(file, at, le32(static_cast<std::uint32_t>(file.size()))), array});
+            Bytes array = cat({word(strip), word(field == kTwoOverlappingStrips ? strip + 4 : strip)});
+            return cat({patched(file, at, word(static_cast<std::uint32_t>(file.size()))), array});
         }
     }
     return file;
@@ -335,7 +504,7 @@ TEST(StructureCheck, MessagesSayWhatIsThere) {
         std::string code;
         std::string says;
     } messages[] = {
-        {"a file of 4 bytes", Bytes{'I', 'I', 42, 0}, "first-ifd-zero",
+        {"a file of 4 bytes", Bytes{'I', 'I', 42, 0}, "header-cut",
          "the file ends after 4 bytes, inside the 8-byte header: the first IFD offset is missing"},
         {"first IFD offset 0", tifftest::header(0), "first-ifd-zero", "the first IFD offset is 0: the file has no IFD"},
         {"Compression of type 12803", image({with({tifftest::kCompression, 12803, 1, 1})}), "field-type",
@@ -360,7 +529,7 @@ TEST(StructureCheck, MessagesSayWhatIsThere) {
 TEST(StructureCheck, FindsWhatEachFileHasAndNothingElse) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.label);
-        std::set<Expected> got = found(tooltest::checkBytes(prepared(c.file)));
+        std::set<Expected> got = found(tooltest::checkBytes(prepared(c.file, c.form)));
         EXPECT_EQ(shown(got), shown(c.expected));
     }
 }

@@ -236,7 +236,7 @@ TEST(Windows, FileHeldByAnotherProgram) {
         run = runTool({"fix", "--dry-run", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_EQ(run.out,
-                  std::string(file.path()) + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+                  std::string(file.path()) + ": StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short) (dry run: the file is unchanged)\n");
         run = runTool({"fix", "--min-age", "0", file.path()});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.err, "taglens: " + std::string(file.path()) + ": cannot repair: cannot open for update: " +
@@ -251,7 +251,7 @@ TEST(Windows, FileHeldByAnotherProgram) {
 TEST(Windows, FixRepairsAFileAnotherProgramReadsSharingReadAndWrite) {
     const Bytes bytes = sampleBytes("truncated-strip.tif");
     TempFile file(bytes);
-    const std::string repaired = std::string(file.path()) + ": StripByteCounts 900 -> 592";
+    const std::string repaired = std::string(file.path()) + ": StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short)";
     {
         HeldFile held(file.path(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
         ASSERT_TRUE(held.ok());
@@ -330,7 +330,7 @@ TEST(Windows, PathsLongerThanMaxPath) {
         EXPECT_EQ(run.out.substr(0, name.size() + 1), name + "\n");
         run = runTool({"fix", "--dry-run", "--min-age", "0", name}, root);
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_EQ(run.out, name + ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+        EXPECT_EQ(run.out, name + ": StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short) (dry run: the file is unchanged)\n");
     }
     // The walk names what it finds from the directory as typed, with "\\".
     const std::pair<std::string, std::string> walks[] = {
@@ -346,7 +346,7 @@ TEST(Windows, PathsLongerThanMaxPath) {
     }
     auto run = runTool({"fix", "--min-age", "0", tree.file()}, root);
     EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, tree.file() + ": StripByteCounts 900 -> 592\n");
+    EXPECT_EQ(run.out, tree.file() + ": StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short)\n");
     run = runTool({"list", "missing\\" + tree.file()}, root);
     EXPECT_EQ(run.err, "taglens: missing\\" + tree.file() + ": cannot open: No such file or directory\n");
 
@@ -405,7 +405,7 @@ TEST(Windows, DryRunMakesNoCopy) {
             folder, {"fix", "--dry-run", "--min-age", "0", repairable.path(), failing.path()});
         EXPECT_EQ(run.exitStatus, 1);
         EXPECT_EQ(run.out, std::string(repairable.path()) +
-                               ": StripByteCounts 900 -> 592 (dry run: the file is unchanged)\n");
+                               ": StripByteCounts 900 -> 592, still fewer bytes than its rows need (900: data-short) (dry run: the file is unchanged)\n");
         EXPECT_NE(run.err.find("cannot repair: the strip starts past the end of the file"), std::string::npos)
             << run.err;
     }

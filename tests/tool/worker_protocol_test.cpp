@@ -16,7 +16,6 @@
 namespace {
 
 using tool::FileResult;
-using tool::Outcome;
 using namespace std::string_literals;
 
 std::string le32(std::uint32_t value) {
@@ -95,11 +94,15 @@ struct ResultCase {
 
 TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
     const ResultCase cases[] = {
-        {"text and message", "\x00"s + le32(3) + "abc" + "oops", FileResult{Outcome::kDone, "abc", "oops"}},
-        {"neither text nor message", "\x04"s + le32(0), FileResult{Outcome::kFailed, "", ""}},
-        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{Outcome::kRepaired, "hi", ""}},
+        {"text and message", "\x03"s + le32(3) + "abc" + "oops", FileResult{3, "abc", "oops"}},
+        {"neither text nor message", "\x00"s + le32(0), FileResult{tool::kOutcomeFailed, "", ""}},
+        {"text to the end", "\x01"s + le32(2) + "hi", FileResult{1, "hi", ""}},
+        {"tallies after the outcome's high bit", "\x83\x02"s + le32(5) + le32(70000) + le32(2) + "hi",
+         FileResult{3, "hi", "", nullptr, {5, 70000}}},
+        {"fewer tallies than it says", "\x83\x03"s + le32(5) + le32(0), std::nullopt},
         {"shorter than its outcome and length", "\x00\x01\x00"s, std::nullopt},
-        {"an outcome past the last", std::string(1, static_cast<char>(tool::kLastOutcome + 1)) + le32(0), std::nullopt},
+        {"an outcome past the most a table holds", std::string(1, static_cast<char>(tool::kMostOutcomes)) + le32(0),
+         std::nullopt},
         {"a text longer than the body", "\x00"s + le32(4) + "abc", std::nullopt},
         {"a text length of 4 GiB", "\x00"s + le32(0xFFFFFFFF) + "abc", std::nullopt},
     };
@@ -111,6 +114,7 @@ TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
         EXPECT_EQ(parsed->outcome, c.result->outcome);
         EXPECT_EQ(parsed->out, c.result->out);
         EXPECT_EQ(parsed->error, c.result->error);
+        EXPECT_EQ(parsed->tallies, c.result->tallies);
     }
 }
 
@@ -123,9 +127,9 @@ TEST(WorkerMessages, ResultsTravelWholeSpilledTextIncluded) {
     spool.settle();
     ASSERT_NE(spool.spilled(), nullptr);
     const FileResult results[] = {
-        {Outcome::kSkipped, "a.tif: skipped\n", ""},
-        {Outcome::kFailed, "", "not a TIFF file"},
-        {Outcome::kDone, "the rest\n", "", spool.spilled()},
+        {2, "a.tif: skipped\n", ""},
+        {tool::kOutcomeFailed, "", "not a TIFF file"},
+        {1, "the rest\n", "", spool.spilled(), {0, 3, 1}},
     };
     std::string bytes;
     for (const FileResult& result : results) tool::appendResultMessage(bytes, result);
@@ -138,6 +142,7 @@ TEST(WorkerMessages, ResultsTravelWholeSpilledTextIncluded) {
         ASSERT_TRUE(parsed);
         EXPECT_EQ(parsed->outcome, results[i].outcome);
         EXPECT_EQ(parsed->error, results[i].error);
+        EXPECT_EQ(parsed->tallies, results[i].tallies);
         EXPECT_EQ(parsed->spilledOut, nullptr);
     }
     EXPECT_TRUE(tool::parseResult(bodies[2])->out == start + "the rest\n");
