@@ -16,6 +16,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <new>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -47,13 +48,28 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
     return {Outcome::kFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
 }
 
+// One file's work. A failure inside it, memory that ran out above all,
+// fails that file alone: its error and, with JSON, its error object; the
+// batch goes on with the next file.
+FileResult workOn(const BatchCommand& command, const std::string& path) {
+    std::string why;
+    try {
+        return command.work(path);
+    } catch (const std::bad_alloc&) {
+        why = "ran out of memory on this file";
+    } catch (const std::exception& e) {
+        why = std::string("failed inside: ") + e.what();
+    }
+    return inputFailure(command, InputItem{path, why});
+}
+
 bool interrupted() { return interruptRequested() != Interrupt::kNone; }
 
 template <typename Paths>
 int runHere(Paths& source, const BatchCommand& command, BatchOutput& output, Console& console) {
     Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
-        output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(command, *item));
+        output.add(item->path, item->error.empty() ? workOn(command, item->path) : inputFailure(command, *item));
         console.flush();
         if ((stoppedBy = interruptRequested()) != Interrupt::kNone) break;
     }
@@ -72,7 +88,7 @@ int serveAsWorker(const BatchCommand& command) {
                 writeToParent(answers);  // the tool prints what was done
                 return kExitSuccess;
             }
-            appendResultMessage(answers, command.work(std::string(*path)));
+            appendResultMessage(answers, workOn(command, std::string(*path)));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
             answers.clear();
@@ -237,7 +253,7 @@ private:
             if ((stoppedBy_ = interruptRequested()) != Interrupt::kNone) return;
             std::optional<Sent> sent = nextPath();
             if (!sent) break;
-            FileResult result = command_.work(sent->path);
+            FileResult result = workOn(command_, sent->path);
             results_.put(sent->number, std::move(sent->path), std::move(result));
             printReady();
             console_.flush();

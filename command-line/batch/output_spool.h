@@ -61,6 +61,8 @@ public:
 
     // Call between pieces of the text (an IFD, say).
     void settle();
+    // The bytes of the whole text so far, moved out or held.
+    std::uint64_t size() const { return text.size() + (spilled_ ? spilled_->size() : 0); }
     // The part moved out so far, or null; `text` is what follows it.
     std::shared_ptr<SpilledText> spilled() const { return spilled_; }
 

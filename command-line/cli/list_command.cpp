@@ -23,6 +23,11 @@
 namespace tool {
 namespace {
 
+struct ListingBounds {
+    std::uint64_t maxEntries;
+    std::uint64_t maxOutputBytes;
+};
+
 // Passes the listing to a writer, letting the spool take the text after
 // each IFD, and to the watch on IFDs past the end of the file.
 template <typename Writer>
@@ -39,6 +44,7 @@ public:
         watch_.ifd(ifd);
         spool_.settle();
     }
+    std::uint64_t outputBytes() const override { return spool_.size(); }
 
 private:
     Writer& writer_;
@@ -50,20 +56,50 @@ private:
 // A cut listing says so in its text and JSON; CSV's rows stop, and stderr
 // says why.
 using Cut = std::optional<std::uint64_t>;
-void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut) { writer.finish(cut); }
-void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut) {
+void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut, std::string_view bound) {
+    writer.finish(cut, bound);
+}
+void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut, std::string_view) {
     writer.finish(warnings, cut);
 }
-void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut) {}
+void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut, std::string_view) {}
+
+// The bound that stopped a listing, as its text's mark names it, and the
+// message for stderr.
+std::string_view boundMark(ListingBound bound) {
+    switch (bound) {
+        case ListingBound::kEntries: return "--max-entries";
+        case ListingBound::kOutputBytes: return "--max-output-bytes";
+        case ListingBound::kOneIfd: break;
+    }
+    return "one IFD's bound";
+}
+
+std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
+    switch (end.stoppedBy) {
+        case ListingBound::kEntries:
+            return fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
+                               end.entries);
+        case ListingBound::kOutputBytes:
+            return fmt::format(
+                "listing stopped after {} entries, before its output could pass {} bytes (--max-output-bytes N "
+                "raises the bound, 0 lifts it)",
+                end.entries, bounds.maxOutputBytes);
+        case ListingBound::kOneIfd: break;
+    }
+    return fmt::format("listing stopped after {} entries: one IFD with its sub-IFDs would hold or write more than {} MiB",
+                       end.entries, kMostBytesPerIfd >> 20);
+}
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
 template <typename Writer>
-FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, std::uint64_t maxEntries) {
+FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, const ListingBounds& bounds) {
     IfdEndWatch watch(path);
     SpoolingWriter<Writer> spooling(writer, spool, watch);
     ListingLimits limits;
-    limits.entries = maxEntries;
+    limits.entries = bounds.maxEntries;
+    limits.outputBytes = bounds.maxOutputBytes;
     // Only JSON shows each entry's values as the file stores them.
     constexpr Inventory inventory =
         std::is_same_v<Writer, ListingJsonWriter> ? Inventory::kSubIfdsAndValues : Inventory::kSubIfds;
@@ -71,12 +107,11 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {
-        finishWith(writer, warnings, std::nullopt);
+        finishWith(writer, warnings, std::nullopt, "");
         return FileResult{Outcome::kDone, std::move(spool.text), warningMessage(warnings), spool.spilled()};
     }
-    finishWith(writer, warnings, end.entries);
-    std::string message = fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
-                                      end.entries);
+    finishWith(writer, warnings, end.entries, boundMark(end.stoppedBy));
+    std::string message = cutMessage(end, bounds);
     if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
     return FileResult{Outcome::kFailed, std::move(spool.text), message, spool.spilled()};
 }
@@ -89,19 +124,19 @@ int runList(const ListOptions& options) {
     command.csvHeader = kListCsvHeader;
     const OutputStyle style = command.style;
     const bool escapeNames = options.batch.terminalOutput;
-    const std::uint64_t maxEntries = options.bound.maxEntries;
-    command.work = [style, escapeNames, maxEntries](const std::string& path) {
+    const ListingBounds bounds{options.bound.maxEntries, options.maxOutputBytes};
+    command.work = [style, escapeNames, bounds](const std::string& path) {
         OutputSpool spool;
         if (style == OutputStyle::kBlocks) {
             ListingTextWriter writer(path, escapeNames, spool.text);
-            return listWith(path, writer, spool, maxEntries);
+            return listWith(path, writer, spool, bounds);
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            return listWith(path, writer, spool, maxEntries);
+            return listWith(path, writer, spool, bounds);
         }
         ListingJsonWriter writer(path, style, spool.text);
-        FileResult result = listWith(path, writer, spool, maxEntries);
+        FileResult result = listWith(path, writer, spool, bounds);
         // A file that could not be listed has no text; one stopped at the bound keeps its own.
         if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut)
             result.out = jsonRecord(errorJson(path, result.error), style);

@@ -101,6 +101,11 @@ int run(int argc, char** argv) {
         "list", "Print the header and every entry of every IFD of each file, with the value as text");
     addBatchOptions(*listCommand, list.batch, parentOnly);
     addEntryBound(*listCommand, list.bound, "Stop a file after N entries: it fails, with the entries so far; 0: no bound");
+    listCommand
+        ->add_option("--max-output-bytes", list.maxOutputBytes,
+                     "Stop a file before its output could pass N bytes: it fails, with the entries so far; 0: no bound")
+        ->type_name("N")
+        ->capture_default_str();
 
     tool::SizeOptions size;
     CLI::App* sizeCommand =

@@ -202,7 +202,7 @@ void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
     for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
-void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
+void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter, std::string_view bound) {
     if (ifds_ == 0) {
         out_ += kIndent;
         out_ += "no IFDs\n";
@@ -211,7 +211,9 @@ void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
         out_ += kIndent;
         out_ += "stopped after ";
         appendDecimal(out_, *truncatedAfter);
-        out_ += " entries (--max-entries)\n";
+        out_ += " entries (";
+        out_ += bound;
+        out_ += ")\n";
     }
 }
 

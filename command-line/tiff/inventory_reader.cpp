@@ -52,27 +52,40 @@ void InventoryReader::walkChain(ByteSource& source) {
     }
 }
 
-std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t first, std::int32_t last) {
+RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std::uint64_t& allowance) {
     if (!walked_) walkChain(source);
-    std::vector<RawListedIfd> window;
-    for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
-        RawListedIfd& listed = window.emplace_back();
-        listed.values = valuesOf(source, ifd.entries);
-        addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, listed.subIfds);
-    }
-    return window;
+    RawListedIfd listed;
+    lastListed_.clear();
+    subIfdsBeforeLast_ = subIfds_;
+    valueBudgetBeforeLast_ = valueBudget_;
+    if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
+    RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+    listed.values = valuesOf(source, ifd.entries);
+    addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
+    return listed;
+}
+
+void InventoryReader::forgetLastRead() {
+    for (std::uint32_t offset : lastListed_) listed_.erase(offset);
+    lastListed_.clear();
+    subIfds_ = subIfdsBeforeLast_;
+    valueBudget_ = valueBudgetBeforeLast_;
 }
 
 std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& source, std::int32_t first,
-                                                                  std::int32_t last) {
+                                                                  std::int32_t last, std::uint64_t perIfd,
+                                                                  std::uint64_t allowance) {
     if (!walked_) walkChain(source);
     std::map<std::int32_t, std::vector<Ifd>> found;
     for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
         RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
         if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
         std::vector<Ifd> subs;
-        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1, subs);
+        std::uint64_t ifdAllowance = std::min(perIfd, allowance);
+        const std::uint64_t before = ifdAllowance;
+        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1,
+                   ifdAllowance, subs);
+        allowance -= before - ifdAllowance;
         if (!subs.empty()) found.emplace(number, std::move(subs));
     }
     return found;
@@ -80,7 +93,7 @@ std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& so
 
 void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries,
                                  const std::vector<EntryValues>& values, const std::string& parentPath, int depth,
-                                 std::vector<Ifd>& into) {
+                                 std::uint64_t& allowance, std::vector<Ifd>& into) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const RawEntry& pointer = entries[e];
         if (!isPointer(pointer)) continue;
@@ -102,17 +115,26 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             }
             const std::string path = parentPath + " / " + sub.name;
             listed_.emplace(offset, path);
-            RawIfd raw = readRawIfd(source, offset);
+            lastListed_.push_back(offset);
+            // Entries the file leaves out count as well: the library lists
+            // them, as entries of zeros.
+            const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
+            RawIfd raw = readRawIfd(source, offset, cap);
             sub.declaredEntries = raw.entryCount;
+            sub.allowedEntries = std::min<std::uint32_t>(raw.entryCount, cap);
+            allowance -= sub.allowedEntries;
             std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
-            for (std::size_t k = 0; k < raw.entries.size(); ++k) {
-                Entry& entry = sub.entries.emplace_back();
-                entry.tag = raw.entries[k].tag;
-                entry.type = raw.entries[k].type;
-                entry.count = raw.entries[k].count;
-                entry.values = subValues[k];
+            if (withValues_) {
+                for (std::size_t k = 0; k < raw.entries.size(); ++k) {
+                    Entry& entry = sub.entries.emplace_back();
+                    entry.tag = raw.entries[k].tag;
+                    entry.type = raw.entries[k].type;
+                    entry.count = raw.entries[k].count;
+                    entry.values = subValues[k];
+                }
             }
-            addSubIfds(source, raw.entries, subValues, path, depth + 1, sub.subIfds);
+            addSubIfds(source, raw.entries, subValues, path, depth + 1,
+                       allowance, sub.subIfds);
         }
     }
 }

@@ -4,7 +4,9 @@
 // to an IFD already listed, in the chain or among the sub-IFDs, is named
 // with where it was listed and not followed again, so a loop of pointers
 // ends; so does a tree deeper than kDeepestSubIfd or larger than
-// kMostSubIfds.
+// kMostSubIfds. The entries of sub-IFDs are read only within the
+// allowance the caller gives, out of the file's budget, so that no entry
+// past what the listing may show is read.
 #pragma once
 
 #include <cstdint>
@@ -33,22 +35,29 @@ class InventoryReader {
 public:
     // The chain as the library counts it: `ifdCount` distinct IFDs from
     // `firstIfd`. Without `withValues` only the pointers' values are read
-    // (to find the sub-IFDs); the other entries' values stay empty.
+    // (to find the sub-IFDs), and sub-IFDs keep no entries: the library's
+    // reading gives them.
     InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount, bool withValues)
         : firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
 
-    // IFDs `first` to `last` of the chain (from 1). The first call walks
+    // IFD `number` of the chain (from 1), its sub-IFDs taking at most
+    // `allowance` entries, which it is lowered by. The first call walks
     // the chain's links, so that a pointer into any of it is known.
-    std::vector<RawListedIfd> read(ByteSource& source, std::int32_t first, std::int32_t last);
+    RawListedIfd read(ByteSource& source, std::int32_t number, std::uint64_t& allowance);
+    // Forgets the sub-IFDs the last read() found, for IFD `number` to be
+    // read again in a later turn as if for the first time.
+    void forgetLastRead();
     // Only the sub-IFDs of IFDs `first` to `last`, by IFD number, for the
-    // IFDs that have any.
-    std::map<std::int32_t, std::vector<Ifd>> subIfds(ByteSource& source, std::int32_t first, std::int32_t last);
+    // IFDs that have any, without their entries: the sub-IFDs of one IFD
+    // take at most `perIfd` entries, and all of them at most `allowance`.
+    std::map<std::int32_t, std::vector<Ifd>> subIfds(ByteSource& source, std::int32_t first, std::int32_t last,
+                                                     std::uint64_t perIfd, std::uint64_t allowance);
 
 private:
     void walkChain(ByteSource& source);
     std::vector<EntryValues> valuesOf(ByteSource& source, const std::vector<RawEntry>& entries);
     void addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries, const std::vector<EntryValues>& values,
-                    const std::string& parentPath, int depth, std::vector<Ifd>& into);
+                    const std::string& parentPath, int depth, std::uint64_t& allowance, std::vector<Ifd>& into);
 
     std::uint32_t firstIfd_;
     std::int32_t ifdCount_;
@@ -58,6 +67,10 @@ private:
     std::unordered_map<std::uint32_t, std::string> listed_;  // offset -> where it is listed
     std::size_t subIfds_ = 0;
     std::size_t valueBudget_ = kValueBytesPerFile;  // value bytes still to be read for the file
+    // What the last read() changed, for forgetLastRead().
+    std::vector<std::uint32_t> lastListed_;
+    std::size_t subIfdsBeforeLast_ = 0;
+    std::size_t valueBudgetBeforeLast_ = 0;
 };
 
 }  // namespace tool

@@ -306,4 +306,70 @@ TEST(List, EntryBoundInWorkersGivesWhatOneProcessGives) {
         {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"}}, files, "", {"2"});
 }
 
+// Files built to cost without end through their sub-IFDs, each stopped
+// by the file's one budget in every output style: the entry bound counts
+// the sub-IFDs' entries (a file of 28 bytes whose sub-IFD claims 65,535
+// entries past its end), one IFD with its sub-IFDs holds and writes at most
+// 64 MiB (4,096 sub-IFDs of 65,535 entries each; 4,096 sub-IFDs over one
+// text of 2 KB of control bytes), and the output bound cuts before it.
+TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
+    namespace hostile = tifftest::hostile;
+    TempFile pastTheEnd(hostile::subIfdPastTheEnd());
+    TempFile pointers(hostile::subIfdPointers(4096));
+    TempFile overOneText(hostile::subIfdsOverOneText(4096));
+    constexpr std::size_t kOneIfd = 64u << 20;
+    struct Case {
+        const TempFile& file;
+        std::vector<std::string> bound;
+        std::string why;          // in the message on stderr
+        std::size_t mostEntries;  // listedEntries at most
+        std::size_t mostBytes;    // of output at most
+    } cases[] = {
+        {pastTheEnd, {"--max-entries", "10"}, "after 10 entries (--max-entries", 10, 16 * 1024},
+        {pointers, {}, "would hold or write more than 64 MiB", 65535 * 3, kOneIfd},
+        {pointers, {"--max-entries", "0"}, "would hold or write more than 64 MiB", 65535 * 3, kOneIfd},
+        {overOneText, {}, "would hold or write more than 64 MiB", 61440, kOneIfd},
+        {overOneText, {"--max-output-bytes", "1000000"}, "before its output could pass 1000000 bytes", 61440, 1000000},
+    };
+    for (const Case& c : cases) {
+        for (const char* style : {"--json", "--csv", "--text"}) {
+            SCOPED_TRACE(std::string(c.file.path()) + " " + style + " " + ::testing::PrintToString(c.bound));
+            std::vector<std::string> command = {"list"};
+            if (std::string(style) != "--text") command.push_back(style);
+            auto run = runTool(args(args(command, c.bound), {c.file.path()}));
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+            EXPECT_LE(run.out.size(), c.mostBytes);
+            if (std::string(style) == "--json") {
+                json listing = parsed(run.out).at(0);
+                EXPECT_EQ(listing.at("truncated"), true);
+                EXPECT_LE(listing.at("listedEntries").get<std::size_t>(), c.mostEntries);
+                EXPECT_GT(listing.at("listedEntries").get<std::size_t>(), 1u);
+            }
+        }
+    }
+    // The sub-IFD's entries are those the bound allows: the SubIFDs entry
+    // of IFD 1, then 9 of the sub-IFD's.
+    json listing = parsed(runTool({"list", "--json-lines", "--max-entries", "10", pastTheEnd.path()}).out);
+    EXPECT_EQ(listing.at("ifds").at(0).at("entries").size(), 1u);
+    EXPECT_EQ(listing.at("ifds").at(0).at("subIfds").at(0).at("entries").size(), 9u);
+    // With no bound but the file's own, the 28 bytes list whole.
+    auto whole = runTool({"list", "--json-lines", "--max-entries", "0", pastTheEnd.path()});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    EXPECT_EQ(parsed(whole.out).at("ifds").at(0).at("subIfds").at(0).at("entryCount"), 65535);
+}
+
+// The hostile files among ordinary ones in workers: each cut file fails
+// alone, with the bytes one process prints, and the others are listed.
+TEST(List, BoundedSubIfdsInWorkersGiveWhatOneProcessGives) {
+    TempFile pastTheEnd(tifftest::hostile::subIfdPastTheEnd());
+    TempFile pointers(tifftest::hostile::subIfdPointers(256));
+    TempFile small(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).build());
+    const std::vector<std::string> files = {small.path(), pastTheEnd.path(), pointers.path(), small.path()};
+    tooltest::expectWorkersGiveWhatOneProcessGives(
+        {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"},
+         {"list", "--max-entries", "30000", "--csv"}},
+        files, "", {"2"});
+}
+
 }  // namespace

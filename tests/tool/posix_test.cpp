@@ -8,7 +8,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "hostile_files.h"
 #include "run_tool.h"
+#include "sanitizers.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -88,6 +90,30 @@ TEST(Names, NotUtf8ListedToJsonAndFedBack) {
     auto notBase64 = tooltest::runToolWithInput({"size", "--base64-names", "--files-from", "-"}, "not base64!\n");
     EXPECT_EQ(notBase64.exitStatus, 1);
     EXPECT_EQ(notBase64.err, "taglens: not base64!: the list's line is not a name in base64\n");
+}
+
+// Memory that runs out inside one file fails that file alone: its error
+// object in the array, the files after it done, the summary printed, in
+// one process and in workers. The address space is held to 60 MB, which
+// the listing of 4,096 sub-IFDs over one text needs more than.
+TEST(Memory, RunningOutFailsThatFileAlone) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    tifftest::TempFile hostile(tifftest::hostile::subIfdsOverOneText(4096));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        auto run = tooltest::runCommand({"prlimit", "--as=62914560", TAGLENS_TOOL, "list", "--json", "--jobs", jobs,
+                                         small.path(), hostile.path(), small.path()});
+        if (run.exitStatus == 127) GTEST_SKIP() << "no prlimit here: " << run.err;
+        EXPECT_EQ(run.exitStatus, 1);
+        nlohmann::json listing = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_EQ(listing.size(), 3u) << run.out.substr(0, 300);
+        EXPECT_TRUE(listing[0].contains("ifds"));
+        EXPECT_EQ(listing[1].value("error", ""), "ran out of memory on this file");
+        EXPECT_TRUE(listing[2].contains("ifds"));
+        EXPECT_EQ(run.err, "taglens: " + std::string(hostile.path()) +
+                               ": ran out of memory on this file\ntaglens: 3 files: 2 done, 1 failed\n");
+    }
 }
 
 }  // namespace
