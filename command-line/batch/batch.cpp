@@ -50,11 +50,18 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
 
 // One file's work. A failure inside it, memory that ran out above all,
 // fails that file alone: its error and, with JSON, its error object; the
-// batch goes on with the next file.
-FileResult workOn(const BatchCommand& command, const std::string& path) {
+// batch goes on with the next file. (Memory that runs out once its text
+// has begun to stream leaves that start printed.)
+FileResult workOn(const BatchCommand& command, const std::string& path, TextStream stream = nullptr) {
     std::string why;
     try {
-        return command.work(path);
+        if (!command.spooledWork) return command.work(path);
+        if (!stream) {
+            OutputSpool spool;
+            return command.spooledWork(path, spool);
+        }
+        OutputSpool spool(std::move(stream));
+        return command.spooledWork(path, spool);
     } catch (const std::bad_alloc&) {
         why = "ran out of memory on this file";
     } catch (const std::exception& e) {
@@ -69,7 +76,9 @@ template <typename Paths>
 int runHere(Paths& source, const BatchCommand& command, BatchOutput& output, Console& console) {
     Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
-        output.add(item->path, item->error.empty() ? workOn(command, item->path) : inputFailure(command, *item));
+        // In one process each file's turn is now: its text streams.
+        TextStream stream = [&output](std::string_view text) { output.stream(text); };
+        output.add(item->path, item->error.empty() ? workOn(command, item->path, stream) : inputFailure(command, *item));
         console.flush();
         if ((stoppedBy = interruptRequested()) != Interrupt::kNone) break;
     }

@@ -33,6 +33,10 @@ struct BatchOptions {
 
 // One file's work: the same function runs here and in a worker.
 using FileWork = std::function<FileResult(const std::string& path)>;
+// One file's work whose text can be long: it writes into `spool`, which
+// streams the text to stdout as it is made when the output's order allows
+// (in one process, always), and returns the rest in the result.
+using SpooledWork = std::function<FileResult(const std::string& path, OutputSpool& spool)>;
 
 // The stdout text for a path that failed before any work on it began (a
 // directory of the walk that cannot be read, the list of files itself):
@@ -42,6 +46,7 @@ using FailureText = std::function<std::string(const std::string& path, const std
 
 struct BatchCommand {
     FileWork work;
+    SpooledWork spooledWork;  // in place of `work`, when set
     FailureText failureText;  // none: such a failure is on stderr only
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;

@@ -1,15 +1,19 @@
 // `taglens list`: the header and every entry of every IFD of each file.
-// Each IFD is written into the file's text as it is read, and the text of
-// a long listing moves to a temporary file as it grows (batch/output_spool.h),
-// so a file of many pages costs little memory. A file that fails part-way
-// prints none of its listing, only the reason, so the text is handed on
-// only once the whole file has been read. An IFD that lies past or is cut
-// by the end of the file is listed as the library reads it, with a warning.
-// A listing stops at the entry bound (--max-entries): the entries up to it
-// are printed, marked as cut, and the file fails, so that one hostile file
-// can neither stall a batch nor fill the disk with its spool.
+// Each IFD is written into the file's text as it is read, and the text goes
+// on to stdout as it grows, or to a temporary file where it must wait its
+// turn (batch/output_spool.h), so a file of many pages costs little
+// memory, and a cut or a kill leaves what was printed. A file that fails
+// part-way keeps the listing up to where it failed, and says why (on
+// stderr; JSON adds "error" to its object). An IFD that lies past or is
+// cut by the end of the file is listed as the library reads it, with a
+// warning. A listing stops at the file's budget (--max-entries, the output
+// bound, one IFD's bound): the entries up to it are printed, marked as
+// cut, and the file fails, so that one hostile file can neither stall a
+// batch nor fill the disk.
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <new>
 #include <type_traits>
 
 #include "batch/output_spool.h"
@@ -38,13 +42,23 @@ public:
     void header(const Header& header) override {
         writer_.header(header);
         watch_.header(header);
+        started = true;
+        boundary = spool_.text.size();
     }
     void ifd(const Ifd& ifd) override {
         writer_.ifd(ifd);
         watch_.ifd(ifd);
         spool_.settle();
+        ++ifds;
+        boundary = spool_.text.size();
     }
     std::uint64_t outputBytes() const override { return spool_.size(); }
+
+    bool started = false;  // the header is written
+    std::size_t ifds = 0;  // IFDs written whole
+    // Where the text held ends after the last IFD written whole: a failure
+    // inside the next one (memory that ran out) cuts the text back to it.
+    std::size_t boundary = 0;
 
 private:
     Writer& writer_;
@@ -63,6 +77,15 @@ void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warni
     writer.finish(warnings, cut);
 }
 void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut, std::string_view) {}
+
+// A listing that failed part-way: JSON closes its object with the reason;
+// text and CSV keep what they have, the reason going to stderr.
+void failWith(ListingTextWriter&, std::size_t, const std::string&) {}
+void failWith(ListingJsonWriter& writer, std::size_t ifds, const std::string& error) {
+    writer.backToIfds(ifds);
+    writer.finish({}, std::nullopt, error);
+}
+void failWith(ListingCsvWriter&, std::size_t, const std::string&) {}
 
 // The bound that stopped a listing, as its text's mark names it, and the
 // message for stderr.
@@ -103,8 +126,18 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     // Only JSON shows each entry's values as the file stores them.
     constexpr Inventory inventory =
         std::is_same_v<Writer, ListingJsonWriter> ? Inventory::kSubIfdsAndValues : Inventory::kSubIfds;
-    ListingEnd end = visitListing(path, spooling, limits, inventory);
-    if (!end.error.empty()) return FileResult{Outcome::kFailed, "", end.error, nullptr};
+    ListingEnd end;
+    try {
+        end = visitListing(path, spooling, limits, inventory);
+    } catch (const std::bad_alloc&) {
+        end.error = "ran out of memory on this file";
+    }
+    if (!end.error.empty()) {
+        if (!spooling.started) return FileResult{Outcome::kFailed, "", end.error, nullptr};
+        spool.text.resize(std::min(spool.text.size(), spooling.boundary));
+        failWith(writer, spooling.ifds, end.error);
+        return FileResult{Outcome::kFailed, std::move(spool.text), end.error, spool.spilled()};
+    }
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {
         finishWith(writer, warnings, std::nullopt, "");
@@ -125,8 +158,7 @@ int runList(const ListOptions& options) {
     const OutputStyle style = command.style;
     const bool escapeNames = options.batch.terminalOutput;
     const ListingBounds bounds{options.bound.maxEntries, options.maxOutputBytes};
-    command.work = [style, escapeNames, bounds](const std::string& path) {
-        OutputSpool spool;
+    command.spooledWork = [style, escapeNames, bounds](const std::string& path, OutputSpool& spool) {
         if (style == OutputStyle::kBlocks) {
             ListingTextWriter writer(path, escapeNames, spool.text);
             return listWith(path, writer, spool, bounds);
@@ -137,8 +169,8 @@ int runList(const ListOptions& options) {
         }
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, bounds);
-        // A file that could not be listed has no text; one stopped at the bound keeps its own.
-        if (result.outcome == Outcome::kFailed && result.out.empty() && !result.spilledOut)
+        // A file that could not be opened has no text: its object is the error's.
+        if (result.outcome == Outcome::kFailed && spool.size() == 0 && result.out.empty())
             result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };

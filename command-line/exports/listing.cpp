@@ -377,19 +377,22 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     // library the sub-IFDs' texts, when the budget settles each entry in
     // the order the listing hands them over.
     ChainReader chain(header);
+    // The turn's IFDs, in slots kept from turn to turn for their room.
     std::vector<Ifd> turn;
+    std::size_t turnSize = 0;
     for (std::int32_t start = 1; start <= last;) {
         if (start > 1) {
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
         }
         TurnAdmission reckoning(limits, end.entries);
-        turn.clear();
+        turnSize = 0;
         bool cut = false;  // the reckoning stopped the turn's last IFD
         for (std::int32_t number = start; number <= last && !cut; ++number) {
-            if (!turn.empty() && (reckoning.turnHeld >= kHeldPerTurn || turn.size() >= kMostIfdsPerTurn)) break;
+            if (turnSize > 0 && (reckoning.turnHeld >= kHeldPerTurn || turnSize >= kMostIfdsPerTurn)) break;
             reckoning.startIfd();
-            Ifd& ifd = turn.emplace_back();
+            if (turnSize == turn.size()) turn.emplace_back();
+            Ifd& ifd = turn[turnSize++];
             error = chain.read(number, ifd, reckoning, cut);
             if (!error.empty()) return failure(error);
         }
@@ -403,7 +406,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         std::uint64_t entriesBefore = end.entries;
         std::uint64_t turnShare = kMostEntriesPerIfd;
         bool anySubIfd = false;
-        for (std::size_t i = 0; i < turn.size(); ++i) {
+        for (std::size_t i = 0; i < turnSize; ++i) {
             Ifd& ifd = turn[i];
             entriesBefore += ifd.entries.size();
             const std::uint64_t bound =
@@ -415,12 +418,12 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
             const std::uint64_t taken = given - allowance;
             if (i > 0 && allowance == 0 && turnShare < bound) {
                 raw.forgetLastRead();
-                turn.resize(i);  // this IFD starts the next turn
+                turnSize = i;  // this IFD starts the next turn
                 cut = false;
                 break;
             }
-            for (std::size_t e = 0; e < ifd.entries.size() && e < listed.values.size(); ++e)
-                ifd.entries[e].values = std::move(listed.values[e]);
+            for (std::size_t e = 0; e < ifd.entries.size(); ++e)
+                ifd.entries[e].values = e < listed.values.size() ? std::move(listed.values[e]) : EntryValues{};
             ifd.subIfds = std::move(listed.subIfds);
             anySubIfd = anySubIfd || !ifd.subIfds.empty();
             entriesBefore += taken;
@@ -435,7 +438,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
             if (!error.empty()) return failure(error);
         }
         std::size_t handed = 0;
-        for (; handed < turn.size() && !end.truncated; ++handed) {
+        for (; handed < turnSize && !end.truncated; ++handed) {
             Ifd& ifd = turn[handed];
             budget.startIfd();
             std::size_t kept = 0;
@@ -443,7 +446,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
             ifd.entries.resize(kept);
             // The reckoning stopped this IFD at the entry bound: the
             // budget, with the turn's sub-IFDs counted, says where.
-            if (cut && handed + 1 == turn.size() && !end.truncated) budget.roomForAnEntry();
+            if (cut && handed + 1 == turnSize && !end.truncated) budget.roomForAnEntry();
             if (end.truncated) {
                 ifd.subIfds.clear();
             } else {
@@ -456,8 +459,8 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         if (anySubIfd) CloseTIFF(kReserved);
         for (std::size_t i = 0; i < handed; ++i) visitor.ifd(turn[i]);
         budget.written();
-        if (end.truncated || turn.empty()) break;
-        start = turn.back().number + 1;
+        if (end.truncated || turnSize == 0) break;
+        start = turn[turnSize - 1].number + 1;
     }
     return end;
 }
