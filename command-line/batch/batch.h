@@ -19,6 +19,7 @@ struct BatchOptions {
     bool json = false;
     bool jsonLines = false;
     bool csv = false;
+    bool csvRaw = false;  // --csv-raw: cells that begin as formulas do are written as they are
     // Print only the files that changed or failed (and the summary).
     bool quiet = false;
     // No summary line at the end (one chunk of a larger run, say).

@@ -1,6 +1,8 @@
 // Rows of CSV, written straight into text.
 #include "output/csv_output.h"
 
+#include <algorithm>
+
 #include "batch/file_names.h"
 #include "output/check_output.h"
 #include "output/display_text.h"
@@ -50,14 +52,42 @@ const char* const kFixCsvHeader =
     "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun\n";
 const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
 
+bool guardFormulas = true;
+
+void keepCsvFormulas(bool keep) { guardFormulas = !keep; }
+
 void appendCsvCell(std::string& out, std::string_view cell, bool first) {
     if (!first) out += ',';
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula = guardFormulas && !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
+    // Most cells hold none of it: no quote, no separator, no byte that
+    // could start a control character (C0, DEL, C1 after 0xC2, the
+    // bidirectional controls after 0xE2).
+    bool plain = !formula;
+    for (std::size_t i = 0; i < cell.size() && plain; ++i) {
+        auto byte = static_cast<unsigned char>(cell[i]);
+        plain = byte >= 0x20 && byte != 0x7F && byte != 0xC2 && byte != 0xE2 && byte != ',' && byte != '"';
+    }
+    if (plain) {
         out += cell;
         return;
     }
+    std::string safe = formula ? "'" : "";
+    safe.reserve(cell.size() + 1);
+    for (std::string_view rest = cell; !rest.empty();) {
+        std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
+        std::string_view character = rest.substr(0, length);
+        if (character != "\n" && isControlCharacter(character))
+            appendName(safe, character, true);
+        else
+            safe.append(character);
+        rest.remove_prefix(length);
+    }
+    if (safe.find_first_of(",\"\n") == std::string::npos) {
+        out += safe;
+        return;
+    }
     out += '"';
-    for (char c : cell) {
+    for (char c : safe) {
         if (c == '"') out += '"';
         out += c;
     }
@@ -143,7 +173,8 @@ void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
         bool firstLine = true;
         for (std::string_view rest = entry.text; !rest.empty(); firstLine = false) {
             if (!firstLine) cell_ += '\n';
-            appendAsUtf8(cell_, nextTextLine(rest, reading, line_), reading);
+            // Control characters as the text listing shows them: the file's bytes as \xNN.
+            appendPrintable(cell_, nextTextLine(rest, reading, line_), reading);
         }
         // As in JSON: a text that ends in the library's break ends in a line
         // break, so the lines rebuild the text.

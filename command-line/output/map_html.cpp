@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "batch/file_names.h"
 #include "output/display_text.h"
 #include "check/check_codes.h"
 #include "check/check_context.h"
@@ -169,16 +170,19 @@ bool isUtf8(std::string_view text) {
 }
 
 // Text into HTML, attributes as well: the markup characters escaped,
-// control characters as \xNN; bytes that are not UTF-8 read as Latin-1.
+// control characters and bidirectional controls as \xNN; bytes that are
+// not UTF-8 read as Latin-1.
 std::string escaped(std::string_view text) {
     std::string readable;
     if (isUtf8(text)) {
-        for (char c : text) {
-            auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F)
-                readable += fmt::format("\\x{:02X}", byte);
-            else
-                readable.push_back(c);
+        for (std::string_view rest = text; !rest.empty();) {
+            std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
+            if (isControlCharacter(rest.substr(0, length))) {
+                for (char c : rest.substr(0, length)) readable += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
+            } else {
+                readable.append(rest.substr(0, length));
+            }
+            rest.remove_prefix(length);
         }
     } else {
         appendPrintable(readable, text);

@@ -40,12 +40,22 @@ def csv_rows(taglens, *args):
     return list(csv.DictReader(io.StringIO(out.decode(), newline="")))
 
 
-def cell(value):
+# What a CSV cell may not hold as it is: control characters (C0 but the line
+# break, DEL, C1) and the bidirectional controls, written as \xNN of their
+# UTF-8 bytes; and a first character a spreadsheet runs as a formula, which
+# gets a leading "'".
+ACTING = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]")
+
+
+def cell(value, encoding="utf-8"):
+    """A value as its CSV cell shows it; `encoding`: of the bytes a text came from."""
     if value is None:
         return ""
     if isinstance(value, bool):
         return "true" if value else "false"
-    return str(value)
+    text = str(value)
+    safe = ACTING.sub(lambda m: "".join(f"\\x{b:02x}" for b in m.group().encode(encoding)), text)
+    return "'" + safe if text[:1] in ("=", "+", "-", "@", "\t", "\r") else safe
 
 
 def listing_rows(record):
@@ -54,10 +64,10 @@ def listing_rows(record):
 
     def add(ifd, path):
         for entry in ifd["entries"]:
-            rows.append({"file": record["file"], "fileBytes": record.get("fileBytes", ""), "ifd": path,
+            rows.append({"file": cell(record["file"]), "fileBytes": record.get("fileBytes", ""), "ifd": path,
                          "tag": cell(entry["tag"]), "name": cell(entry["name"]), "type": cell(entry["type"]),
                          "typeName": cell(entry["typeName"]), "count": cell(entry["count"]),
-                         "offset": cell(entry["dataOffset"]), "text": "\n".join(entry["text"])})
+                         "offset": cell(entry["dataOffset"]), "text": cell("\n".join(entry["text"]), entry.get("textEncoding", "utf-8"))})
         for sub in ifd["subIfds"]:
             if "listedAs" not in sub:
                 add(sub, path + "/" + sub["name"])

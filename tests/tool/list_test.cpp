@@ -12,6 +12,7 @@
 #include "golden.h"
 #include "hostile_files.h"
 #include "run_tool.h"
+#include "scratch_dir.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -370,6 +371,53 @@ TEST(List, BoundedSubIfdsInWorkersGiveWhatOneProcessGives) {
         {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"},
          {"list", "--max-entries", "30000", "--csv"}},
         files, "", {"2"});
+}
+
+// Cells that cannot act: a value a spreadsheet would run as a formula
+// gets a leading "'" (unless --csv-raw), and control characters and
+// bidirectional controls reach neither a terminal nor a viewer as they
+// are, in CSV as in text; a file name is guarded the same way.
+TEST(List, CsvCellsCannotRunOrEscape) {
+    struct Case {
+        std::string value;  // the ImageDescription's bytes
+        std::string cell;   // its text cell, as the row ends
+        std::string raw;    // with --csv-raw
+        std::string text;   // in the text listing
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+         "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1", "'+1", "+1", "+1"},
+        {"-1", "'-1", "-1", "-1"},
+        {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)", "@SUM(A1)"},
+        {"\tx", "\\x09x", "\\x09x", "\\x09x"},  // escaped first, so it no longer begins with TAB
+        {"\x1b]52;c;aGk=\x07", "\\x1b]52;c;aGk=\\x07", "\\x1b]52;c;aGk=\\x07", "\\x1b]52;c;aGk=\\x07"},
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xae" "b", "a\\xe2\\x80\\xae" "b", "a\\xe2\\x80\\xae" "b"},
+        {"a\xe2\x81\xa6" "b", "a\\xe2\\x81\\xa6" "b", "a\\xe2\\x81\\xa6" "b", "a\\xe2\\x81\\xa6" "b"},
+        {"caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TempFile file(TiffBuilder().ifd().ascii(tifftest::kImageDescription, c.value).build());
+        auto csv = runTool({"list", "--csv", file.path()});
+        ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+        const std::string row = tooltest::lines(csv.out).at(1);
+        EXPECT_EQ(row.substr(0, row.find(",ASCII,")), std::string(file.path()) + ",,1,270,ImageDescription,2");
+        EXPECT_EQ(row.substr(row.size() - std::min(row.size(), c.cell.size() + 1)), "," + c.cell) << csv.out;
+        auto raw = runTool({"list", "--csv", "--csv-raw", file.path()});
+        EXPECT_NE(raw.out.find("," + c.raw + "\n"), std::string::npos) << raw.out;
+        auto text = runTool({"list", file.path()});
+        EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+    }
+    // A name: guarded in CSV, escaped on a terminal.
+    tooltest::ScratchDir dir;
+    const std::string name = "=a\xe2\x80\xae.tif";
+    tooltest::writeFile(std::filesystem::u8path(dir.path()) / std::filesystem::u8path(name),
+                        TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 1).build());
+    auto csv = runTool({"size", "--csv", name}, dir.path());
+    const std::string shown = "'=a\\xe2\\x80\\xae.tif,";
+    EXPECT_EQ(tooltest::lines(csv.out).at(1).substr(0, shown.size()), shown) << csv.out;
+    auto terminal = runTool({"list", "--terminal-output", name}, dir.path());
+    EXPECT_EQ(tooltest::lines(terminal.out).at(0), "=a\\xe2\\x80\\xae.tif") << terminal.out;
 }
 
 }  // namespace
