@@ -94,6 +94,7 @@ std::string_view boundMark(ListingBound bound) {
         case ListingBound::kEntries: return "--max-entries";
         case ListingBound::kOutputBytes: return "--max-output-bytes";
         case ListingBound::kOneIfd: break;
+        case ListingBound::kInterrupted: return "interrupted";
     }
     return "one IFD's bound";
 }
@@ -109,6 +110,7 @@ std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
                 "raises the bound, 0 lifts it)",
                 end.entries, bounds.maxOutputBytes);
         case ListingBound::kOneIfd: break;
+        case ListingBound::kInterrupted: return fmt::format("listing stopped after {} entries: interrupted", end.entries);
     }
     return fmt::format("listing stopped after {} entries: one IFD with its sub-IFDs would hold or write more than {} MiB",
                        end.entries, kMostBytesPerIfd >> 20);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "platform/interrupts.h"
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "tiff/inventory_reader.h"
@@ -116,6 +117,9 @@ public:
     }
 
     bool truncated() const { return end_.truncated; }
+
+    // Ctrl-C or SIGTERM has come: the listing stops before the next IFD.
+    bool interrupted() { return interruptRequested() != Interrupt::kNone && !cut(ListingBound::kInterrupted); }
 
     // The raw reader took a sub-IFD's entries only so far: at the entry
     // bound, or where one IFD's sub-IFDs passed what it may hold.
@@ -342,7 +346,8 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         if (wanted == Inventory::kSubIfds && last > 0) {
             std::unique_ptr<FileByteSource> source = openRaw();
             if (!source) return failure(error);
-            subIfds = raw.subIfds(*source, 1, last, kMostEntriesPerIfd, budget.entriesLeft());
+            subIfds = raw.subIfds(*source, 1, last, kMostEntriesPerIfd, budget.entriesLeft(),
+                                  [] { return interruptRequested() == Interrupt::kNone; });
             source.reset();
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
@@ -351,7 +356,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         BudgetAdmission admission(budget);
         // One Ifd for the whole file, whose entries' strings are filled again for each IFD.
         Ifd ifd;
-        for (std::int32_t number = 1; number <= last; ++number) {
+        for (std::int32_t number = 1; number <= last && !budget.interrupted(); ++number) {
             budget.startIfd();
             bool cut = false;
             error = chain.read(number, ifd, admission, cut);
@@ -380,7 +385,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     // The turn's IFDs, in slots kept from turn to turn for their room.
     std::vector<Ifd> turn;
     std::size_t turnSize = 0;
-    for (std::int32_t start = 1; start <= last;) {
+    for (std::int32_t start = 1; start <= last && !budget.interrupted();) {
         if (start > 1) {
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
@@ -390,6 +395,8 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         bool cut = false;  // the reckoning stopped the turn's last IFD
         for (std::int32_t number = start; number <= last && !cut; ++number) {
             if (turnSize > 0 && (reckoning.turnHeld >= kHeldPerTurn || turnSize >= kMostIfdsPerTurn)) break;
+            // An interrupt ends the turn here; the next turn does not start.
+            if (turnSize > 0 && interruptRequested() != Interrupt::kNone) break;
             reckoning.startIfd();
             if (turnSize == turn.size()) turn.emplace_back();
             Ifd& ifd = turn[turnSize++];
@@ -414,7 +421,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
                                     : limits.entries - std::min(limits.entries, entriesBefore);
             std::uint64_t allowance = std::min(bound, turnShare);
             const std::uint64_t given = allowance;
-            RawListedIfd listed = raw.read(*source, ifd.number, allowance);
+            RawListedIfd listed = raw.read(*source, ifd.number, static_cast<std::uint32_t>(ifd.entries.size()), allowance);
             const std::uint64_t taken = given - allowance;
             if (i > 0 && allowance == 0 && turnShare < bound) {
                 raw.forgetLastRead();

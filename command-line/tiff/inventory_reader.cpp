@@ -52,14 +52,15 @@ void InventoryReader::walkChain(ByteSource& source) {
     }
 }
 
-RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std::uint64_t& allowance) {
+RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std::uint32_t entries,
+                                   std::uint64_t& allowance) {
     if (!walked_) walkChain(source);
     RawListedIfd listed;
     lastListed_.clear();
     subIfdsBeforeLast_ = subIfds_;
     valueBudgetBeforeLast_ = valueBudget_;
     if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
-    RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+    RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
     listed.values = valuesOf(source, ifd.entries);
     addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
     return listed;
@@ -74,11 +75,17 @@ void InventoryReader::forgetLastRead() {
 
 std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& source, std::int32_t first,
                                                                   std::int32_t last, std::uint64_t perIfd,
-                                                                  std::uint64_t allowance) {
+                                                                  std::uint64_t allowance,
+                                                                  const std::function<bool()>& keepGoing) {
     if (!walked_) walkChain(source);
     std::map<std::int32_t, std::vector<Ifd>> found;
     for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)]);
+        if (!keepGoing()) break;
+        // Past the allowance the listing stops before any sub-IFD of this IFD.
+        const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
+        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)], cap);
+        if (ifd.entryCount > allowance) break;
+        allowance -= ifd.entryCount;
         if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
         std::vector<Ifd> subs;
         std::uint64_t ifdAllowance = std::min(perIfd, allowance);

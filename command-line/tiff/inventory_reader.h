@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -40,18 +41,22 @@ public:
     InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount, bool withValues)
         : firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
 
-    // IFD `number` of the chain (from 1), its sub-IFDs taking at most
-    // `allowance` entries, which it is lowered by. The first call walks
-    // the chain's links, so that a pointer into any of it is known.
-    RawListedIfd read(ByteSource& source, std::int32_t number, std::uint64_t& allowance);
+    // IFD `number` of the chain (from 1): the values of its first
+    // `entries` entries, and its sub-IFDs, taking at most `allowance`
+    // entries, which it is lowered by. The first call walks the chain's
+    // links, so that a pointer into any of it is known.
+    RawListedIfd read(ByteSource& source, std::int32_t number, std::uint32_t entries, std::uint64_t& allowance);
     // Forgets the sub-IFDs the last read() found, for IFD `number` to be
     // read again in a later turn as if for the first time.
     void forgetLastRead();
     // Only the sub-IFDs of IFDs `first` to `last`, by IFD number, for the
     // IFDs that have any, without their entries: the sub-IFDs of one IFD
-    // take at most `perIfd` entries, and all of them at most `allowance`.
+    // take at most `perIfd` entries, and the chain's entries and all of
+    // theirs, counted in the listing's order, at most `allowance`. Stops
+    // early when `keepGoing` says so.
     std::map<std::int32_t, std::vector<Ifd>> subIfds(ByteSource& source, std::int32_t first, std::int32_t last,
-                                                     std::uint64_t perIfd, std::uint64_t allowance);
+                                                     std::uint64_t perIfd, std::uint64_t allowance,
+                                                     const std::function<bool()>& keepGoing);
 
 private:
     void walkChain(ByteSource& source);

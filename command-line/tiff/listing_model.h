@@ -130,6 +130,7 @@ enum class ListingBound : std::uint8_t {
     kEntries,      // --max-entries
     kOutputBytes,  // the output bound
     kOneIfd,       // one IFD with its sub-IFDs would hold or write more than kMostBytesPerIfd
+    kInterrupted,  // Ctrl-C or SIGTERM came: the listing stops at the next IFD
 };
 
 // How a listing ended: read whole, stopped at a bound, or failed.

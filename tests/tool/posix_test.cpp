@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "batch_files.h"
 #include "hostile_files.h"
 #include "run_tool.h"
 #include "sanitizers.h"
@@ -113,6 +115,52 @@ TEST(Memory, RunningOutFailsThatFileAlone) {
         EXPECT_TRUE(listing[2].contains("ifds"));
         EXPECT_EQ(run.err, "taglens: " + std::string(hostile.path()) +
                                ": ran out of memory on this file\ntaglens: 3 files: 2 done, 1 failed\n");
+    }
+}
+
+// SIGTERM stops the file in flight at its next IFD, which says it was cut,
+// and no file after it starts: 4,096 IFDs of 65,535 entries, without the
+// entry bound, would take minutes.
+TEST(Interrupts, SigtermStopsTheFileInFlight) {
+    tifftest::TempFile endless(tifftest::hostile::sharedEntryTable(4096));
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        const std::string script = std::string(TAGLENS_TOOL) + " list --max-entries 0 --jobs " + jobs + " " +
+                                   endless.path() + " " + small.path() + " >/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+        auto run = tooltest::runCommand({"sh", "-c", script});
+        EXPECT_EQ(run.exitStatus, 143);
+        EXPECT_NE(run.err.find(std::string(endless.path()) + ": listing stopped after "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" entries: interrupted\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("interrupted, no further file was started"), std::string::npos) << run.err;
+    }
+}
+
+// A --files-from line without an end is bounded: the error names its
+// number, not its text; a NUL inside a newline-separated line fails that
+// line, and the lines after it are still read.
+TEST(FilesFrom, LinesAreBoundedAndHoldNoNul) {
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    const std::string good = std::string(small.path()) + "\n";
+    struct Case {
+        std::string list;
+        std::string error;  // after "taglens: LIST: "
+    } cases[] = {
+        {good + std::string(300000, 'a') + "\n" + good, "line 2 of the list is longer than 131072 bytes"},
+        {good + std::string(300000, 'a'), "line 2 of the list is longer than 131072 bytes"},
+        {good + std::string(small.path()) + std::string(1, '\0') + "innocent.tif\n" + good,
+         "line 2 of the list holds a NUL byte (--null separates names by NULs)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        tifftest::TempFile list(tifftest::Bytes(c.list.begin(), c.list.end()));
+        auto run = tooltest::runTool({"size", "--files-from", list.path()});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find("taglens: " + std::string(list.path()) + ": " + c.error + "\n"), std::string::npos)
+            << run.err.substr(0, 400);
+        EXPECT_LT(run.err.size(), 1000u);  // no line's text echoed
+        const std::size_t sizes = std::count(c.list.begin(), c.list.end(), '\n') + (c.list.back() != '\n');
+        EXPECT_EQ(tooltest::lines(run.out).size(), sizes - 1) << run.out;
     }
 }
 
