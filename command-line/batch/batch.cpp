@@ -97,7 +97,15 @@ int serveAsWorker(const BatchCommand& command) {
                 writeToParent(answers);  // the tool prints what was done
                 return kExitSuccess;
             }
-            appendResultMessage(answers, workOn(command, std::string(*path)));
+            // The file's text goes to the parent in pieces as it is made,
+            // after the answers before it, so neither side holds it whole.
+            TextStream stream = [&answers, &unsent](std::string_view text) {
+                appendPieceMessage(answers, text);
+                writeToParent(answers);
+                answers.clear();
+                unsent = 0;
+            };
+            appendResultMessage(answers, workOn(command, std::string(*path), stream));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
             answers.clear();
@@ -126,6 +134,7 @@ public:
           queued_(workers.count()),
           readers_(workers.count()),
           alive_(workers.count(), true),
+          waiting_(workers.count()),
           window_(kWindowPerWorker * workers.count()) {}
 
     int run() {
@@ -230,16 +239,47 @@ private:
         readers_[worker].add(received.bytes);
         while (std::optional<std::string_view> body = readers_[worker].next()) {
             if (queued_[worker].empty()) break;  // an answer to nothing: ignore it
+            if (std::optional<std::string_view> piece = pieceOf(*body)) {
+                takePiece(worker, *piece);
+                continue;
+            }
             Sent sent = std::move(queued_[worker].front());
             queued_[worker].pop_front();
             std::optional<FileResult> result = parseResult(*body);
             if (!result) result = FileResult{Outcome::kFailed, "", "the worker process sent a malformed result"};
+            // The pieces that waited go before the rest of the text.
+            OutputSpool& waiting = waiting_[worker];
+            if (waiting.size() > 0) {
+                result->out.insert(0, waiting.text);
+                result->spilledOut = waiting.spilled();
+                waiting = OutputSpool();
+            }
             results_.put(sent.number, std::move(sent.path), std::move(*result));
         }
     }
 
+    // A piece of the text of the file `worker` is on: printed at once when
+    // that file's turn has come, else kept (past a megabyte in a temporary
+    // file) until its result comes.
+    void takePiece(std::size_t worker, std::string_view piece) {
+        printReady();
+        OutputSpool& waiting = waiting_[worker];
+        if (queued_[worker].front().number != results_.nextNumber()) {
+            waiting.text.append(piece);
+            waiting.settle();
+            return;
+        }
+        if (waiting.size() > 0) {
+            if (waiting.spilled()) waiting.spilled()->read([this](std::string_view text) { output_.stream(text); });
+            output_.stream(waiting.text);
+            waiting = OutputSpool();
+        }
+        output_.stream(piece);
+    }
+
     void workerEnded(std::size_t worker) {
         alive_[worker] = false;
+        waiting_[worker] = OutputSpool();
         std::deque<Sent>& queue = queued_[worker];
         if (stoppedBy_ != Interrupt::kNone) {
             queue.clear();  // asked to stop, it finished its file: these never started
@@ -281,6 +321,7 @@ private:
     std::vector<std::deque<Sent>> queued_;
     std::vector<MessageReader> readers_;
     std::vector<bool> alive_;
+    std::vector<OutputSpool> waiting_;  // per worker: pieces of its file's text that wait their turn
     std::deque<Sent> retry_;
     WaitingResults results_;  // done, not yet printed
     std::vector<std::string> batches_;  // the path messages going to each worker, kept for their room

@@ -1,6 +1,7 @@
 // Framing of the worker messages. A result's body is the outcome byte, the
 // stdout text's length (32 bits, little-endian), the stdout text, and the
-// stderr message as the rest.
+// stderr message as the rest; a piece's is a mark no outcome has and the
+// text.
 #include "batch/worker_protocol.h"
 
 #include <cstdint>
@@ -9,6 +10,9 @@ namespace tool {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+// The first byte of a piece's body, where a result's holds its outcome.
+constexpr std::uint8_t kPieceMark = 0xFF;
+static_assert(kPieceMark > kLastOutcome);
 constexpr std::uint64_t kLargestBody = 0xFFFFFFFF;
 constexpr const char* kTooLongForWorker =
     "the output is 4 GiB or more, too long to pass from a worker process (run without --jobs)";
@@ -56,6 +60,17 @@ void appendResultMessage(std::string& into, const FileResult& result) {
     appendLength(into, result.out.size());
     into.append(result.out);
     into.append(result.error);
+}
+
+void appendPieceMessage(std::string& into, std::string_view text) {
+    appendLength(into, 1 + text.size());
+    into.push_back(static_cast<char>(kPieceMark));
+    into.append(text);
+}
+
+std::optional<std::string_view> pieceOf(std::string_view body) {
+    if (body.empty() || static_cast<std::uint8_t>(body[0]) != kPieceMark) return std::nullopt;
+    return body.substr(1);
 }
 
 void MessageReader::add(std::string_view bytes) {

@@ -119,17 +119,24 @@ TEST(Memory, RunningOutFailsThatFileAlone) {
 }
 
 // SIGTERM stops the file in flight at its next IFD, which says it was cut,
-// and no file after it starts: 4,096 IFDs of 65,535 entries, without the
-// entry bound, would take minutes.
+// and no file after it starts; what the file's listing printed until then
+// is out, from a worker too: 4,096 IFDs of 65,535 entries, whose 4,000,000
+// entries up to the entry bound take half a minute.
 TEST(Interrupts, SigtermStopsTheFileInFlight) {
     tifftest::TempFile endless(tifftest::hostile::sharedEntryTable(4096));
     tifftest::TempFile small(sampleBytes("scan.tif"));
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(jobs);
-        const std::string script = std::string(TAGLENS_TOOL) + " list --max-entries 0 --jobs " + jobs + " " +
-                                   endless.path() + " " + small.path() + " >/dev/null & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+        tifftest::TempFile out(tifftest::Bytes{});
+        const std::string script = std::string(TAGLENS_TOOL) + " list --csv --jobs " + jobs + " " +
+                                   endless.path() + " " + small.path() + " >" + out.path() +
+                                   " & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
         auto run = tooltest::runCommand({"sh", "-c", script});
         EXPECT_EQ(run.exitStatus, 143);
+        // The rows up to the cut, each whole.
+        const tifftest::Bytes rows = out.read();
+        EXPECT_GT(rows.size(), 100000u);
+        EXPECT_EQ(rows.back(), '\n');
         EXPECT_NE(run.err.find(std::string(endless.path()) + ": listing stopped after "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(" entries: interrupted\n"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("interrupted, no further file was started"), std::string::npos) << run.err;
