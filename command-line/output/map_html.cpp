@@ -137,6 +137,10 @@ constexpr const char* kPatterns = R"page(<svg class="patterns" width="0" height=
 )page";
 
 // Widens and narrows the bar; without it the bar fits the width of the page.
+// Room for what follows the tables' rows but the script: their notes
+// and closing tags, the footer and the end of the page.
+constexpr std::size_t kClosingRoom = 4096;
+
 constexpr const char* kScript = R"page(<script>
 (function () {
   var scale = 1;
@@ -608,9 +612,19 @@ private:
         std::size_t tabled = 0, left = 0;
         for (const MapIfd& ifd : map_.ifds) ++(ifd.tabled ? tabled : left);
         const bool open = tabled <= 3;
+        // What the page may still take for rows: room is kept for the
+        // notes, the footer and the script after them.
+        const std::size_t rowsEnd = kMostPageBytes - std::string_view(kScript).size() - kClosingRoom;
+        std::size_t rowsLeftOut = 0, tablesCut = 0;
+        std::string row;
         for (std::uint32_t i : map_.chainOrder) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.tabled) continue;
+            if (out_.size() >= rowsEnd) {
+                rowsLeftOut += ifd.entries.size();
+                ++tablesCut;
+                continue;
+            }
             out_ += fmt::format("<details id=\"ifd-{}\"{}>\n<summary><strong>{}</strong> at offset {}: {}</summary>\n",
                                 i, open ? " open" : "", escaped(ifd.name), grouped(ifd.offset),
                                 plural(ifd.entryCount, "entry", "entries"));
@@ -626,22 +640,30 @@ private:
             }
             out_ += "<table class=\"entries\"><thead><tr><th>tag</th><th>name</th><th>type</th><th>count</th>"
                     "<th>offset</th><th>value</th></tr></thead>\n<tbody>\n";
-            for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
-                const MapEntry& entry = ifd.entries[e];
+            std::size_t shown = 0;
+            for (; shown < ifd.entries.size(); ++shown) {
+                const MapEntry& entry = ifd.entries[shown];
                 std::string_view name = tagName(entry.tag);
                 std::string_view type = typeName(entry.type);
                 const std::string tagCell =
                     entry.segment ? fmt::format("<a href=\"#r-{}\">{}</a>", *entry.segment, entry.tag)
                                   : std::to_string(entry.tag);
-                out_ += fmt::format(
+                row = fmt::format(
                     "<tr id=\"e-{}-{}\"><td class=\"number\">{}</td><td>{}</td><td>{}</td><td class=\"number\">{}</td>"
                     "<td class=\"number\">{}</td><td><code>{}</code></td></tr>\n",
-                    i, e, tagCell, name.empty() ? "" : std::string(name),
+                    i, shown, tagCell, name.empty() ? "" : std::string(name),
                     type.empty() ? fmt::format("{}", entry.type) : std::string(type), grouped(entry.count),
                     entry.valueOffset ? grouped(*entry.valueOffset) : std::string("in the entry"),
                     escapedBytes(entry.value));
+                if (out_.size() + row.size() > rowsEnd) break;
+                out_ += row;
             }
-            if (ifd.entries.size() < ifd.entryCount)
+            if (shown < ifd.entries.size()) {
+                rowsLeftOut += ifd.entries.size() - shown;
+                ++tablesCut;
+                out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} not shown (the page's bound)</td></tr>\n",
+                                    plural(ifd.entries.size() - shown, "more entry", "more entries"));
+            } else if (ifd.entries.size() < ifd.entryCount)
                 out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} {}</td></tr>\n",
                                     plural(ifd.entryCount - ifd.entries.size(), "more entry", "more entries"),
                                     ifd.entries.size() < kMostTableEntries ? "past the end of the file"
@@ -649,6 +671,11 @@ private:
                                                                                  grouped(kMostTableEntries) + ")");
             out_ += "</tbody></table>\n</details>\n";
         }
+        if (rowsLeftOut > 0)
+            out_ += fmt::format(
+                "<p class=\"note\" id=\"page-bound\">{} of {} are left out: a page holds at most {} bytes. "
+                "<code>taglens list</code> prints every entry.</p>\n",
+                plural(rowsLeftOut, "entry", "entries"), plural(tablesCut, "table"), grouped(kMostPageBytes));
         if (left > 0)
             out_ += fmt::format(
                 "<p class=\"note\">The tables of {} more are left out: a page holds at most {} (and every IFD a "
