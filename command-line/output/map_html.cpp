@@ -635,7 +635,12 @@ private:
             if (ifd.boxed) out_ += fmt::format("<a href=\"#chain-{}\">its place in the chain</a>", i);
             out_ += "</p>\n";
             if (ifd.entries.empty()) {
-                out_ += "<p class=\"note\">No entry lies in the file.</p>\n</details>\n";
+                if (ifd.entriesLeftOut > 0) {
+                    rowsLeftOut += ifd.entriesLeftOut;
+                    ++tablesCut;
+                }
+                out_ += ifd.entriesLeftOut > 0 ? "<p class=\"note\">Its entries are left out (the page's bound).</p>\n</details>\n"
+                                               : "<p class=\"note\">No entry lies in the file.</p>\n</details>\n";
                 continue;
             }
             out_ += "<table class=\"entries\"><thead><tr><th>tag</th><th>name</th><th>type</th><th>count</th>"
@@ -658,11 +663,12 @@ private:
                 if (out_.size() + row.size() > rowsEnd) break;
                 out_ += row;
             }
-            if (shown < ifd.entries.size()) {
-                rowsLeftOut += ifd.entries.size() - shown;
+            const std::size_t leftOut = ifd.entries.size() - shown + ifd.entriesLeftOut;
+            if (leftOut > 0) {
+                rowsLeftOut += leftOut;
                 ++tablesCut;
                 out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} not shown (the page's bound)</td></tr>\n",
-                                    plural(ifd.entries.size() - shown, "more entry", "more entries"));
+                                    plural(leftOut, "more entry", "more entries"));
             } else if (ifd.entries.size() < ifd.entryCount)
                 out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} {}</td></tr>\n",
                                     plural(ifd.entryCount - ifd.entries.size(), "more entry", "more entries"),
@@ -673,9 +679,10 @@ private:
         }
         if (rowsLeftOut > 0)
             out_ += fmt::format(
-                "<p class=\"note\" id=\"page-bound\">{} of {} are left out: a page holds at most {} bytes. "
-                "<code>taglens list</code> prints every entry.</p>\n",
-                plural(rowsLeftOut, "entry", "entries"), plural(tablesCut, "table"), grouped(kMostPageBytes));
+                "<p class=\"note\" id=\"page-bound\">{} of {} are left out: a page holds at most {} rows of "
+                "entries and {} bytes. <code>taglens list</code> prints every entry.</p>\n",
+                plural(rowsLeftOut, "entry", "entries"), plural(tablesCut, "table"), grouped(kMostTableRows),
+                grouped(kMostPageBytes));
         if (left > 0)
             out_ += fmt::format(
                 "<p class=\"note\">The tables of {} more are left out: a page holds at most {} (and every IFD a "

@@ -199,7 +199,7 @@ inline std::vector<HostileFile> hostileFiles() {
         {"overflow", "strip_count_all_ones", singleStrip(8, 0xFFFFFFFF)},
         {"overflow", "strip_offset_past_file_length", singleStrip(0x7FFFFFFF, 0x7FFFFFFF)},
         {"past-eof", "sub_ifd_of_65535_entries_past_the_end", subIfdPastTheEnd()},
-        {"overlap", "64_sub_ifds_of_65535_entries", subIfdPointers(64)},
+        {"overlap", "4096_sub_ifds_of_65535_entries", subIfdPointers(4096)},
     };
     // Huge counts for every rendered type, over values in the file and past
     // its end, and value offsets where a 32-bit position would wrap.
