@@ -1,5 +1,5 @@
 /* A C caller that lists every entry of every IFD in linear time, the
- * pattern of the README's "Listing files with many pages", printing each
+ * pattern of "Listing files with many pages" in docs/library.md, printing each
  * entry with printf. bench.sh times it beside `taglens list` and tiffdump,
  * so the cost of the exports shows apart from the tool's output.
  *   list_pages FILE */

@@ -1,21 +1,56 @@
 # The Windows side of the build: TAGLENS.dll and its import library
-# libTAGLENS.dll.a, from the core and the Windows platform layer.
+# libTAGLENS.dll.a, from the core and the Windows platform layer, for x86
+# (the win32 preset) or x64 (win64), whichever the compiler targets.
 #
 # The DLL exports exactly the seven functions of src/frame/TAGLENS.def by
 # name and ordinal, imports SysReAllocString from OLEAUT32 by ordinal only,
 # and carries the C and C++ run time statically, so that it needs no DLL but
 # KERNEL32, OLEAUT32 and msvcrt.
 
+# The width of this build: x86 names the __stdcall functions with their
+# argument size (GetHeader@8); x64 has one calling convention and plain
+# names, so its .def files are the x86 ones without the @n.
+# In the SDK zip, the x86 files are at the top, where they have always
+# been, and the x64 ones under x64/ (TAGLENS_SDK_PREFIX).
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(TAGLENS_WINDOWS_ARCH x64)
+    set(TAGLENS_DLLTOOL_MACHINE i386:x86-64)
+    set(TAGLENS_SDK_PREFIX x64/)
+else()
+    set(TAGLENS_WINDOWS_ARCH x86)
+    set(TAGLENS_DLLTOOL_MACHINE i386)
+    set(TAGLENS_SDK_PREFIX "")
+endif()
+# taglens_def_for_width(SOURCE OUTPUT_VARIABLE): SOURCE as it is on x86, and
+# on x64 a copy in the build folder without the @n.
+function(taglens_def_for_width source variable)
+    if(TAGLENS_WINDOWS_ARCH STREQUAL x86)
+        set(${variable} ${source} PARENT_SCOPE)
+        return()
+    endif()
+    get_filename_component(name ${source} NAME)
+    file(READ ${source} text)
+    # The x86 file's comment speaks of the @n: the copy says what it is.
+    string(REGEX REPLACE "^(;[^\n]*\n)+" "" text "${text}")
+    string(REGEX REPLACE "([A-Za-z_]+)@[0-9]+ " "\\1 " text "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/x64/${name}
+        "; ${name} for x64, made from the x86 file of the same name without the\n"
+        "; @n after each name: x64 has one calling convention, and its names are\n"
+        "; not decorated. The ordinals are the same.\n${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    set(${variable} ${CMAKE_CURRENT_BINARY_DIR}/x64/${name} PARENT_SCOPE)
+endfunction()
+
 # DllMain: a file left open is closed when the DLL is unloaded.
 target_sources(taglens_platform PRIVATE src/frame/dll_main_win32.cpp)
 
 # OLEAUT32 by ordinal: an import library made from a NONAME .def, since the
 # mingw-w64 one imports by name.
-set(TAGLENS_OLEAUT32_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/oleaut32_by_ordinal.def)
+taglens_def_for_width(${CMAKE_CURRENT_SOURCE_DIR}/src/frame/oleaut32_by_ordinal.def TAGLENS_OLEAUT32_DEF)
 set(TAGLENS_OLEAUT32_LIB ${CMAKE_CURRENT_BINARY_DIR}/liboleaut32_by_ordinal.a)
 add_custom_command(
     OUTPUT ${TAGLENS_OLEAUT32_LIB}
-    COMMAND ${CMAKE_DLLTOOL} --machine i386 --input-def ${TAGLENS_OLEAUT32_DEF}
+    COMMAND ${CMAKE_DLLTOOL} --machine ${TAGLENS_DLLTOOL_MACHINE} --input-def ${TAGLENS_OLEAUT32_DEF}
             --output-lib ${TAGLENS_OLEAUT32_LIB}
     DEPENDS ${TAGLENS_OLEAUT32_DEF}
     COMMENT "Import library for OLEAUT32 by ordinal"
@@ -32,7 +67,7 @@ function(taglens_version_resource target template)
     target_sources(${target} PRIVATE ${PROJECT_BINARY_DIR}/${name})
 endfunction()
 
-set(TAGLENS_EXPORTS_DEF ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.def)
+taglens_def_for_width(${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.def TAGLENS_EXPORTS_DEF)
 add_library(taglens SHARED ${TAGLENS_EXPORTS_DEF})
 taglens_version_resource(taglens ${CMAKE_CURRENT_SOURCE_DIR}/src/frame/TAGLENS.rc.in)
 add_dependencies(taglens taglens_oleaut32_by_ordinal)
@@ -71,7 +106,7 @@ add_custom_command(TARGET taglens POST_BUILD
 # and --kill-at, writes the decorated symbols bound to the plain exported
 # names, so it replaces ld's file right after the link.
 add_custom_command(TARGET taglens POST_BUILD
-    COMMAND ${CMAKE_DLLTOOL} --machine i386 --kill-at --input-def ${TAGLENS_EXPORTS_DEF}
+    COMMAND ${CMAKE_DLLTOOL} --machine ${TAGLENS_DLLTOOL_MACHINE} --kill-at --input-def ${TAGLENS_EXPORTS_DEF}
             --dllname TAGLENS.dll --output-lib $<TARGET_LINKER_FILE_NAME:taglens>
     WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:taglens>
     COMMENT "Import library libTAGLENS.dll.a for __stdcall callers"
@@ -85,7 +120,7 @@ if(TAGLENS_LLVM_DLLTOOL)
     set(TAGLENS_MSVC_IMPORT_LIBRARY ${CMAKE_BINARY_DIR}/TAGLENS.lib)
     add_custom_command(
         OUTPUT ${TAGLENS_MSVC_IMPORT_LIBRARY}
-        COMMAND ${TAGLENS_LLVM_DLLTOOL} -m i386 -k -d ${TAGLENS_EXPORTS_DEF} -l ${TAGLENS_MSVC_IMPORT_LIBRARY}
+        COMMAND ${TAGLENS_LLVM_DLLTOOL} -m ${TAGLENS_DLLTOOL_MACHINE} -k -d ${TAGLENS_EXPORTS_DEF} -l ${TAGLENS_MSVC_IMPORT_LIBRARY}
         DEPENDS ${TAGLENS_EXPORTS_DEF}
         COMMENT "Import library TAGLENS.lib for MSVC-ABI callers"
         VERBATIM)

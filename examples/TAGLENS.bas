@@ -2,13 +2,25 @@ Attribute VB_Name = "TAGLENS"
 ' TAGLENS.bas -- declarations of TAGLENS.dll for Visual Basic 6 and VBA.
 '
 ' Add this module to the project (VB6: Project > Add Module; VBA: File >
-' Import File) and put TAGLENS.dll beside the program, or in the folder of
-' the document's host, or on the DLL search path. The DLL is 32-bit: VBA
-' needs a 32-bit Office (64-bit Office cannot load it, PtrSafe or not).
+' Import File) and put the TAGLENS.dll of the host's width beside the
+' program, or in the folder of the document's host, or on the DLL search
+' path: bin\TAGLENS.dll for VB6 and 32-bit Office, x64\bin\TAGLENS.dll for
+' 64-bit Office (the default since Office 2019). A process loads only a DLL
+' of its own width; the other one fails with error 48, "Error in loading
+' DLL".
+'
+' VBA 7 (Office 2010 and later, both widths) wants PtrSafe on every Declare;
+' VB6 and VBA 6 know no PtrSafe, hence the two sets below. No argument is a
+' pointer-sized number, so none is a LongPtr: every number is 32 bits wide
+' in both widths, and TiffTagInfo.Text, a String, is a pointer that VBA
+' itself lays out at 4 or 8 bytes, as the DLL of that width expects.
 '
 ' Every export takes an ignored first argument and returns a Long: a status
 ' (the constants below), or for GetIFDCount the number of IFDs. Paths are
-' passed in the ANSI code page, as VB passes every String to a Declare.
+' passed in the ANSI code page, as VB passes every String to a Declare: a
+' character the code page lacks becomes "?" or its nearest look-alike (the
+' Polish l with stroke becomes a plain "l"), so the call opens no file or
+' another one. Pass such a name by its short (8.3) path, which is ASCII.
 '
 ' Text: TiffTagInfo.Text is a String that VB owns and frees. GetTag hands
 ' the value over as 8-bit text; VB takes its bytes as ANSI characters, by
@@ -41,6 +53,15 @@ Public Type TiffTagInfo
     Text As String               ' the value as text: read it with TagText
 End Type
 
+#If VBA7 Then
+Public Declare PtrSafe Function GetHeader Lib "TAGLENS.dll" (ByVal Reserved As Long, ByRef Header As TiffHeaderInfo) As Long
+Public Declare PtrSafe Function GetTag Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal IfdIndex As Long, ByVal EntryIndex As Long, ByRef Info As TiffTagInfo, ByRef Header As TiffHeaderInfo) As Long
+Public Declare PtrSafe Function OpenTIFF Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String) As Long
+Public Declare PtrSafe Function CloseTIFF Lib "TAGLENS.dll" (ByVal Reserved As Long) As Long
+Public Declare PtrSafe Function GetIFDCount Lib "TAGLENS.dll" (ByVal Reserved As Long) As Long
+Public Declare PtrSafe Function GetTIFFWidth_Height_And_Resolution Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String, ByVal IfdLimit As Long, ByRef Width As Long, ByRef Height As Long, ByRef XResolution As Long, ByRef YResolution As Long) As Long
+Public Declare PtrSafe Function FixStripByteCounts Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String, ByVal FileLength As Long) As Long
+#Else
 Public Declare Function GetHeader Lib "TAGLENS.dll" (ByVal Reserved As Long, ByRef Header As TiffHeaderInfo) As Long
 Public Declare Function GetTag Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal IfdIndex As Long, ByVal EntryIndex As Long, ByRef Info As TiffTagInfo, ByRef Header As TiffHeaderInfo) As Long
 Public Declare Function OpenTIFF Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String) As Long
@@ -48,6 +69,7 @@ Public Declare Function CloseTIFF Lib "TAGLENS.dll" (ByVal Reserved As Long) As 
 Public Declare Function GetIFDCount Lib "TAGLENS.dll" (ByVal Reserved As Long) As Long
 Public Declare Function GetTIFFWidth_Height_And_Resolution Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String, ByVal IfdLimit As Long, ByRef Width As Long, ByRef Height As Long, ByRef XResolution As Long, ByRef YResolution As Long) As Long
 Public Declare Function FixStripByteCounts Lib "TAGLENS.dll" (ByVal Reserved As Long, ByVal Path As String, ByVal FileLength As Long) As Long
+#End If
 
 ' The text of an entry, up to its first NUL character.
 Public Function TagText(Info As TiffTagInfo) As String

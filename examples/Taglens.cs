@@ -1,11 +1,26 @@
 // Taglens.cs -- declarations of TAGLENS.dll for C# and the other .NET
 // languages.
 //
-// TAGLENS.dll is a 32-bit DLL: build the program for x86
-// (<PlatformTarget>x86</PlatformTarget> in the .csproj, or csc -platform:x86).
-// An AnyCPU program runs as a 64-bit process on 64-bit Windows, and a
-// 64-bit process cannot load a 32-bit DLL: the first call then throws
-// BadImageFormatException. Put TAGLENS.dll beside the program's .exe.
+// These declarations serve both widths unchanged. A process loads only a
+// DLL of its own width, so put beside the program's .exe the TAGLENS.dll
+// that it runs as: x64\bin\TAGLENS.dll for a program built AnyCPU (which
+// runs 64-bit on 64-bit Windows, unless "Prefer 32-bit" is set) or x64;
+// bin\TAGLENS.dll for one built x86 (<PlatformTarget>x86</PlatformTarget>,
+// csc -platform:x86). With the wrong one the first call throws
+// BadImageFormatException. Environment.Is64BitProcess tells which it is.
+//
+// What the width changes: only TiffTagInfo.Text, a pointer (IntPtr: 4 bytes
+// at offset 24 on x86, 8 on x64, so the record is 28 or 32 bytes), and the
+// calling convention (StdCall is the x86 one; on x64 the runtime ignores it,
+// as there is one convention). Every other field and argument is 32 bits
+// in both.
+//
+// Paths go to the DLL in the ANSI code page (CreateFileA). By default .NET
+// maps a character that the code page lacks to a look-alike ("lodz.tif"
+// for a Polish name), so the call would silently open another file: the
+// path-taking imports set BestFitMapping = false and ThrowOnUnmappableChar
+// = true, so such a name throws ArgumentException instead. Pass it by its
+// short (8.3) path (GetShortPathName), which is ASCII.
 //
 // Text: TiffTagInfo.Text is the BSTR that GetTag hands over, held as an
 // IntPtr. It holds the value's 8-bit bytes up to a NUL byte: read it with
@@ -36,8 +51,8 @@ namespace Taglens
         public int FirstIfdEntryCount;
     }
 
-    // One directory entry as GetTag returns it.
-    [StructLayout(LayoutKind.Sequential, Pack = 4)]
+    // One directory entry as GetTag returns it: 28 bytes on x86, 32 on x64.
+    [StructLayout(LayoutKind.Sequential)]
     public struct TiffTagInfo
     {
         public uint IfdOffset;
@@ -60,8 +75,10 @@ namespace Taglens
         public static extern int GetTag(int reserved, int ifdIndex, int entryIndex, ref TiffTagInfo info,
                                         ref TiffHeaderInfo header);
 
-        // Paths go in the ANSI code page (CreateFileA).
-        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi)]
+        // Paths go in the ANSI code page (CreateFileA); a name it cannot
+        // hold throws rather than turning into another (see the top).
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int OpenTIFF(int reserved, string path);
 
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
@@ -70,12 +87,14 @@ namespace Taglens
         [DllImport(Dll, CallingConvention = CallingConvention.StdCall)]
         public static extern int GetIFDCount(int reserved);
 
-        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int GetTIFFWidth_Height_And_Resolution(int reserved, string path, uint ifdLimit,
                                                                      out int width, out int height,
                                                                      out int xResolution, out int yResolution);
 
-        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi)]
+        [DllImport(Dll, CallingConvention = CallingConvention.StdCall, CharSet = CharSet.Ansi,
+                   BestFitMapping = false, ThrowOnUnmappableChar = true)]
         public static extern int FixStripByteCounts(int reserved, string path, uint fileLength);
 
         // The text of an entry: its bytes up to the first NUL, in the ANSI

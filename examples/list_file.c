@@ -1,9 +1,14 @@
 /* list_file.c -- lists every entry of a TIFF file through TAGLENS.dll.
  *
- * Build it as a 32-bit program, from the folder of this file:
- *   Visual Studio:  cl /I ..\include list_file.c ..\lib\TAGLENS.lib oleaut32.lib
- *   MinGW:          i686-w64-mingw32-gcc list_file.c -I ../include -L ../lib -lTAGLENS -loleaut32 -o list_file.exe
- * and run it with TAGLENS.dll beside it: list_file photo.tif
+ * Build it from the folder of this file, against the import library of the
+ * program's width, and run it with the TAGLENS.dll of that width beside it
+ * (bin\ for x86, x64\bin\ for x64): list_file photo.tif
+ *   Visual Studio, x86 (a "x86 Native Tools" prompt):
+ *       cl /I ..\include list_file.c ..\lib\TAGLENS.lib oleaut32.lib
+ *   Visual Studio, x64 (a "x64 Native Tools" prompt):
+ *       cl /I ..\include list_file.c ..\x64\lib\TAGLENS.lib oleaut32.lib
+ *   MinGW, x86:  i686-w64-mingw32-gcc list_file.c -I ../include -L ../lib -lTAGLENS -loleaut32 -o list_file.exe
+ *   MinGW, x64:  x86_64-w64-mingw32-gcc list_file.c -I ../include -L ../x64/lib -lTAGLENS -loleaut32 -o list_file.exe
  *
  * Each GetTag walks the chain of IFDs from the header record it is given.
  * Asked for IFD n of the file's own header, it walks n - 1 links, so a

@@ -29,13 +29,21 @@
 #  include <stdint.h>
 #endif
 
+#include <stddef.h>
+
 /* TAGLENS_VERSION_MAJOR, _MINOR, _PATCH and TAGLENS_VERSION_STRING. */
 #include "taglens_version.h"
 
+#if defined(_WIN32) && !(defined(_M_IX86) || defined(__i386__) || defined(_M_X64) || defined(__x86_64__))
+   /* TAGLENS.dll is built for x86 (bin/) and x64 (x64/bin/); a process
+    * loads only DLLs of its own machine. */
+#  error "TAGLENS.dll exists for x86 and x64 Windows only: build the program for one of them"
+#endif
+
 #if defined(_WIN32)
-#  include <stddef.h>
-   /* The Windows API calling convention: the callee removes its arguments.
-    * The exports are named in TAGLENS.dll's module-definition file, and
+   /* The Windows API calling convention: on x86 the callee removes its
+    * arguments (and the linker names are decorated, _GetHeader@8); x64 has
+    * one convention, which x64 compilers take __stdcall for. The exports are named in TAGLENS.dll's module-definition file, and
     * callers bind through an import library (TAGLENS.lib, libTAGLENS.dll.a)
     * or by GetProcAddress, so the declarations need no dllexport/dllimport. */
 #  define TAGLENS_CALL __stdcall
@@ -70,7 +78,19 @@ typedef struct TiffHeaderInfo {
     int32_t firstIfdEntryCount; /* 0 when the header is not accepted */
 } TiffHeaderInfo;
 
-/* One directory entry as GetTag returns it. */
+/* One directory entry as GetTag returns it. Every field has a fixed width
+ * but `text`, a pointer:
+ *   field          x86 (and 32-bit POSIX)   x64 (and 64-bit POSIX)
+ *   ifdOffset      0                         0
+ *   ifdEntryCount  4                         4
+ *   tag            8                         8
+ *   type           12                        12
+ *   count          16                        16
+ *   dataOffset     20                        20
+ *   text           24, 4 bytes               24, 8 bytes
+ *   size           28                        32
+ * so a caller that declares the record itself must give `text` the size of
+ * a pointer (IntPtr in .NET, LongPtr in 64-bit VBA). */
 typedef struct TiffTagInfo {
     uint32_t ifdOffset;         /* file offset of the IFD holding the entry */
     int32_t ifdEntryCount;      /* number of entries of that IFD */
@@ -81,6 +101,15 @@ typedef struct TiffTagInfo {
                                    in the entry, else 0 */
     TaglensText text;           /* the value as text, owned by the caller */
 } TiffTagInfo;
+
+/* The layouts above, held at compile time (a negative array size is the
+ * error a C89 compiler can give). */
+#define TAGLENS_LAYOUT_HOLDS(name, condition) typedef char name[(condition) ? 1 : -1]
+TAGLENS_LAYOUT_HOLDS(taglens_header_info_is_16_bytes, sizeof(TiffHeaderInfo) == 16);
+TAGLENS_LAYOUT_HOLDS(taglens_tag_info_text_at_24, offsetof(TiffTagInfo, text) == 24);
+TAGLENS_LAYOUT_HOLDS(taglens_tag_info_is_24_bytes_and_a_pointer,
+                     sizeof(TiffTagInfo) == 24 + sizeof(void*));
+#undef TAGLENS_LAYOUT_HOLDS
 
 /* The text contract.
  * Text is 8-bit, NUL-terminated, at most 2047 characters, with a single

@@ -53,8 +53,8 @@ done
 # taglens list of many pages against tiffdump on the same file, side by side
 # in one hyperfine run per file; the ratios are mean times over tiffdump's
 # (target for taglens list: at most 1.00), and the JSON listing's over the
-# text listing's (target: at most 1.30). bench/list_pages.c, the README's
-# linear pattern printing with printf, shows what the exports cost apart
+# text listing's (target: at most 1.30). bench/list_pages.c, the linear
+# pattern of docs/library.md printing with printf, shows what the exports cost apart
 # from the tool's output.
 if [ -x "$build/taglens" ]; then
     echo

@@ -8,22 +8,23 @@
 set -euo pipefail
 
 # build: the library and its tests. GoogleTest (gtest, gmock) for the
-# native test programs.
-build=(cmake ninja-build g++ make libgtest-dev libgmock-dev)
+# native test programs; python3 runs the ctypes example's test.
+build=(cmake ninja-build g++ make libgtest-dev libgmock-dev python3)
 
 # tool: the libraries of the taglens program (command line, JSON,
 # formatting), and help2man, which writes its manual page from its help.
 tool=(libcli11-dev nlohmann-json3-dev libfmt-dev help2man)
 
-# windows: the 32-bit Windows cross-build of TAGLENS.dll and taglens.exe,
-# and GoogleTest's sources, which its tests build with the cross compiler.
-windows=(g++-mingw-w64-i686 googletest)
+# windows: the 32-bit and 64-bit Windows cross-builds of TAGLENS.dll and
+# taglens.exe, and GoogleTest's sources, which their tests build with the
+# cross compilers.
+windows=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 googletest)
 
-# wine: running the Windows build's tests (32-bit Wine, from Debian's i386
-# architecture, which this script adds), and compiling and running C#
-# callers of TAGLENS.dll (mono). Heavy: only the test command's path needs
-# it.
-wine=(wine wine32:i386 mono-mcs mono-runtime)
+# wine: running the Windows builds' tests (32-bit Wine, from Debian's i386
+# architecture, which this script adds, and 64-bit Wine), and compiling and
+# running C# callers of TAGLENS.dll (mono). Heavy: only the test command's
+# path needs it.
+wine=(wine wine32:i386 wine64 mono-mcs mono-runtime)
 
 # sanitizers: clang with its sanitizer, libFuzzer and profile run times, and
 # llvm's llvm-symbolizer, llvm-profdata and llvm-cov, for the asan, fuzz and

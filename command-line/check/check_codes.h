@@ -1,6 +1,6 @@
 // The findings `taglens check` can report: each a stable code, a severity
-// that never changes with the file, and what it means. The README's table
-// of codes is this table.
+// that never changes with the file, and what it means. The table of codes
+// in docs/tool.md is this table.
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,17 @@
 // entry_win32.cpp).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/worker_arguments.h"
 #include "output/csv_output.h"
+#include "platform/command_line_habits.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -21,21 +25,61 @@ constexpr const char* kDescription =
     "resolution, repairs a single strip whose StripByteCounts runs past the end\n"
     "of the file, and checks the structure of each file against TIFF 6.0.";
 
-constexpr const char* kBatchFooter =
-    "\nEvery command takes many files: FILE arguments, directories with --recursive\n"
-    "(.tif and .tiff files, or every file with --all-files), and --files-from LIST\n"
-    "(one path a line, - for stdin, -0 for NUL-separated). --jobs N works in N\n"
-    "processes with the output in the same order; --json prints one JSON array,\n"
-    "--json-lines one object a line, --csv a header row and rows. A run over\n"
-    "more than one file ends with a summary line on stderr. See taglens COMMAND\n"
-    "--help.\n"
-    "\n"
-    "Exit status: 0 no file failed (fix: skipped files are not failures);\n"
-    "1 some file failed: it could not be opened, read or written, or for fix\n"
-    "the repair was refused or the file changed while it was repaired (the\n"
-    "other files were still done); 2 usage error, no file touched; 130\n"
-    "interrupted by Ctrl-C (Ctrl-Break on Windows), 143 by SIGTERM: no file\n"
-    "was started after it, the files in flight finished and were reported.";
+// The footer of the program's help and of the commands that take many
+// files; the platform's words for how a run is interrupted end it.
+std::string batchFooter() {
+    return std::string(
+               "\nEvery command but map takes many files: FILE arguments, directories with\n"
+               "--recursive (.tif and .tiff files, or every file with --all-files), and\n"
+               "--files-from LIST (one path a line, - for stdin, -0 for NUL-separated).\n"
+               "--jobs N works in N processes with the output in the same order; --json\n"
+               "prints one JSON array, --json-lines one object a line, --csv a header row\n"
+               "and rows. A run over more than one file ends with a summary line on\n"
+               "stderr. See taglens COMMAND --help.\n"
+               "\n"
+               "Exit status: 0 no file failed (fix: skipped files are not failures);\n"
+               "1 some file failed: it could not be opened, read or written, or for fix\n"
+               "the repair was refused or the file changed while it was repaired (the\n"
+               "other files were still done); 2 usage error, no file touched;\n") +
+           tool::platformHelp().interrupted;
+}
+
+constexpr const char* kMapFooter =
+    "\nExit status: 0 the page was written; 1 the file could not be checked, or\n"
+    "the page could not be written; 2 usage error.";
+
+// How many single-character edits turn one word into the other.
+std::size_t editDistance(const std::string& from, const std::string& to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// The usage error for a first argument that is not one of `commands` (an
+// option is CLI11's to judge): it names the argument and the nearest
+// command.
+std::string notACommand(const std::string& word, const std::vector<std::string>& commands) {
+    std::string nearest;
+    std::size_t best = 3;  // more edits than 2 is another word
+    std::string all;
+    for (const std::string& command : commands) {
+        const std::size_t distance = editDistance(word, command);
+        if (distance < best) best = distance, nearest = command;
+        all += (all.empty() ? "" : &command == &commands.back() ? " and " : ", ") + command;
+    }
+    std::string message = "taglens: " + word + " is not a command";
+    if (!nearest.empty()) message += "; did you mean " + nearest + "?";
+    return message + "\nThe commands are " + all + ": taglens COMMAND FILE...\nRun with --help for more information.\n";
+}
 
 // More worker processes than this is a mistake, not a machine.
 constexpr unsigned kMostJobs = 1024;
@@ -46,12 +90,11 @@ constexpr unsigned kMostJobs = 1024;
 void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<const CLI::Option*>& parentOnly) {
     tool::InputOptions& inputs = batch.inputs;
     command.add_option("FILE", inputs.files, "TIFF files (directories too, with --recursive)")->type_name("");
-    command.add_flag("-r,--recursive", inputs.recursive,
-                     "Walk directories: files ending .tif or .tiff in any case; symlinked directories are not followed");
+    command.add_flag("-r,--recursive", inputs.recursive, tool::platformHelp().recursive);
     command.add_flag("--all-files", inputs.allFiles, "With --recursive, take every regular file, whatever its name");
     command.add_option("--files-from", inputs.filesFrom, "Also take the paths listed in LIST, one a line; - for stdin")
         ->type_name("LIST");
-    command.add_flag("-0,--null", inputs.nulSeparated, "The --files-from list is separated by NULs (find -print0)");
+    command.add_flag("-0,--null", inputs.nulSeparated, tool::platformHelp().nulSeparated);
     command.add_flag("--base64-names", inputs.base64Names,
                      "Each line of the --files-from list is a name in base64 (JSON's fileBytes)");
     command.add_option("-j,--jobs", batch.jobs, "Work in N processes, output in the same order; 0: one per core")
@@ -93,13 +136,21 @@ bool hasInputs(const tool::BatchOptions& batch) {
 }
 
 int run(int argc, char** argv) {
+    // The platform's ways of asking for help (/? on Windows) become --help.
+    std::vector<std::string> arguments(argv, argv + argc);
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        if (tool::asksForHelp(arguments[i])) arguments[i] = "--help";
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+
     CLI::App app(kDescription, "taglens");
     // On Windows CLI11 would read "/scans/a.tif" as an option "/scans...":
     // a path with a leading slash is a file there too.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("taglens ") + TAGLENS_VERSION);
     app.require_subcommand(1);
-    app.footer(kBatchFooter);
+    // Each command but map inherits this footer as it is added.
+    app.footer(batchFooter());
 
     std::set<const CLI::Option*> parentOnly;
     tool::ListOptions list;
@@ -153,14 +204,23 @@ int run(int argc, char** argv) {
     tool::MapOptions map;
     CLI::App* mapCommand = app.add_subcommand(
         "map", "Write one HTML page that draws where everything in a file lies, with what check finds");
+    mapCommand->footer(kMapFooter);
     mapCommand->add_option("FILE", map.file, "The TIFF file")->required()->type_name("");
     mapCommand->add_option("-o,--output", map.output, "Write the page to OUT.html instead of stdout")
         ->type_name("OUT.html");
     addEntryBound(*mapCommand, map.bound,
                   "Read at most N entries of the file; past them a check-limit warning says so; 0: no bound");
 
+    std::vector<std::string> commands;
+    for (const CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+        commands.push_back(command->get_name());
+    if (arguments.size() > 1 && !arguments[1].empty() && arguments[1][0] != '-' &&
+        std::find(commands.begin(), commands.end(), arguments[1]) == commands.end()) {
+        std::cerr << notACommand(arguments[1], commands);
+        return tool::kExitUsage;
+    }
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& e) {
         // Help and version exit 0; every real parse error is a usage error.
         return app.exit(e) == 0 ? tool::kExitSuccess : tool::kExitUsage;

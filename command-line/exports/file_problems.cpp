@@ -3,6 +3,8 @@
 // record GetHeader fills even when it refuses the file.
 #include "exports/file_problems.h"
 
+#include <fmt/core.h>
+
 #include "platform/file_system.h"
 
 namespace tool {
@@ -13,6 +15,16 @@ constexpr std::int32_t kBigTiffVersion = 43;
 
 bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
     return header.byteOrder[0] == mark && header.byteOrder[1] == mark;
+}
+
+// The two bytes where the byte-order mark belongs, as text when both are
+// printable ASCII ("MI"), else in hex (bytes 89 50).
+std::string markAsRead(const TiffHeaderInfo& header) {
+    const auto first = static_cast<unsigned char>(header.byteOrder[0]);
+    const auto second = static_cast<unsigned char>(header.byteOrder[1]);
+    auto printable = [](unsigned char byte) { return byte >= 0x20 && byte < 0x7F; };
+    if (printable(first) && printable(second)) return fmt::format("\"{:c}{:c}\"", first, second);
+    return fmt::format("bytes {:02X} {:02X}", first, second);
 }
 
 }  // namespace
@@ -29,8 +41,13 @@ std::string whyNotOpened(const std::string& path) {
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) {
     // A big-endian file's version bytes are 00 2A, so its low byte reads 0
     // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
-    if (status == ResultWrongByteOrder || (status == ResultNotTiff && byteOrderIs(header, 'M')))
+    if ((status == ResultWrongByteOrder || status == ResultNotTiff) && byteOrderIs(header, 'M'))
         return "big-endian TIFF files are not supported";
+    // Version 42 after a mark that is neither: the file is not big-endian
+    // but not TIFF either.
+    if (status == ResultWrongByteOrder)
+        return fmt::format("not a TIFF file: it starts with {}, not the byte-order mark \"II\" or \"MM\"",
+                           markAsRead(header));
     if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
         return "BigTIFF files are not supported";
     if (status == ResultNotTiff) return "not a TIFF file";

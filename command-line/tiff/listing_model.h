@@ -97,7 +97,7 @@ struct ListingLimits {
 constexpr std::uint64_t kDefaultMaxEntries = 4'000'000;
 
 // The output bound of a listing: the JSON of 100,000 pages of 14 entries
-// is some 400 MB, and a file of ordinary size lists in kilobytes.
+// is some 460 MB, and a file of ordinary size lists in kilobytes.
 constexpr std::uint64_t kDefaultMaxOutputBytes = std::uint64_t{2} << 30;
 
 // What one IFD with its sub-IFDs may hold in memory while it is listed,

@@ -140,8 +140,9 @@ copyright)
     grep -qx 'Files: \*' <<<"$deb" || { echo "no Files: * paragraph"; exit 1; }
     grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$licence")" <<<"$deb" ||
         { echo "the Copyright field is not LICENSE's holder"; exit 1; }
-    # The text after "License: Expat", one space in, "." for an empty line.
-    text=$(sed -n '/^License: Expat$/,$p' <<<"$deb" | tail -n +2 | sed 's/^ //; s/^\.$//')
+    # The text after "License: Expat", one space in, "." for an empty line,
+    # up to the blank line that ends the paragraph.
+    text=$(sed -n '/^License: Expat$/,/^$/p' <<<"$deb" | sed '/^$/d' | tail -n +2 | sed 's/^ //; s/^\.$//')
     [ "$text" = "$(sed -n '/^Permission is hereby granted/,$p' "$licence")" ] ||
         { echo "the licence text differs from LICENSE"; exit 1; }
     ;;

@@ -35,6 +35,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
     const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
     const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
+    const Bytes mixedMarksTheOtherWay = {'M', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+    const Bytes unprintableMark = {0x89, 'P', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'};
     return {
         {"missing file", scratch.path() + "/missing.tif", "cannot open: No such file or directory"},
@@ -42,7 +44,12 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
         {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
-        {"byte order neither II nor MM", file(mixedMarks), "big-endian TIFF files are not supported", true},
+        {"byte order IM", file(mixedMarks), R"(not a TIFF file: it starts with "IM", not the byte-order mark "II" or "MM")",
+         true},
+        {"byte order MI", file(mixedMarksTheOtherWay),
+         R"(not a TIFF file: it starts with "MI", not the byte-order mark "II" or "MM")", true},
+        {"a byte-order mark that is not text", file(unprintableMark),
+         R"(not a TIFF file: it starts with bytes 89 50, not the byte-order mark "II" or "MM")", true},
         {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
         {"text file", file(text), "not a TIFF file", true},
         {"empty file", file({}), "not a TIFF file", true},
@@ -140,8 +147,8 @@ TEST(Errors, UsageErrorsExitWithTwoAndTouchNoFile) {
 }
 
 TEST(Errors, HelpAndVersion) {
-    for (std::vector<std::string> args :
-         {std::vector<std::string>{"--help"}, {"list", "--help"}, {"size", "--help"}, {"fix", "--help"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"list", "--help"}, {"size", "--help"},
+                                          {"fix", "--help"}, {"-?"}, {"check", "-?"}}) {
         SCOPED_TRACE(::testing::PrintToString(args));
         auto run = runTool(args);
         EXPECT_EQ(run.exitStatus, 0);
@@ -151,6 +158,40 @@ TEST(Errors, HelpAndVersion) {
     auto run = runTool({"--version"});
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.out, std::string("taglens ") + TAGLENS_VERSION + "\n");
+}
+
+// A command's help has only what that command takes: map reads one file,
+// so none of the options or words of the commands that take many.
+TEST(Errors, MapHelpHasOnlyWhatMapTakes) {
+    auto run = runTool({"map", "--help"});
+    EXPECT_EQ(run.exitStatus, 0);
+    for (const char* other : {"--jobs", "--recursive", "--files-from", "--json", "Every command"})
+        EXPECT_EQ(run.out.find(other), std::string::npos) << other << " in\n" << run.out;
+    EXPECT_NE(run.out.find("Exit status: 0 the page was written"), std::string::npos) << run.out;
+}
+
+// A first argument that is not a command is named, with the command it
+// is a slip for when there is one.
+TEST(Errors, AnUnknownCommandIsNamed) {
+    const std::string commands =
+        "The commands are list, size, fix, check and map: taglens COMMAND FILE...\n"
+        "Run with --help for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"lst", "x.tif"}, "taglens: lst is not a command; did you mean list?\n" + commands},
+        {{"chek"}, "taglens: chek is not a command; did you mean check?\n" + commands},
+        {{"mpa", "x.tif"}, "taglens: mpa is not a command; did you mean map?\n" + commands},
+        {{"photo.tif"}, "taglens: photo.tif is not a command\n" + commands},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        auto run = runTool(c.args);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs the README's GNU parallel recipe as it stands there, with a test tree
+# Runs the manual's GNU parallel recipe as it stands there, with a test tree
 # for /archive and --sshlogin : (the local machine, no ssh), and checks what
 # it promises: every regular .tif/.tiff file once, a name with a newline
 # among them, directories and FIFOs named .tif left out, the output in
 # input order, and one summary line for the whole run.
-#   parallel_recipe.sh README TAGLENS_DIR SAMPLE WORK
+#   parallel_recipe.sh DOC TAGLENS_DIR SAMPLE WORK    (DOC: docs/tool.md)
 set -euo pipefail
 readme=$1 tool_dir=$2 sample=$3 work=$4
 

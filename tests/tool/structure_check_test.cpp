@@ -400,10 +400,11 @@ TEST(StructureCheck, EveryFileOfTheTestDataEndsWithinTheBudget) {
 
 namespace {
 
-// The README's table of codes names every code with its severity, and no other.
-TEST(StructureCheck, TheReadmeTableListsEveryCodeWithItsSeverity) {
-    std::ifstream readme(TAGLENS_SOURCE_DIR "/README.md");
-    ASSERT_TRUE(readme) << "no README.md in " TAGLENS_SOURCE_DIR;
+// The manual's table of codes (docs/tool.md) names every code with its
+// severity, and no other.
+TEST(StructureCheck, TheManualTableListsEveryCodeWithItsSeverity) {
+    std::ifstream readme(TAGLENS_SOURCE_DIR "/docs/tool.md");
+    ASSERT_TRUE(readme) << "no docs/tool.md in " TAGLENS_SOURCE_DIR;
     std::set<std::string> documented;
     for (std::string line; std::getline(readme, line);) {
         // | `code` | severity | ...

@@ -63,6 +63,31 @@ TEST(Windows, TextAndJsonLinesEndInCrlf) {
     EXPECT_EQ(run.rawErr, "taglens: samples/no-such-file.tif: cannot open: No such file or directory\r\n");
 }
 
+// /?, /h and -? ask for help as --help does, and the help speaks of what
+// Windows has: Ctrl-Break and the console window, junctions, no
+// find -print0 or SIGTERM.
+TEST(Windows, HelpTheWindowsWay) {
+    const std::string help = runTool({"--help"}).out;
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"/?"}, {"/h"}, {"-?"}, {"list", "/?"}, {"fix", "/h"}, {"map", "/?"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto run = runTool(args);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.err, "");
+        if (args.size() == 1) {
+            EXPECT_EQ(run.out, help);
+        }
+        EXPECT_NE(run.out.find("Usage: taglens"), std::string::npos) << run.out;
+    }
+    const std::string listHelp = runTool({"list", "--help"}).out;
+    for (const std::string& text : {help, listHelp}) {
+        for (const char* posix : {"SIGTERM", "SIGINT", "print0", "symlinked"})
+            EXPECT_EQ(text.find(posix), std::string::npos) << posix << " in\n" << text;
+        EXPECT_NE(text.find("Ctrl-Break"), std::string::npos) << text;
+    }
+    EXPECT_NE(listHelp.find("junctions"), std::string::npos) << listHelp;
+}
+
 // The same file by every kind of name a Windows user types.
 TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
     std::string windowsTree = tooltest::sourceDir();  // Z:/... under Wine
@@ -93,52 +118,67 @@ TEST(Windows, PathsWithDriveLettersAndEitherSlash) {
     EXPECT_EQ(run.out, "samples\\scan.tif" + kScanSize);
 }
 
+// The file `name` (UTF-8) in `dir`, a copy of samples/scan.tif, opens in
+// each command as that sample does, and the JSON names it as typed.
+void expectOpensAsTheScanSample(const std::string& name, const std::string& dir) {
+    auto run = runTool({"list", "--json", name}, dir);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    json listing = json::parse(run.out);
+    EXPECT_EQ(listing.at(0).at("file").get<std::string>(), name);
+    EXPECT_EQ(listing.at(0).at("ifds").size(), 1u);
+    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
+    EXPECT_NE(run.rawOut.find("\"file\": \"" + name + "\""), std::string::npos) << "not UTF-8";
+
+    run = runTool({"size", name}, dir);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + kScanSize);
+
+    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+}
+
 // U+00E9 is in code page 1252, Wine's default: the library opens the file
 // by its ANSI name, and the JSON names it in UTF-8.
 TEST(Windows, NameInTheAnsiCodePage) {
     ASSERT_EQ(GetACP(), 1252u) << "the test expects Wine's default code page";
     TempDir dir("latin1");
     writeFile(fs::path(dir.path()) / L"caf\u00e9.tif", sampleBytes("scan.tif"));
-    const std::string name = "caf\xC3\xA9.tif";
-
-    auto run = runTool({"list", "--json", name}, dir.path());
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    json listing = json::parse(run.out);
-    EXPECT_EQ(listing.at(0).at("file"), "caf\u00e9.tif");
-    EXPECT_EQ(listing.at(0).at("ifds").at(0).at("entries").size(), 19u);
-    EXPECT_NE(run.rawOut.find("\"file\": \"caf\xC3\xA9.tif\""), std::string::npos) << "not UTF-8";
-
-    run = runTool({"size", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + kScanSize);
-
-    run = runTool({"fix", "--dry-run", "--min-age", "0", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(run.out, name + ": nothing to repair (the strip ends within the file)\n");
+    expectOpensAsTheScanSample("caf\xC3\xA9.tif", dir.path());
 }
 
 // U+0142 is not in code page 1252. Its "best fit" there is "l": a lossy
-// name would open l.tif, so the tool refuses the name instead.
-TEST(Windows, NameOutsideTheAnsiCodePageIsRefused) {
+// name would open l.tif (here multipage.tif, of three IFDs), so the tool
+// hands the library the file's short (8.3) name, which the file system
+// makes of ASCII, and names the file as the user did. A missing file of
+// such a name has no short name to give.
+TEST(Windows, NameOutsideTheAnsiCodePageOpensByItsShortName) {
     TempDir dir("outside-code-page");
     writeFile(fs::path(dir.path()) / L"\u0142.tif", sampleBytes("scan.tif"));
     writeFile(fs::path(dir.path()) / L"l.tif", sampleBytes("multipage.tif"));
-    const std::string name = "\xC5\x82.tif";
-    const std::string message =
-        "cannot open: the name has characters outside the ANSI code page (1252), in which TAGLENS.dll opens files";
+    expectOpensAsTheScanSample("\xC5\x82.tif", dir.path());
+
+    const std::string missing = "\xC5\xBA.tif";  // U+017A, not in 1252 either
     for (const char* command : {"list", "size", "fix"}) {
         SCOPED_TRACE(command);
-        auto run = runTool({command, name}, dir.path());
+        auto run = runTool({command, missing}, dir.path());
         EXPECT_EQ(run.exitStatus, 1);
-        EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err, "taglens: " + name + ": " + message + "\n");
+        EXPECT_EQ(run.err, "taglens: " + missing + ": cannot open: No such file or directory\n");
     }
-    auto run = runTool({"fix", "--dry-run", name}, dir.path());
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.err, "taglens: " + name + ": " + message + "\n");
+}
 
-    run = runTool({"list", "--json", name}, dir.path());
-    EXPECT_EQ(json::parse(run.out), json::array({{{"file", "\u0142.tif"}, {"error", message}}}));
+// cmd.exe hands wildcards over as they are; a pattern the C run time
+// found no file for stays so, and is named as what it is.
+TEST(Windows, APatternThatMatchesNothingSaysSo) {
+    TempDir dir("no-match");
+    for (const char* command : {"list", "size", "fix", "check"}) {
+        SCOPED_TRACE(command);
+        auto run = runTool({command, "nomatch*.tif"}, dir.path());
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_EQ(run.err, "taglens: nomatch*.tif: no file matches this pattern\n");
+    }
+    auto run = runTool({"size", "scan?.tif"}, dir.path());
+    EXPECT_EQ(run.err, "taglens: scan?.tif: no file matches this pattern\n");
 }
 
 // Another program's open of the file, held for the life of the object.

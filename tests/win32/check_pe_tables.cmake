@@ -1,7 +1,7 @@
 # Fails unless TAGLENS.dll exports exactly the seven functions under their
 # plain names with ordinals 1-7, and imports from KERNEL32, OLEAUT32 (by
 # ordinal 3 only) and msvcrt and nothing else.
-# Run with -DOBJDUMP=<i686-w64-mingw32-objdump> -DLIBRARY=<TAGLENS.dll>.
+# Run with -DOBJDUMP=<the build's mingw-w64 objdump> -DLIBRARY=<TAGLENS.dll>.
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "objdump -p failed on ${LIBRARY}")
@@ -43,7 +43,8 @@ if(NOT exports STREQUAL expected_exports)
 endif()
 
 # Imports: one block per DLL, one line per function: its hint and name, or
-# for an import by ordinal 0x8000000n, the ordinal and "<none>".
+# for an import by ordinal the flag and the ordinal (0x80000003 in an x86
+# DLL, 0x8000000000000003 in an x64 one), the ordinal and "<none>".
 string(REGEX MATCHALL "DLL Name: [^\n]+\n(\t[^\n]*\n)*" blocks "${dump}")
 set(dlls "")
 foreach(block ${blocks})
@@ -53,7 +54,7 @@ foreach(block ${blocks})
     string(REGEX MATCHALL "\n\t[0-9a-f]+\t[^\n]+" members "${block}")
     if(dll STREQUAL "OLEAUT32.DLL")
         list(LENGTH members count)
-        if(NOT count EQUAL 1 OR NOT members MATCHES "\t80000003\t +3 +<none>")
+        if(NOT count EQUAL 1 OR NOT members MATCHES "\t80+3\t +0*3 +<none>")
             list(APPEND failures "OLEAUT32 imports [${members}], expected ordinal 3 only")
         endif()
     elseif(dll STREQUAL "KERNEL32.DLL")

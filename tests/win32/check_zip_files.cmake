@@ -1,5 +1,6 @@
-# Fails unless a zip holds exactly the files EXPECTED, folders aside.
-# Run with -DZIP=<zip> -DEXPECTED=<file;...>.
+# Fails unless a zip holds exactly the files EXPECTED in its one folder
+# TOP, folders aside.
+# Run with -DZIP=<zip> -DTOP=<folder> -DEXPECTED=<file;...>.
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ZIP} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot list ${ZIP}")
@@ -7,6 +8,12 @@ endif()
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" found "${listing}")
 list(FILTER found EXCLUDE REGEX "/$")
+set(outside ${found})
+list(FILTER outside EXCLUDE REGEX "^${TOP}/")
+if(outside)
+    message(FATAL_ERROR "${ZIP} holds files outside its folder ${TOP}/: [${outside}]")
+endif()
+list(TRANSFORM found REPLACE "^${TOP}/" "")
 list(SORT found)
 set(expected ${EXPECTED})
 list(SORT expected)

@@ -1,6 +1,7 @@
-# The zip's text files as Windows editors (and VB6) want them: CRLF line
-# ends and nothing else changed. LICENSE.txt is LICENSE, each file of
-# examples/ its source, and README.txt carries the copyright line.
+# The zip's text files as Windows editors (and VB6) want them: every one
+# (by its extension) with CRLF line ends, and nothing else changed:
+# LICENSE.txt is LICENSE, the header, the x86 .def and each file of
+# examples/ their sources, and README.txt carries the copyright line.
 # Run with -DROOT=<unpacked zip> -DSOURCE=<source tree> -DCOPYRIGHT=<line>.
 # file(READ) drops carriage returns, so the line ends are judged in hex.
 function(check_crlf path)
@@ -11,7 +12,7 @@ function(check_crlf path)
     endif()
 endfunction()
 
-set(pairs "LICENSE.txt=LICENSE")
+set(pairs "LICENSE.txt=LICENSE" "include/taglens.h=include/taglens.h" "lib/TAGLENS.def=src/frame/TAGLENS.def")
 file(GLOB examples RELATIVE ${SOURCE} ${SOURCE}/examples/*)
 foreach(example ${examples})
     list(APPEND pairs "${example}=${example}")
@@ -27,10 +28,14 @@ foreach(pair ${pairs})
         message(FATAL_ERROR "${shipped} is not ${source} with CR LF line ends")
     endif()
 endforeach()
-check_crlf(${ROOT}/README.txt)
+file(GLOB_RECURSE texts RELATIVE ${ROOT} ${ROOT}/*.txt ${ROOT}/*.h ${ROOT}/*.def ${ROOT}/*.c ${ROOT}/*.cs
+     ${ROOT}/*.bas ${ROOT}/*.py)
+foreach(text ${texts})
+    check_crlf(${ROOT}/${text})
+endforeach()
 file(READ ${ROOT}/README.txt readme)
 string(FIND "${readme}" "${COPYRIGHT}" at)
 if(at LESS 0)
     message(FATAL_ERROR "README.txt lacks \"${COPYRIGHT}\"")
 endif()
-message(STATUS "CR LF and as in the source: ${pairs}, README.txt")
+message(STATUS "CR LF: ${texts}; as in the source: ${pairs}")

@@ -1,6 +1,6 @@
 // TAGLENS.dll as a Windows program meets it: loaded with LoadLibraryA,
-// every export found by name and by ordinal, called with 32-bit arguments
-// through __stdcall pointers, and text handed over in real BSTRs. This
+// every export found by name and by ordinal, called with the arguments of
+// this build's width (stack_call.h) and through __stdcall pointers, and text handed over in real BSTRs. This
 // program is not linked against the DLL.
 #include <windows.h>
 #include <oleauto.h>
@@ -21,16 +21,17 @@ using namespace tifftest;
 
 namespace {
 
-// The records as a caller lays them out: 32-bit fields, nothing between.
+// The records as a caller lays them out: 32-bit fields, nothing between,
+// and the BSTR last, 4 bytes on x86 and 8 on x64.
 static_assert(sizeof(TiffHeaderInfo) == 16, "TiffHeaderInfo is four 4-byte fields");
-static_assert(sizeof(TiffTagInfo) == 28, "TiffTagInfo is six 4-byte fields and a BSTR");
+static_assert(sizeof(TiffTagInfo) == (sizeof(void*) == 8 ? 32 : 28), "TiffTagInfo is six 4-byte fields and a BSTR");
 static_assert(offsetof(TiffTagInfo, dataOffset) == 20 && offsetof(TiffTagInfo, text) == 24,
               "TiffTagInfo fields in order");
 
 struct Export {
     const char* name;
     WORD ordinal;
-    int argumentCount;  // 32-bit arguments, `reserved` included
+    int argumentCount;  // arguments, `reserved` included
 };
 
 constexpr Export kGetHeader{"GetHeader", 1, 2};
@@ -43,8 +44,11 @@ constexpr Export kFixStripByteCounts{"FixStripByteCounts", 7, 3};
 constexpr Export kExports[] = {kGetHeader, kGetTag,     kOpenTiff,          kCloseTiff,
                                kGetIfdCount, kSizeQuery, kFixStripByteCounts};
 
-// Any value will do for `reserved`; a telling one shows it is ignored.
+// Any value will do for `reserved`; a telling one shows it is ignored. In
+// a stack-checked call, its x64 slot's high half is junk too, as a caller
+// may leave it.
 constexpr std::uint32_t kReserved = 0xDEADBEEF;
+constexpr Argument kReservedSlot = static_cast<Argument>(0xCAFEF00D00000000ull | kReserved);
 
 using GetTagFunction = std::int32_t(__stdcall*)(std::int32_t, std::int32_t, std::int32_t, TiffTagInfo*,
                                                  const TiffHeaderInfo*);
@@ -67,11 +71,12 @@ protected:
 
     // Calls an export found by ordinal and checks that it removed exactly
     // its arguments from the stack.
-    std::int32_t call(const Export& entry, const std::vector<std::uint32_t>& arguments) const {
+    std::int32_t call(const Export& entry, const std::vector<Argument>& arguments) const {
         EXPECT_EQ(static_cast<int>(arguments.size()), entry.argumentCount) << entry.name;
         StackCall outcome = callWithStackCheck(byOrdinal(entry.ordinal), arguments);
         EXPECT_EQ(outcome.stackShift, 0) << entry.name << " left the stack moved by " << outcome.stackShift
                                          << " bytes";
+        EXPECT_EQ(outcome.registersChanged, 0) << entry.name << " changed registers it must keep";
         return outcome.result;
     }
 
@@ -115,22 +120,22 @@ struct SampleFile {
 
 TEST_F(Loader, EveryExportRemovesExactlyItsArguments) {
     SampleFile sample;
-    const std::uint32_t path = argument(sample.file.path());
+    const Argument path = argument(sample.file.path());
 
-    EXPECT_EQ(call(kCloseTiff, {kReserved}), ResultFailed) << "no file is open yet";
-    EXPECT_EQ(call(kOpenTiff, {kReserved, path}), ResultOk);
+    EXPECT_EQ(call(kCloseTiff, {kReservedSlot}), ResultFailed) << "no file is open yet";
+    EXPECT_EQ(call(kOpenTiff, {kReservedSlot, path}), ResultOk);
     TiffHeaderInfo header{};
-    EXPECT_EQ(call(kGetHeader, {kReserved, argument(&header)}), ResultOk);
+    EXPECT_EQ(call(kGetHeader, {kReservedSlot, argument(&header)}), ResultOk);
     EXPECT_EQ(header.firstIfdOffset, 8u);
-    EXPECT_EQ(call(kGetIfdCount, {kReserved}), 1);
+    EXPECT_EQ(call(kGetIfdCount, {kReservedSlot}), 1);
     TiffTagInfo info{};
-    EXPECT_EQ(call(kGetTag, {kReserved, 1, 1, argument(&info), argument(&header)}), ResultOk);
+    EXPECT_EQ(call(kGetTag, {kReservedSlot, 1, 1, argument(&info), argument(&header)}), ResultOk);
     EXPECT_EQ(info.tag, kImageWidth);
     SysFreeString(info.text);
-    EXPECT_EQ(call(kCloseTiff, {kReserved}), ResultOk);
+    EXPECT_EQ(call(kCloseTiff, {kReservedSlot}), ResultOk);
 
     std::int32_t width = -1, height = -1, xResolution = -1, yResolution = -1;
-    EXPECT_EQ(call(kSizeQuery, {kReserved, path, 1, argument(&width), argument(&height), argument(&xResolution),
+    EXPECT_EQ(call(kSizeQuery, {kReservedSlot, path, 1, argument(&width), argument(&height), argument(&xResolution),
                                 argument(&yResolution)}),
               ResultOk);
     EXPECT_EQ(width, 640);
@@ -138,9 +143,9 @@ TEST_F(Loader, EveryExportRemovesExactlyItsArguments) {
     EXPECT_EQ(xResolution, 300);
     EXPECT_EQ(yResolution, 0);
 
-    const std::uint32_t length = sample.length();
-    EXPECT_EQ(call(kFixStripByteCounts, {kReserved, path, length}), ResultOk);
-    EXPECT_EQ(call(kSizeQuery, {kReserved, argument("no such file.tif"), 1, argument(&width), argument(&height),
+    const Argument length = sample.length();
+    EXPECT_EQ(call(kFixStripByteCounts, {kReservedSlot, path, length}), ResultOk);
+    EXPECT_EQ(call(kSizeQuery, {kReservedSlot, argument("no such file.tif"), 1, argument(&width), argument(&height),
                                 argument(&xResolution), argument(&yResolution)}),
               ResultFailed);
 }

@@ -1,8 +1,16 @@
 # Makes the SDK zip and the debug zip with cpack, as scripts/package.sh
-# does, and unpacks both into DIR/unpacked (the debug files beside the
-# binaries, as a user puts them) for the tests that use it the way its users
-# do.
-# Run with -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DDIR=<folder> -DVERSION=<version>.
+# does, and unpacks both into DIR/unpacked, where their one folder
+# taglens-<version>-win32 takes the debug files beside the binaries, as a
+# user puts them, for the tests that use it the way its users do.
+# The zip holds the files of both Windows builds, which must both be built.
+# Run with -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DDIR=<folder> -DVERSION=<version>
+# -DBUILDS=<x86 build folder;x64 build folder>.
+foreach(build ${BUILDS})
+    if(NOT EXISTS ${build}/cmake_install.cmake)
+        message(FATAL_ERROR "${build} is not a configured build: the zip takes files from the win32 and "
+                            "win64 builds (scripts/test-win32.sh builds both)")
+    endif()
+endforeach()
 file(REMOVE_RECURSE ${DIR})
 execute_process(COMMAND ${CPACK} -G ZIP --config ${CONFIG} -B ${DIR} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

@@ -3,11 +3,15 @@
 // with errorReason's words for the failures.
 //
 // TAGLENS.dll opens files with CreateFileA, which takes the ANSI code page:
-// a name that the code page cannot hold is refused here, before the
-// library could be handed a lossy name (Windows' "best fit" would turn
-// some characters into look-alikes and open another file). A path longer
-// than MAX_PATH, which CreateFileA opens in no form, is handed over as its
-// short (8.3) path.
+// a name that the code page cannot hold is never handed over as it is
+// (Windows' "best fit" would turn some characters into look-alikes and
+// open another file), but as its short (8.3) path, which the file system
+// makes of ASCII; without one it is refused. A path longer than MAX_PATH,
+// which CreateFileA opens in no form, is handed over as its short path too.
+//
+// cmd.exe leaves wildcards to the program, and the C run time leaves a
+// pattern that matches nothing as it is (cli/entry_win32.cpp): a path with
+// * or ? in it, which no Windows name holds, is such a pattern.
 #include <windows.h>
 
 #include <optional>
@@ -36,9 +40,17 @@ std::string whyNotOpenedWith(const std::string& path, DWORD access, DWORD share,
     return "";
 }
 
+// * or ? past the prefix of a \\?\ or \\.\ path.
+bool isUnmatchedPattern(const std::string& path) {
+    const bool prefixed = path.size() >= 4 && path[0] == '\\' && path[1] == '\\' && path[3] == '\\' &&
+                          (path[2] == '?' || path[2] == '.');
+    return path.find_first_of("*?", prefixed ? 4 : 0) != std::string::npos;
+}
+
 }  // namespace
 
 RegularFile checkRegularFile(const std::string& path) {
+    if (isUnmatchedPattern(path)) return {"no file matches this pattern", 0};
     // No access is asked for, so no sharing rule of another program's open
     // refuses the handle; FILE_FLAG_BACKUP_SEMANTICS opens folders too.
     HANDLE handle = CreateFileW(extendedPath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
@@ -92,10 +104,18 @@ std::optional<std::string> ansiName(const std::wstring& name, UINT codePage) {
 
 LibraryPath libraryPath(const std::string& path) {
     UINT codePage = GetACP();
-    std::optional<std::string> bytes = ansiName(utf16(path), codePage);
-    if (!bytes || !isUtf8(path))
-        return {"", "cannot open: the name has characters outside the ANSI code page (" +
-                        std::to_string(codePage) + "), in which TAGLENS.dll opens files"};
+    if (isUnmatchedPattern(path)) return {"", "no file matches this pattern"};
+    std::optional<std::string> bytes = isUtf8(path) ? ansiName(utf16(path), codePage) : std::nullopt;
+    if (!bytes) {
+        std::wstring shortened = isUtf8(path) ? shortPath(path) : L"";
+        DWORD error = GetLastError();
+        if (shortened.empty() && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+            return {"", "cannot open: " + errorReason(error)};
+        std::optional<std::string> shortBytes = shortened.empty() ? std::nullopt : ansiName(shortened, codePage);
+        if (shortBytes && shortened.size() < MAX_PATH) return {*shortBytes, ""};
+        return {"", "cannot open: the name has characters outside the ANSI code page (" + std::to_string(codePage) +
+                        "), in which TAGLENS.dll opens files, and no short (8.3) name to open it by"};
+    }
     if (!isLongerThanMaxPath(path)) return {*bytes, ""};
     std::wstring shortened = shortPath(path);
     if (shortened.empty()) return {"", "cannot open: " + errorReason(GetLastError())};

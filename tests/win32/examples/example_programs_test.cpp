@@ -1,9 +1,10 @@
 // The C programs of the SDK zip's examples/ folder, built from the zip
 // against its header and import library (build_c_examples.cmake) and run
 // beside its TAGLENS.dll: list_file.exe lists each file exactly as the
-// documented calling order does, and fix_strip.exe tells a repair that does
-// not apply from one that failed. The folder of the built programs comes in
-// TAGLENS_EXAMPLES_DIR.
+// documented calling order does, and fix_strip.exe tells a file the repair
+// does not apply to (skipped, in the words of `taglens fix`) from a repair
+// that failed, and repairs files of 2 GiB and more. The folder of the
+// built programs comes in TAGLENS_EXAMPLES_DIR.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ struct RepairCase {
     bool changes;       // the file is written
 };
 
-TEST_F(ExamplePrograms, FixStripTellsARepairThatDoesNotApplyFromAFailure) {
+TEST_F(ExamplePrograms, FixStripTellsASkippedFileFromAFailure) {
     const RepairCase cases[] = {
         {"strip past the end",
          TiffBuilder().ifd().longValue(kStripOffsets, 8).longValue(kStripByteCounts, 100000).build(),
@@ -146,13 +147,19 @@ TEST_F(ExamplePrograms, FixStripTellsARepairThatDoesNotApplyFromAFailure) {
          "repaired, or nothing to repair", 0, false},
         {"strips as arrays",
          TiffBuilder().ifd().longs(kStripOffsets, {8, 16}).longs(kStripByteCounts, {100000, 100000}).build(),
-         "the repair does not apply (no single strip)", 0, false},
+         "skipped: the strips are not a single SHORT or LONG value each", 0, false},
         {"no StripOffsets", TiffBuilder().ifd().longValue(kStripByteCounts, 100000).build(),
-         "the repair does not apply (no single strip)", 0, false},
+         "skipped: no StripOffsets in the first IFD", 0, false},
+        {"an empty first IFD", cat({header(8), le16(0), le32(0)}), "skipped: the first IFD has no entries", 0, false},
+        {"no IFD", cat({header(0)}), "skipped: the file has no IFD", 0, false},
         {"strip starts past the end",
          TiffBuilder().ifd().longValue(kStripOffsets, 100000).longValue(kStripByteCounts, 10).build(),
          "the repair failed", 1, false},
-        {"not a TIFF file", Bytes{'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'}, "the repair failed", 1, false},
+        {"not a TIFF file", Bytes{'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'}, "skipped: not a TIFF file", 0, false},
+        {"big-endian", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0}, "skipped: big-endian TIFF files are not supported", 0,
+         false},
+        {"BigTIFF", Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0},
+         "skipped: BigTIFF files are not supported", 0, false},
     };
     for (const RepairCase& c : cases) {
         TempFile file(c.file);
@@ -160,6 +167,70 @@ TEST_F(ExamplePrograms, FixStripTellsARepairThatDoesNotApplyFromAFailure) {
         EXPECT_EQ(run.output, std::string(file.path()) + ": " + c.says + "\r\n") << c.name;
         EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
         EXPECT_EQ(file.read() != c.file, c.changes) << c.name;
+    }
+}
+
+// A file of `length` bytes, sparse past `head`: the filesystem keeps only
+// the head, whatever the length (FSCTL_SET_SPARSE on NTFS; under Wine the
+// file is extended with ftruncate, which leaves a hole).
+class SparseFile {
+public:
+    SparseFile(const Bytes& head, unsigned long long length) : file_(head) {
+        HANDLE handle = CreateFileA(file_.path(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+        DWORD ignored = 0;
+        DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(length);
+        EXPECT_TRUE(SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && SetEndOfFile(handle))
+            << "cannot make " << file_.path() << " " << length << " bytes long, error " << GetLastError();
+        CloseHandle(handle);
+    }
+    const char* path() const { return file_.path(); }
+    // The first `size` bytes.
+    Bytes head(std::size_t size) const {
+        Bytes bytes(size);
+        FILE* file = std::fopen(file_.path(), "rb");
+        if (file == nullptr || std::fread(bytes.data(), 1, size, file) != size) bytes.clear();
+        if (file != nullptr) std::fclose(file);
+        return bytes;
+    }
+
+private:
+    TempFile file_;
+};
+
+// Lengths past 31 bits, which a long (32 bits on Windows) cannot hold: the
+// repair writes the length less the strip's offset, and past 32 bits the
+// file is skipped, as the tool does.
+TEST_F(ExamplePrograms, FixStripMeasuresFilesPast2GiB) {
+    constexpr std::uint32_t kStripOffset = 8;
+    const Bytes tiff = TiffBuilder().ifd().longValue(kStripOffsets, kStripOffset).longValue(kStripByteCounts,
+                                                                                              0xFFFFFFF0u).build();
+    {
+        const unsigned long long length = 0xA0000000ull;  // 2.5 GiB
+        SparseFile file(tiff, length);
+        const ProgramRun run = runExample("fix_strip", file.path());
+        EXPECT_EQ(run.output, std::string(file.path()) + ": repaired, or nothing to repair\r\n");
+        EXPECT_EQ(run.exitCode, 0u);
+        TagInfo info;
+        TiffHeaderInfo header;
+        ASSERT_EQ(OpenTIFF(0, file.path()), ResultOk);
+        ASSERT_EQ(GetHeader(0, &header), ResultOk);
+        ASSERT_EQ(GetIFDCount(0), 1);
+        ASSERT_EQ(GetTag(0, 1, 2, &info, &header), ResultOk);
+        EXPECT_EQ(info.tag, kStripByteCounts);
+        EXPECT_EQ(info.text(), std::to_string(static_cast<std::int32_t>(length - kStripOffset)));
+        EXPECT_EQ(CloseTIFF(0), ResultOk);
+    }
+    {
+        SparseFile file(tiff, 0x120000000ull);  // 4.5 GiB
+        const ProgramRun run = runExample("fix_strip", file.path());
+        EXPECT_EQ(run.output, std::string(file.path()) +
+                                  ": skipped: is larger than 4 GiB, past the reach of 32-bit TIFF offsets\r\n");
+        EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_EQ(file.head(tiff.size()), tiff) << "a skipped file is not written";
     }
 }
 

@@ -1,14 +1,20 @@
-# taglens_header_exports(HEADER OUT): OUT becomes the sorted list of the
-# exports that HEADER (taglens.h) declares, each as "NAME ARGUMENTS", the
-# number of its arguments, `reserved` included.
+# taglens_header_exports(HEADER OUT [PATHS_OUT]): OUT becomes the sorted
+# list of the exports that HEADER (taglens.h) declares, each as "NAME
+# ARGUMENTS", the number of its arguments, `reserved` included; PATHS_OUT
+# the names of those that take a path (a const char*).
 function(taglens_header_exports header out)
     file(READ ${header} text)
     string(REGEX MATCHALL "TAGLENS_API int32_t TAGLENS_CALL[ \n]+[A-Za-z_]+\\([^)]*\\)" prototypes "${text}")
     set(exports)
+    set(paths)
     foreach(prototype ${prototypes})
         string(REGEX MATCH "([A-Za-z_]+)\\(([^)]*)\\)" ignored "${prototype}")
         set(name ${CMAKE_MATCH_1})
-        string(REGEX REPLACE "[^,]" "" commas "${CMAKE_MATCH_2}")
+        set(arguments "${CMAKE_MATCH_2}")
+        if(arguments MATCHES "const char\\*")
+            list(APPEND paths ${name})
+        endif()
+        string(REGEX REPLACE "[^,]" "" commas "${arguments}")
         string(LENGTH "${commas}" count)
         math(EXPR count "${count} + 1")
         list(APPEND exports "${name} ${count}")
@@ -19,4 +25,7 @@ function(taglens_header_exports header out)
         message(FATAL_ERROR "${header} declares ${found} exports, not 7: [${exports}]")
     endif()
     set(${out} "${exports}" PARENT_SCOPE)
+    if(ARGC GREATER 2)
+        set(${ARGV2} "${paths}" PARENT_SCOPE)
+    endif()
 endfunction()

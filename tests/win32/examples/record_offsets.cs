@@ -1,8 +1,9 @@
 // Prints what Mono can tell about examples/Taglens.cs without Windows: the
-// offsets of the records' fields (Marshal.OffsetOf, up to the text field,
-// whose own size follows the process's pointers) and the header record's
-// size, in record_offsets.c's lines; then each DllImport as
-// "import NAME ARGUMENTS CONVENTION", sorted.
+// offsets of the records' fields and their sizes (Marshal.OffsetOf,
+// Marshal.SizeOf: the text field's size follows the process's pointers)
+// and the size of a pointer, in record_offsets.c's lines; then each
+// DllImport as "import NAME ARGUMENTS CONVENTION DLL", with its string
+// mapping for those that take a string, sorted.
 using System;
 using System.Collections.Generic;
 using System.Linq;
@@ -23,14 +24,19 @@ static class RecordOffsets
             Offsets(typeof(TiffHeaderInfo), "ByteOrder0", "Version", "FirstIfdOffset", "FirstIfdEntryCount") +
             " size " + Marshal.SizeOf(typeof(TiffHeaderInfo)));
         Console.WriteLine("TiffTagInfo " +
-            Offsets(typeof(TiffTagInfo), "IfdOffset", "IfdEntryCount", "Tag", "Type", "Count", "DataOffset", "Text"));
+            Offsets(typeof(TiffTagInfo), "IfdOffset", "IfdEntryCount", "Tag", "Type", "Count", "DataOffset", "Text") +
+            " size " + Marshal.SizeOf(typeof(TiffTagInfo)));
+        Console.WriteLine("pointer " + IntPtr.Size);
         var imports = new List<string>();
         foreach (MethodInfo method in typeof(Native).GetMethods(BindingFlags.Public | BindingFlags.Static))
         {
             var import = (DllImportAttribute)Attribute.GetCustomAttribute(method, typeof(DllImportAttribute));
             if (import == null) continue;
-            imports.Add("import " + (import.EntryPoint ?? method.Name) + " " + method.GetParameters().Length + " " +
-                        import.CallingConvention + " " + import.Value);
+            string line = "import " + (import.EntryPoint ?? method.Name) + " " + method.GetParameters().Length + " " +
+                          import.CallingConvention + " " + import.Value;
+            if (method.GetParameters().Any(p => p.ParameterType == typeof(string)))
+                line += " BestFitMapping=" + import.BestFitMapping + " ThrowOnUnmappableChar=" + import.ThrowOnUnmappableChar;
+            imports.Add(line);
         }
         imports.Sort(StringComparer.Ordinal);
         foreach (string line in imports) Console.WriteLine(line);

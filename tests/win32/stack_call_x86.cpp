@@ -5,7 +5,7 @@
 
 namespace tifftest {
 
-StackCall callWithStackCheck(FARPROC function, const std::vector<std::uint32_t>& arguments) {
+StackCall callWithStackCheck(FARPROC function, const std::vector<Argument>& arguments) {
     std::int32_t result;
     std::intptr_t shift;
     std::uint32_t remaining = static_cast<std::uint32_t>(arguments.size());
@@ -24,7 +24,7 @@ StackCall callWithStackCheck(FARPROC function, const std::vector<std::uint32_t>&
         : "=a"(result), "=&d"(shift), "+c"(remaining)
         : [function] "b"(function), [first] "D"(first)
         : "esi", "memory", "cc");
-    return StackCall{result, shift};
+    return StackCall{result, shift, 0};
 }
 
 }  // namespace tifftest
