@@ -62,7 +62,8 @@ RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std:
     if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
     RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
     listed.values = valuesOf(source, ifd.entries);
-    addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
+    if (std::any_of(ifd.entries.begin(), ifd.entries.end(), isPointer))  // few pages have any
+        addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
     return listed;
 }
 
