@@ -32,8 +32,8 @@ wine=(wine wine32:i386 wine64 mono-mcs mono-runtime)
 sanitizers=(clang libclang-rt-dev llvm)
 
 # peers: the readers the differential tests and the benchmarks compare with:
-# libtiff and its tools (tiffdump, tiffinfo), ImageMagick and exiftool.
-peers=(libtiff-dev libtiff-tools imagemagick libimage-exiftool-perl)
+# libtiff and its tools (tiffdump, tiffinfo), ImageMagick, exiftool and tifffile.
+peers=(libtiff-dev libtiff-tools imagemagick libimage-exiftool-perl python3-tifffile)
 
 # bench: Google Benchmark; hyperfine times whole commands side by side, jq
 # reads its JSON, time measures the largest resident set.

@@ -45,6 +45,7 @@ constexpr std::size_t kTopUpAt = kPathsPerWorker / 2;
 constexpr std::size_t kWindowPerWorker = 2 * kPathsPerWorker;
 
 FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
+    if (item.leftOut && command.leftOut) return command.leftOut(item.path, item.error);
     return {Outcome::kFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
 }
 

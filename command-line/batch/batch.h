@@ -45,10 +45,14 @@ using SpooledWork = std::function<FileResult(const std::string& path, OutputSpoo
 // one object for each entry the summary counts.
 using FailureText = std::function<std::string(const std::string& path, const std::string& error)>;
 
+// What a path the walk left out (InputItem::leftOut) came to, with why.
+using LeftOutResult = std::function<FileResult(const std::string& path, const std::string& why)>;
+
 struct BatchCommand {
     FileWork work;
     SpooledWork spooledWork;  // in place of `work`, when set
     FailureText failureText;  // none: such a failure is on stderr only
+    LeftOutResult leftOut;    // for commands whose walk leaves paths out (InputOptions::linksStayInTrees)
     OutputStyle style = OutputStyle::kLines;
     SummaryWords summary = SummaryWords::kRead;
     // With --csv, the header row printed before the files' rows.

@@ -7,7 +7,9 @@
 // reads the link's name; a dangling link is passed on and fails to open,
 // which tells the user). A symlink to a directory is not followed, so a
 // walk never loops and never leaves the tree; a directory named on the
-// command line is walked even when it is a symlink. Other kinds of file
+// command line is walked even when it is a symlink. For a command that
+// writes, a symlink to a file outside every directory named is left out
+// with why (linksStayInTrees). Other kinds of file
 // (FIFOs, sockets, devices) are left out of a walk. A directory that
 // cannot be read is reported and the walk goes on with the rest.
 //
@@ -109,8 +111,27 @@ std::optional<InputItem> PathSource::next() {
 std::optional<InputItem> PathSource::enterDirectory(const std::string& directory) {
     auto reader = std::make_unique<DirectoryReader>(directory);
     if (!reader->error().empty()) return InputItem{directory, "cannot read the directory: " + reader->error()};
+    // Only a directory named is a tree; one met in the walk lies in one.
+    if (options_.linksStayInTrees && walk_.empty()) {
+        std::error_code error;
+        fs::path tree = fs::canonical(pathOf(directory), error);
+        if (!error) trees_.push_back(std::move(tree));
+    }
     walk_.push_back(OpenDirectory{directory, std::move(reader)});
     return std::nullopt;
+}
+
+// Whether the file a link leads to, all links resolved, lies outside
+// every tree named. A link that leads nowhere leads nowhere outside: it is
+// passed on and fails to open.
+bool PathSource::leadsOutOfTheTrees(const std::string& link) const {
+    std::error_code error;
+    fs::path target = fs::canonical(pathOf(link), error);
+    if (error) return false;
+    return std::none_of(trees_.begin(), trees_.end(), [&](const fs::path& tree) {
+        auto [treeEnd, targetAt] = std::mismatch(tree.begin(), tree.end(), target.begin(), target.end());
+        return treeEnd == tree.end();
+    });
 }
 
 // The next wanted file of the innermost open directory; nullopt when that
@@ -123,7 +144,12 @@ std::optional<InputItem> PathSource::nextFromWalk() {
             if (auto failure = enterDirectory(entry_.path)) return failure;
             return std::nullopt;
         }
-        if (wanted(entry_)) return InputItem{entry_.path, ""};
+        if (!wanted(entry_)) continue;
+        if (options_.linksStayInTrees && entry_.kind == EntryKind::kSymlink && leadsOutOfTheTrees(entry_.path))
+            return InputItem{entry_.path,
+                             "a symlink to a file outside the directories named (--follow-symlinks-out follows it)",
+                             true};
+        return InputItem{entry_.path, ""};
     }
     std::optional<InputItem> failure;
     if (!reader.error().empty())

@@ -24,6 +24,10 @@ struct InputOptions {
     std::string filesFrom;           // a list of paths, "-" for stdin; empty for none
     bool nulSeparated = false;       // the list is separated by NUL bytes, not newlines
     bool base64Names = false;        // each line of the list is a name in base64
+    // In a walk, a symlink to a file outside every directory named (on the
+    // command line or in the list) is left out, with why: for a command
+    // that writes, so that its writes stay in the trees the user named.
+    bool linksStayInTrees = false;
 };
 
 // The longest line of a --files-from list: room for the longest path of
@@ -37,6 +41,7 @@ constexpr std::size_t kLongestListLine = 128 * 1024;
 struct InputItem {
     std::string path;
     std::string error;
+    bool leftOut = false;  // not a failure: the walk does not take the path, `error` says why
 };
 
 class PathSource {
@@ -59,6 +64,7 @@ private:
     std::optional<InputItem> listFailure(const std::string& why);
     std::optional<InputItem> enterDirectory(const std::string& directory);
     bool wanted(const DirectoryEntry& entry) const;
+    bool leadsOutOfTheTrees(const std::string& link) const;
 
     const InputOptions& options_;
     std::size_t nextArgument_ = 0;
@@ -67,6 +73,7 @@ private:
         std::unique_ptr<DirectoryReader> reader;
     };
     std::vector<OpenDirectory> walk_;  // innermost last
+    std::vector<std::filesystem::path> trees_;  // the directories named, resolved (linksStayInTrees)
     DirectoryEntry entry_;             // the walk's last entry, its room kept for the next
     std::unique_ptr<std::ifstream> listFile_;
     std::istream* list_ = nullptr;

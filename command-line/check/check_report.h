@@ -12,6 +12,7 @@
 
 #include "check/check_codes.h"
 #include "repair/repair_prediction.h"
+#include "tiff/file_layout.h"
 
 namespace tool {
 
@@ -44,7 +45,7 @@ struct Region {
 struct CheckedIfd {
     std::string name;  // as in Where::ifd
     std::uint64_t offset = 0;
-    std::uint32_t entryCount = 0;
+    std::uint64_t entryCount = 0;
 };
 
 // How many findings of one code a report lists; the rest are counted.
@@ -62,6 +63,7 @@ struct CheckReport {
     bool readFailed = false;  // a read of the file failed: the check is incomplete
     // What FixStripByteCounts would do to the file.
     RepairPrediction repair;
+    Layout layout;  // the file's byte order and offset width
 
     std::size_t count(Severity severity) const;
     // Findings of `code` counted but not listed.

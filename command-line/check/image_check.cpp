@@ -81,7 +81,13 @@ constexpr FieldRule kFieldRules[] = {
 // a rational), or not at all.
 enum class TypeFit { kNamed, kTolerated, kWrong };
 
-TypeFit typeFit(const FieldRule& rule, std::uint16_t type) {
+// BigTIFF adds LONG8 to the types of the strip and tile arrays.
+bool isDataArray(std::uint16_t tag) {
+    return tag == tiff::kStripOffsets || tag == tiff::kStripByteCounts || tag == tiff::kTileOffsets ||
+           tag == tiff::kTileByteCounts;
+}
+
+TypeFit typeFit(const FieldRule& rule, std::uint16_t type, const Layout& layout) {
     if (rule.kind == Kind::kRational) {
         if (type == tiff::kRational) return TypeFit::kNamed;
         bool number = type == tiff::kShort || type == tiff::kLong || type == tiff::kSRational || type == tiff::kFloat ||
@@ -90,7 +96,9 @@ TypeFit typeFit(const FieldRule& rule, std::uint16_t type) {
     }
     if ((type == tiff::kShort && rule.shortAllowed) || (type == tiff::kLong && rule.longAllowed))
         return TypeFit::kNamed;
-    bool unsignedInteger = type == tiff::kByte || type == tiff::kShort || type == tiff::kLong;
+    const bool long8 = type == tiff::kLong8 && layout.bigTiff;
+    if (long8 && isDataArray(rule.tag)) return TypeFit::kNamed;
+    bool unsignedInteger = type == tiff::kByte || type == tiff::kShort || type == tiff::kLong || long8;
     return unsignedInteger ? TypeFit::kTolerated : TypeFit::kWrong;
 }
 
@@ -131,15 +139,21 @@ private:
             if (kFieldRules[r].tag == tag) return fields_[r] != nullptr;
         return false;
     }
-    Where at(const RawEntry& entry) const { return {ifd_.name, entry.tag, entry.position, tiff::kEntrySize}; }
+    Where at(const RawEntry& entry) const {
+        return {ifd_.name, entry.tag, entry.position, entry.layout.entrySize()};
+    }
 
-    // The field's first value, when it is usable and an integer.
+    // The field's first value, when it is usable and an integer (a LONG8
+    // past 32 bits reads as the largest LONG).
     std::optional<std::uint32_t> value(std::uint16_t tag) {
         const RawEntry* entry = field(tag);
-        if (entry == nullptr || entry->count == 0 || tiff::typeSize(entry->type) > 4) return std::nullopt;
-        ValueBytes bytes = context_.readValue(*entry, tiff::typeSize(entry->type));
-        if (bytes.bytes.size() < tiff::typeSize(entry->type)) return std::nullopt;
-        return unsignedElement(bytes.bytes, entry->type, 0);
+        if (entry == nullptr || entry->count == 0) return std::nullopt;
+        const std::uint32_t size = elementSize(*entry);
+        if (size == 0 || (size > 4 && entry->type != tiff::kLong8)) return std::nullopt;
+        ValueBytes bytes = context_.readValue(*entry, size);
+        if (bytes.bytes.size() < size) return std::nullopt;
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(unsignedElement(bytes, entry->type, 0), UINT32_MAX));
     }
 
     void judgeField(std::size_t r) {
@@ -147,7 +161,7 @@ private:
         if (entry == nullptr) return;
         const FieldRule& rule = kFieldRules[r];
         std::string name = fieldName(rule.tag);
-        TypeFit fit = typeFit(rule, entry->type);
+        TypeFit fit = typeFit(rule, entry->type, entry->layout);
         if (fit == TypeFit::kWrong) {
             context_.add(CheckCode::kFieldType, [&] {
                 return Described{at(*entry), fmt::format("{} is of type {}, which readers do not take for it", name,
@@ -261,15 +275,16 @@ private:
     }
 
     // The values of a strip or tile array, up to the region budget.
-    std::vector<std::uint32_t> arrayValues(const RawEntry& entry) {
+    std::vector<std::uint64_t> arrayValues(const RawEntry& entry) {
         std::size_t wanted = std::min<std::size_t>(entry.count, context_.budget().dataRegions);
         if (wanted < entry.count)
             context_.limitReached(
                 fmt::format("more strips or tiles than a check reads ({})", grouped(context_.bounds().dataRegions)));
-        ValueBytes bytes = context_.readValue(entry, wanted * tiff::typeSize(entry.type));
-        std::size_t arrived = bytes.bytes.size() / tiff::typeSize(entry.type);
-        std::vector<std::uint32_t> values(arrived);
-        for (std::size_t i = 0; i < arrived; ++i) values[i] = unsignedElement(bytes.bytes, entry.type, i);
+        const std::uint32_t size = elementSize(entry);
+        ValueBytes bytes = context_.readValue(entry, wanted * size);
+        std::size_t arrived = bytes.bytes.size() / size;
+        std::vector<std::uint64_t> values(arrived);
+        for (std::size_t i = 0; i < arrived; ++i) values[i] = unsignedElement(bytes, entry.type, i);
         return values;
     }
 
@@ -335,8 +350,8 @@ private:
                                              counted(offsets->count, "value"), geometryText(tiled), grouped(*expected))};
             });
 
-        std::vector<std::uint32_t> starts = arrayValues(*offsets);
-        std::vector<std::uint32_t> sizes = counts ? arrayValues(*counts) : std::vector<std::uint32_t>{};
+        std::vector<std::uint64_t> starts = arrayValues(*offsets);
+        std::vector<std::uint64_t> sizes = counts ? arrayValues(*counts) : std::vector<std::uint64_t>{};
         const std::uint64_t fileLength = context_.fileLength();
         const std::uint64_t total = offsets->count;
         for (std::size_t i = 0; i < starts.size(); ++i) {
@@ -373,12 +388,12 @@ private:
                 continue;
             }
             if (!size) continue;
-            if (start + *size > fileLength) {
+            if (*size > fileLength - start) {
                 if (Finding* f = context_.add(CheckCode::kDataRunsPastEnd, [&] {
                         return Described{
                             where,
                             fmt::format("{} runs past the end of the file: offset {} + {} bytes = {}, file {} bytes",
-                                        which, grouped(start), grouped(*size), grouped(start + *size),
+                                        which, grouped(start), grouped(*size), grouped(addOrMax(start, *size)),
                                         grouped(fileLength))};
                     }))
                     f->fixable = mends;

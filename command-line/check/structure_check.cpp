@@ -16,6 +16,7 @@
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -87,19 +88,22 @@ public:
 
     void run() {
         const Header& header = view_.firstIfd.header;
+        report().layout = layout();
         report().regions.push_back(
-            {RegionKind::kHeader, 0, std::min<std::uint64_t>(tiff::kHeaderSize, length()), 0, 0, 0});
+            {RegionKind::kHeader, 0, std::min<std::uint64_t>(layout().headerSize(), length()), 0, 0, 0});
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
-                return Described{{"", {}, 4, 4}, "the first IFD offset is 0: the file has no IFD"};
+                // The offset is the header's last field.
+                return Described{{"", {}, layout().headerSize() - layout().linkSize(), layout().linkSize()},
+                                 "the first IFD offset is 0: the file has no IFD"};
             });
             return;
         }
-        if (header.firstIfdOffset < tiff::kHeaderSize)
+        if (header.firstIfdOffset < layout().headerSize())
             context_.add(CheckCode::kFirstIfdInHeader, [&] {
-                return Described{
-                    {"IFD 1", {}, header.firstIfdOffset, {}},
-                    fmt::format("the first IFD starts at offset {}, inside the 8-byte header", header.firstIfdOffset)};
+                return Described{{"IFD 1", {}, header.firstIfdOffset, {}},
+                                 fmt::format("the first IFD starts at offset {}, inside the {}-byte header",
+                                             header.firstIfdOffset, layout().headerSize())};
             });
         walkMainChain(header.firstIfdOffset);
         walkSubIfds();
@@ -108,6 +112,12 @@ public:
 private:
     CheckReport& report() { return context_.report(); }
     std::uint64_t length() const { return context_.fileLength(); }
+    const Layout& layout() const { return view_.firstIfd.header.layout; }
+    // Where an entry's bytes lie.
+    Where entryAt(const std::string& name, const RawEntry& entry) const {
+        return {name, entry.tag, entry.position, layout().entrySize()};
+    }
+
 
     bool takeIfdBudget() {
         if (context_.budget().ifds == 0) {
@@ -131,7 +141,7 @@ private:
                 auto closes = numberAt.find(ifd.link);
                 if (ifd.link != 0 && closes != numberAt.end())
                     context_.add(CheckCode::kIfdLoop, [&] {
-                        return Described{{name, {}, ifd.linkPosition(), tiff::kLinkSize},
+                        return Described{{name, {}, ifd.linkPosition(), layout().linkSize()},
                                          fmt::format("the link of {} leads back to IFD {} at offset {}", name,
                                                      closes->second, grouped(ifd.link))};
                     });
@@ -160,8 +170,9 @@ private:
 
     // Reads an IFD and reports where it lies against the file.
     RawIfd readIfd(const std::string& name, std::uint64_t offset) {
-        RawIfd ifd = readRawIfd(context_.source(), offset,
-                                static_cast<std::uint32_t>(std::min<std::size_t>(context_.budget().entries, 0xFFFF)));
+        // At most a classic IFD's 65,535 entries at once, whatever a BigTIFF count claims.
+        RawIfd ifd = readRawIfd(context_.source(), layout(), offset,
+                                std::min<std::uint64_t>(context_.budget().entries, kMostEntriesPerIfd));
         if (ifd.readFailed) context_.noteReadFailed();
         context_.budget().entries -= ifd.entries.size();
         if (ifd.entriesNotRead > 0)
@@ -178,7 +189,7 @@ private:
             report().regionsPastEnd.push_back({RegionKind::kIfd, offset, 0, index, 0, 0, ifd.size()});
             return ifd;
         }
-        if (offset % 2 != 0)
+        if (offset % Layout::kAlignment != 0)
             context_.add(CheckCode::kIfdOddOffset, [&] {
                 return Described{{name, {}, offset, {}},
                                  fmt::format("{} starts at the odd offset {}", name, grouped(offset))};
@@ -222,7 +233,7 @@ private:
             if (ifd.entries[i].tag < ifd.entries[i - 1].tag) {
                 const RawEntry& entry = ifd.entries[i];
                 context_.add(CheckCode::kTagsNotAscending, [&] {
-                    return Described{{name, entry.tag, entry.position, tiff::kEntrySize},
+                    return Described{entryAt(name, entry),
                                      fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
                                                  tagText(entry.tag), tagText(ifd.entries[i - 1].tag))};
                 });
@@ -246,7 +257,7 @@ private:
 
     void checkEntry(const RawEntry& entry, const std::string& name, std::uint32_t index) {
         ValueSpan span = valueSpan(entry);
-        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
+        const Where at = entryAt(name, entry);
         if (!span.knownType) {
             context_.add(CheckCode::kTypeUnknown, [&] {
                 return Described{
@@ -267,12 +278,12 @@ private:
                     return Described{
                         value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
                                            tagText(entry.tag), counted(entry.count, "value"),
-                                           counted(tiff::typeSize(entry.type), "byte"), grouped(span.length),
+                                           counted(elementSize(entry), "byte"), grouped(span.length),
                                            grouped(length()))};
                 });
                 return;
             }
-            if (span.offset + span.length > length()) {
+            if (span.offset >= length() || span.length > length() - span.offset) {
                 context_.add(CheckCode::kValuePastEnd, [&] {
                     return Described{
                         value,
@@ -281,7 +292,7 @@ private:
                                     grouped(span.length), grouped(length()))};
                 });
             }
-            if (span.offset % 2 != 0)
+            if (span.offset % Layout::kAlignment != 0)
                 context_.add(CheckCode::kValueOddOffset, [&] {
                     return Described{value, fmt::format("the values of {} start at the odd offset {}",
                                                         tagText(entry.tag), grouped(span.offset))};
@@ -294,7 +305,8 @@ private:
                 report().regionsPastEnd.push_back({RegionKind::kValue, span.offset, 0, index, entry.tag, 0, span.length});
             }
         }
-        if (entry.type == tiff::kAscii && span.offset + span.length <= length()) checkAscii(entry, span, name);
+        if (entry.type == tiff::kAscii && (span.inField || (span.offset < length() && span.length <= length() - span.offset)))
+            checkAscii(entry, span, name);
     }
 
     void checkAscii(const RawEntry& entry, const ValueSpan& span, const std::string& name) {
@@ -331,18 +343,20 @@ private:
 
     void queueSubIfds(const RawEntry& entry, const SubIfdPointer& pointer, const std::string& name,
                       const std::vector<std::uint64_t>& path) {
-        const Where at{name, entry.tag, entry.position, tiff::kEntrySize};
-        if (entry.type != tiff::kLong && entry.type != tiff::kIfd) {
+        const Where at = entryAt(name, entry);
+        const bool wide = entry.type == tiff::kLong8 || entry.type == tiff::kIfd8;
+        if (!(entry.type == tiff::kLong || entry.type == tiff::kIfd || (wide && layout().bigTiff))) {
             context_.add(CheckCode::kSubIfdPointerType, [&] {
-                return Described{at, fmt::format("{} is of type {}, not LONG or IFD: the sub-IFD is not followed",
-                                                 tagText(entry.tag), typeText(entry.type))};
+                return Described{at, fmt::format("{} is of type {}, not {}: the sub-IFD is not followed",
+                                                 tagText(entry.tag), typeText(entry.type),
+                                                 layout().bigTiff ? "LONG, IFD, LONG8 or IFD8" : "LONG or IFD")};
             });
             return;
         }
-        ValueBytes pointers = context_.readValue(entry, std::size_t{tiff::typeSize(entry.type)} * 0xFFFF);
-        std::size_t count = pointers.bytes.size() / tiff::kLinkSize;
+        ValueBytes pointers = context_.readValue(entry, std::size_t{elementSize(entry)} * 0xFFFF);
+        std::size_t count = pointers.bytes.size() / elementSize(entry);
         for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t offset = unsignedElement(pointers.bytes, entry.type, i);
+            std::uint64_t offset = unsignedElement(pointers, entry.type, i);
             std::string child = entry.tag == tiff::kSubIfds ? fmt::format("{} / {} {}", name, pointer.name, i + 1)
                                                             : fmt::format("{} / {}", name, pointer.name);
             if (offset == 0) {
@@ -392,7 +406,23 @@ CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudg
     StructureCheck(context, view).run();
     checkOverlaps(context);
     report.readFailed = context.readFailed();
+    endAtNextStructure(report.repair, structureStarts(report));
+    if (report.repair.verdict != RepairVerdict::kWouldRepair)
+        for (Finding& finding : report.findings) finding.fixable = false;
     return report;
+}
+
+StructureStarts structureStarts(const CheckReport& report) {
+    if (report.counts[static_cast<std::size_t>(CheckCode::kCheckLimit)] > 0 || report.readFailed) return std::nullopt;
+    std::vector<std::uint64_t> starts;
+    starts.reserve(report.regions.size());
+    for (const Region& region : report.regions)
+        if (region.length > 0) starts.push_back(region.offset);
+    return starts;
+}
+
+StructureStarts placeStructures(ByteSource& source, const ExportView& view) {
+    return structureStarts(checkStructure(source, view));
 }
 
 }  // namespace tool

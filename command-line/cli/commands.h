@@ -48,6 +48,11 @@ struct FixOptions {
     BatchOptions batch;
     bool dryRun = false;
     std::uint32_t minAgeSeconds = kDefaultMinAgeSeconds;
+    // With --recursive, repair through symlinks to files outside the
+    // directories named too.
+    bool followSymlinksOut = false;
+    // --undo: the JSON lines of an earlier run, whose repairs are undone.
+    std::string undoLog;
 };
 
 struct CheckOptions {

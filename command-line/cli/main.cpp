@@ -186,6 +186,14 @@ int run(int argc, char** argv) {
                      "Skip files modified less than SECONDS ago, which may still be being written; 0: none")
         ->type_name("SECONDS")
         ->capture_default_str();
+    fixCommand->add_flag("--follow-symlinks-out", fix.followSymlinksOut,
+                         "With --recursive, also repair files that symlinks lead to outside the directories named "
+                         "(left out, and reported skipped, unless this is given)");
+    fixCommand
+        ->add_option("--undo", fix.undoLog,
+                     "Put back the values the repairs in LOG (the output of fix --json-lines) replaced, in each file "
+                     "still as the repair left it; no FILE")
+        ->type_name("LOG");
     fixCommand->add_flag("-q,--quiet", fix.batch.quiet,
                          "Print only the files repaired or failed (and the summary)");
 
@@ -234,6 +242,13 @@ int run(int argc, char** argv) {
     if (!batch.worker && tool::isTerminal(tool::Stream::kOut)) {
         batch.terminalOutput = true;
         batch.workerArguments.push_back(tool::kTerminalOutputOption);
+    }
+    if (*fixCommand && !fix.undoLog.empty() && !batch.worker) {
+        if (!batch.inputs.files.empty() || !batch.inputs.filesFrom.empty() || batch.inputs.recursive) {
+            std::cerr << "taglens: --undo takes its files from the log: no FILE, --files-from or --recursive\n";
+            return tool::kExitUsage;
+        }
+        return tool::runFix(fix);
     }
     if (!hasInputs(batch)) {
         std::cerr << "taglens: no FILE given (name files, or a list with --files-from)\n"

@@ -6,6 +6,8 @@
 #include "exports/file_problems.h"
 #include "platform/file_system.h"
 #include "exports/library_calls.h"
+#include "tiff/inventory_reader.h"
+#include "tiff/raw_listing.h"
 
 namespace tool {
 namespace {
@@ -23,7 +25,34 @@ ExportView failedWith(ExportState state, std::string error) {
     return view;
 }
 
+// The view of a file the tool reads itself.
+ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool firstIfdEntries) {
+    ExportView view;
+    view.state = ExportState::kRead;
+    view.firstIfd.header = listedHeader(source, header);
+    view.ifdCount = countChain(source, header.layout, header.firstIfdOffset);
+    if (view.ifdCount == 0 || !firstIfdEntries) return view;
+    InventoryReader reader(header.layout, header.firstIfdOffset, view.ifdCount, false, true);
+    reader.readIfd(source, 1, kMostEntriesPerIfd, view.firstIfd.ifds.emplace_back());
+    view.firstIfd.ifds.front().subIfds.clear();
+    return view;
+}
+
 }  // namespace
+
+OwnReading readItself(const std::string& path) {
+    OwnReading own;
+    std::string error;
+    std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
+    if (!source) return own;
+    own.header = readFileHeader(*source);
+    using State = FileHeader::State;
+    if (own.header.state == State::kTiff && own.header.layout != kClassicLittleEndian)
+        own.source = std::move(source);
+    else if (own.header.state == State::kBadBigTiff || own.header.state == State::kShort)
+        own.error = own.header.problem;
+    return own;
+}
 
 ExportView readExportView(const std::string& path, bool firstIfdEntries) {
     LibraryPath name = libraryPath(path);
@@ -34,10 +63,15 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
 
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
-    if (status != ResultOk) return failedWith(ExportState::kHeaderRefused, whyHeaderRefused(status, header));
+    if (status != ResultOk) {
+        std::string refusal = whyHeaderRefused(status, header);
+        CloseTIFF(kReserved);
+        OwnReading own = readItself(path);
+        if (own.source) return viewOfOwnReading(*own.source, own.header, firstIfdEntries);
+        return failedWith(ExportState::kHeaderRefused, own.error.empty() ? refusal : own.error);
+    }
     ExportView view;
-    view.firstIfd.header = Header{std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
-                                  static_cast<std::uint32_t>(header.firstIfdEntryCount)};
+    view.firstIfd.header = headerOf(header);
     view.ifdCount = GetIFDCount(kReserved);
     if (view.ifdCount == 0 && header.firstIfdOffset != 0)
         return failedWith(ExportState::kReadFailed, "cannot read the IFD chain");

@@ -1,12 +1,19 @@
 // What the exports say about a file in one open: the header, the number of
 // distinct IFDs in its chain, and the entries of its first IFD. `check`
 // takes the chain from it and the repair prediction the first IFD.
+//
+// The one place that decides who reads a file: the exports read
+// little-endian classic TIFF; a file whose header they refuse but which is
+// big-endian or BigTIFF is read by the tool itself (tiff/), and its view
+// says so (firstIfd.header.readRaw) with the same fields.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "exports/listing.h"
+#include "tiff/file_byte_source.h"
+#include "tiff/file_layout.h"
 
 namespace tool {
 
@@ -27,5 +34,17 @@ struct ExportView {
 // With `firstIfdEntries`, GetTag reads every entry of the first IFD into
 // `firstIfd`; without, only the header and the count are asked for.
 ExportView readExportView(const std::string& path, bool firstIfdEntries = true);
+
+// After the exports refused the header of `path`: the file opened for the
+// tool's own reading when it is a TIFF of another byte order or width
+// (`source` set, `header` read); else `error` says what is wrong with a
+// header that is TIFF's in part (a BigTIFF header with a bad offset size,
+// one cut short), or is empty, and the library's words stand.
+struct OwnReading {
+    std::unique_ptr<FileByteSource> source;
+    FileHeader header;
+    std::string error;
+};
+OwnReading readItself(const std::string& path);
 
 }  // namespace tool

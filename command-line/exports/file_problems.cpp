@@ -10,13 +10,6 @@
 namespace tool {
 namespace {
 
-// The version word of a BigTIFF file; its low byte is what GetHeader reports.
-constexpr std::int32_t kBigTiffVersion = 43;
-
-bool byteOrderIs(const TiffHeaderInfo& header, char mark) {
-    return header.byteOrder[0] == mark && header.byteOrder[1] == mark;
-}
-
 // The two bytes where the byte-order mark belongs, as text when both are
 // printable ASCII ("MI"), else in hex (bytes 89 50).
 std::string markAsRead(const TiffHeaderInfo& header) {
@@ -39,17 +32,12 @@ std::string whyNotOpened(const std::string& path) {
 }
 
 std::string whyHeaderRefused(std::int32_t status, const TiffHeaderInfo& header) {
-    // A big-endian file's version bytes are 00 2A, so its low byte reads 0
-    // and GetHeader says "not a TIFF": the "MM" mark tells them apart.
-    if ((status == ResultWrongByteOrder || status == ResultNotTiff) && byteOrderIs(header, 'M'))
-        return "big-endian TIFF files are not supported";
-    // Version 42 after a mark that is neither: the file is not big-endian
-    // but not TIFF either.
+    // Big-endian and BigTIFF headers, which GetHeader refuses too, are read
+    // by the tool itself (exports/export_view.h): what is left is no TIFF.
+    // Version 42 after a mark that is neither "II" nor "MM" says so.
     if (status == ResultWrongByteOrder)
         return fmt::format("not a TIFF file: it starts with {}, not the byte-order mark \"II\" or \"MM\"",
                            markAsRead(header));
-    if (status == ResultNotTiff && byteOrderIs(header, 'I') && header.version == kBigTiffVersion)
-        return "BigTIFF files are not supported";
     if (status == ResultNotTiff) return "not a TIFF file";
     return "cannot read the header";
 }

@@ -6,6 +6,7 @@
 
 #include "platform/tag_text.h"
 #include "taglens.h"
+#include "tiff/listing_model.h"
 
 namespace tool {
 
@@ -20,5 +21,8 @@ struct TagRecord : TiffTagInfo {
     TagRecord(const TagRecord&) = delete;
     TagRecord& operator=(const TagRecord&) = delete;
 };
+
+// The header as GetHeader reports it.
+Header headerOf(const TiffHeaderInfo& info);
 
 }  // namespace tool

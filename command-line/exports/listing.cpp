@@ -11,10 +11,12 @@
 #include <memory>
 
 #include "platform/file_system.h"
+#include "exports/export_view.h"
 #include "platform/interrupts.h"
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "tiff/inventory_reader.h"
+#include "tiff/raw_listing.h"
 #include "exports/library_calls.h"
 
 namespace tool {
@@ -42,10 +44,18 @@ Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
     return entries.emplace_back();
 }
 
+}  // namespace
+
 Header headerOf(const TiffHeaderInfo& info) {
-    return Header{std::string(info.byteOrder, 2), info.version, info.firstIfdOffset,
-                  static_cast<std::uint32_t>(info.firstIfdEntryCount)};
+    Header header;
+    header.byteOrder.assign(info.byteOrder, 2);
+    header.version = info.version;
+    header.firstIfdOffset = info.firstIfdOffset;
+    header.firstIfdEntryCount = static_cast<std::uint32_t>(info.firstIfdEntryCount);
+    return header;
 }
+
+namespace {
 
 // Keeps every IFD, for readListing.
 class WholeListing final : public ListingVisitor {
@@ -63,12 +73,15 @@ private:
 namespace {
 
 // Opens the file for the library and reads what GetTag needs: the header
-// (kept in `header`) and the chain's count. "" or why not.
-std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::int32_t& ifdCount) {
+// (kept in `header`) and the chain's count. "" or why not; `refused` says
+// whether GetHeader refused the header.
+std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::int32_t& ifdCount,
+                        bool* refused = nullptr) {
     LibraryPath name = libraryPath(path);
     if (!name.problem.empty() || OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     header = TiffHeaderInfo{};
     std::int32_t status = GetHeader(kReserved, &header);
+    if (refused) *refused = status != ResultOk;
     if (status != ResultOk) return whyHeaderRefused(status, header);
     // 0 IFDs is a header whose first IFD offset is 0 (no IFD at all), or
     // a read that failed.
@@ -324,14 +337,21 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
-    std::string error = openForTags(path, header, ifdCount);
+    bool refused = false;
+    std::string error = openForTags(path, header, ifdCount, &refused);
     CloseOnExit closeFile;
+    if (refused) {
+        CloseTIFF(kReserved);
+        OwnReading own = readItself(path);
+        if (own.source) return visitRawListing(*own.source, own.header, visitor, limits, wanted);
+        if (!own.error.empty()) error = own.error;
+    }
     if (!error.empty()) return failure(error);
     visitor.header(headerOf(header));
     std::int32_t last = std::min(ifdCount, limits.ifds);
     ListingEnd end;
     ListingBudget budget(limits, visitor, end);
-    InventoryReader raw(header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
+    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
     // The raw reader's turns come with the library's file closed.
     auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
         CloseTIFF(kReserved);
@@ -346,7 +366,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         if (wanted == Inventory::kSubIfds && last > 0) {
             std::unique_ptr<FileByteSource> source = openRaw();
             if (!source) return failure(error);
-            subIfds = raw.subIfds(*source, 1, last, kMostEntriesPerIfd, budget.entriesLeft(),
+            subIfds = raw.subIfds(*source, 1, last, kMostHeldEntriesPerIfd, budget.entriesLeft(),
                                   [] { return interruptRequested() == Interrupt::kNone; });
             source.reset();
             error = openForTags(path, header, ifdCount);
@@ -411,7 +431,7 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
         // IFD may hold. A later IFD whose sub-IFDs pass the turn's share
         // starts the next turn.
         std::uint64_t entriesBefore = end.entries;
-        std::uint64_t turnShare = kMostEntriesPerIfd;
+        std::uint64_t turnShare = kMostHeldEntriesPerIfd;
         bool anySubIfd = false;
         for (std::size_t i = 0; i < turnSize; ++i) {
             Ifd& ifd = turn[i];

@@ -24,11 +24,10 @@ namespace tool {
 // asked, for each entry's values. The library and the raw reader take
 // turns in windows of IFDs, never with the file open twice (Windows' share
 // modes would refuse it).
-enum class Inventory {
-    kNone,              // the library's entries of the chain alone
-    kSubIfds,           // and the sub-IFDs
-    kSubIfdsAndValues,  // and every entry's values (what JSON shows)
-};
+//
+// A big-endian or BigTIFF file, whose header the library refuses, is
+// listed by the tool's own reader instead (tiff/raw_listing.h), in the
+// same shapes: this is the one place that decides.
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits = {},
                         Inventory inventory = Inventory::kNone);
 

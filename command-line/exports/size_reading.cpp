@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "tiff/file_byte_source.h"
+#include "exports/export_view.h"
 #include "exports/file_problems.h"
 #include "tiff/ifd_end_warnings.h"
 #include "exports/library_calls.h"
@@ -13,11 +14,13 @@
 namespace tool {
 namespace {
 
-std::string whySizeFailed(const std::string& path, const LibraryPath& name) {
+// Why the size query failed; `refused` says whether for the header.
+std::string whySizeFailed(const std::string& path, const LibraryPath& name, bool& refused) {
     if (OpenTIFF(kReserved, name.bytes.c_str()) != ResultOk) return whyNotOpened(path);
     TiffHeaderInfo header{};
     std::int32_t status = GetHeader(kReserved, &header);
     CloseTIFF(kReserved);
+    refused = status != ResultOk;
     if (status != ResultOk) return whyHeaderRefused(status, header);
     // The header is fine, so the IFDs failed: a read error, or more
     // entries than the library reads in one call.
@@ -36,7 +39,18 @@ SizeResult readSize(const std::string& path, std::uint32_t ifdLimit) {
     }
     if (GetTIFFWidth_Height_And_Resolution(kReserved, name.bytes.c_str(), ifdLimit, &width, &height,
                                            &xResolution, &yResolution) != ResultOk) {
-        result.error = whySizeFailed(path, name);
+        bool refused = false;
+        result.error = whySizeFailed(path, name, refused);
+        if (!refused) return result;
+        // A big-endian or BigTIFF file: the tool reads the same fields itself.
+        OwnReading own = readItself(path);
+        if (!own.error.empty()) result.error = own.error;
+        if (!own.source) return result;
+        StoredSize stored = readStoredSize(*own.source, ifdLimit);
+        result.error.clear();
+        result.size = ImageSize{stored.width, stored.height, stored.resolutions.x.value, stored.resolutions.y.value,
+                                stored.resolutions};
+        result.warnings = ifdEndWarnings(*own.source, ifdLimit);
         return result;
     }
     result.size = ImageSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),

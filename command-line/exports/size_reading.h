@@ -27,7 +27,9 @@ struct SizeResult {
 
 // GetTIFFWidth_Height_And_Resolution over at most `ifdLimit` IFDs; later
 // IFDs overwrite what earlier ones set. Then, with the library's file
-// closed, the stored rationals and ResolutionUnit of the same IFDs.
+// closed, the stored rationals and ResolutionUnit of the same IFDs. A
+// big-endian or BigTIFF file, whose header the library refuses, is read
+// by the tool itself by the same rule (tiff/resolution_reading.h).
 SizeResult readSize(const std::string& path, std::uint32_t ifdLimit);
 
 }  // namespace tool

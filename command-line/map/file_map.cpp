@@ -339,19 +339,23 @@ private:
             if (where.offset) {
                 placed.span = MapSpan{*where.offset, std::max<std::uint64_t>(where.length.value_or(1), 1)};
             } else if (where.ifd.empty()) {
-                placed.span = MapSpan{0, tiff::kHeaderSize};
+                placed.span = MapSpan{0, report_.layout.headerSize()};
             } else if (std::optional<std::uint32_t> ifd = ifdNamed(where.ifd)) {
                 const CheckedIfd& checked = report_.ifds[*ifd];
-                placed.span = MapSpan{checked.offset, tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} *
-                                                                                  checked.entryCount +
-                                                          tiff::kLinkSize};
+                const Layout& layout = report_.layout;
+                placed.span = MapSpan{checked.offset,
+                                      addOrMax(layout.entryCountSize() + layout.linkSize(),
+                                               multiplyOrMax(layout.entrySize(), checked.entryCount))};
             }
             if (finding.fixable && repair.stripOffset && repair.byteCount && repair.repairedByteCount)
                 placed.repair = fmt::format(
                     "taglens fix would set the StripByteCounts of IFD 1 from {} to {}, so that the strip at "
-                    "offset {} ends at the end of the file ({} bytes)",
+                    "offset {} ends {}",
                     grouped(*repair.byteCount), grouped(*repair.repairedByteCount), grouped(*repair.stripOffset),
-                    grouped(map_.fileLength));
+                    repair.endsAtAStructure
+                        ? fmt::format("where the next structure of the file starts (offset {})",
+                                      grouped(*repair.repairedEnd))
+                        : fmt::format("at the end of the file ({} bytes)", grouped(map_.fileLength)));
             if (placed.span) map_.drawnEnd = std::max(map_.drawnEnd, placed.span->offset + placed.span->length);
             map_.findings.push_back(std::move(placed));
         }
@@ -434,11 +438,11 @@ private:
         for (MapIfd& ifd : map_.ifds) {
             if (!ifd.tabled || ifd.offset >= map_.fileLength) continue;
             const std::size_t rows = std::min(kMostTableEntries, rowsLeft);
-            RawIfd raw = readRawIfd(source_, ifd.offset, static_cast<std::uint32_t>(rows));
+            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset, rows);
             rowsLeft -= raw.entries.size();
             // What a table would have shown but for the page's rows.
             if (rows < kMostTableEntries)
-                ifd.entriesLeftOut = static_cast<std::uint32_t>(std::min<std::size_t>(raw.entriesNotRead, kMostTableEntries - rows));
+                ifd.entriesLeftOut = static_cast<std::uint32_t>(std::min<std::uint64_t>(raw.entriesNotRead, kMostTableEntries - rows));
             for (const RawEntry& entry : raw.entries) {
                 MapEntry shown;
                 shown.tag = entry.tag;
@@ -519,7 +523,7 @@ private:
             lastMain = i;
         }
         if (lastMain && map_.ifds[*lastMain].offset < map_.fileLength) {
-            RawIfd raw = readRawIfd(source_, map_.ifds[*lastMain].offset, 0);
+            RawIfd raw = readRawIfd(source_, report_.layout, map_.ifds[*lastMain].offset, 0);
             auto to = mainAt.find(raw.link);
             if (raw.link != 0 && to != mainAt.end())
                 map_.backLinks.push_back({*lastMain, to->second,
@@ -530,18 +534,21 @@ private:
         for (std::uint32_t i = 0; i < map_.ifds.size(); ++i) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.boxed || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfd(source_, ifd.offset);
+            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset);
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
                 const bool pointer = entry.tag == tiff::kExifIfd || entry.tag == tiff::kGpsIfd ||
                                      entry.tag == tiff::kInteroperabilityIfd || entry.tag == tiff::kSubIfds;
-                if (!pointer || (entry.type != tiff::kLong && entry.type != tiff::kIfd)) continue;
+                const bool wide = entry.type == tiff::kLong8 || entry.type == tiff::kIfd8;
+                if (!pointer || !(entry.type == tiff::kLong || entry.type == tiff::kIfd || wide)) continue;
+                const std::uint32_t size = elementSize(entry);
+                if (size == 0) continue;  // LONG8 or IFD8 in a classic file
                 if (budget == 0) break;
-                ValueBytes values = readValueBytes(source_, entry, std::size_t{tiff::kLinkSize} * budget);
-                const std::size_t count = values.bytes.size() / tiff::kLinkSize;
+                ValueBytes values = readValueBytes(source_, entry, std::size_t{size} * budget);
+                const std::size_t count = values.bytes.size() / size;
                 budget -= std::min(budget, std::max<std::size_t>(count, 1));
                 for (std::size_t v = 0; v < count; ++v)
-                    linkBackFrom(i, entry.tag, unsignedElement(values.bytes, entry.type, v), mainAt);
+                    linkBackFrom(i, entry.tag, unsignedElement(values, entry.type, v), mainAt);
             }
         }
     }

@@ -16,14 +16,14 @@ constexpr std::size_t kShownValues = 8;
 constexpr std::size_t kShownText = 80;
 constexpr std::size_t kShownBytes = 8;
 
-std::uint32_t u32At(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-           std::uint32_t{bytes[at + 3]} << 24;
+std::uint32_t u32At(const ValueBytes& value, std::size_t at) {
+    return static_cast<std::uint32_t>(value.layout.number(value.bytes.data() + at, 4));
 }
 
-std::string element(const std::vector<std::uint8_t>& bytes, std::uint16_t type, std::size_t i) {
+std::string element(const ValueBytes& bytes, std::uint16_t type, std::size_t i) {
     switch (type) {
-        case tiff::kSByte: return std::to_string(static_cast<std::int8_t>(bytes[i]));
+        case tiff::kSByte: return std::to_string(static_cast<std::int8_t>(bytes.bytes[i]));
+        case tiff::kSLong8: return std::to_string(static_cast<std::int64_t>(unsignedElement(bytes, type, i)));
         case tiff::kSShort: return std::to_string(static_cast<std::int16_t>(unsignedElement(bytes, type, i)));
         case tiff::kSLong: return std::to_string(static_cast<std::int32_t>(unsignedElement(bytes, type, i)));
         case tiff::kRational: return fmt::format("{}/{}", u32At(bytes, 8 * i), u32At(bytes, 8 * i + 4));
@@ -37,7 +37,7 @@ std::string element(const std::vector<std::uint8_t>& bytes, std::uint16_t type, 
             return fmt::format("{:g}", value);
         }
         case tiff::kDouble: {
-            std::uint64_t bits = u32At(bytes, 8 * i) | std::uint64_t{u32At(bytes, 8 * i + 4)} << 32;
+            std::uint64_t bits = bytes.layout.number(bytes.bytes.data() + 8 * i, 8);
             double value;
             std::memcpy(&value, &bits, sizeof value);
             return fmt::format("{:g}", value);
@@ -46,7 +46,7 @@ std::string element(const std::vector<std::uint8_t>& bytes, std::uint16_t type, 
     }
 }
 
-std::string text(const ValueBytes& value, std::uint32_t count) {
+std::string text(const ValueBytes& value, std::uint64_t count) {
     std::string shown;
     for (std::size_t i = 0; i < value.bytes.size() && value.bytes[i] != 0 && shown.size() < kShownText; ++i)
         shown.push_back(static_cast<char>(value.bytes[i]));
@@ -61,7 +61,7 @@ std::string valueSummary(ByteSource& source, const RawEntry& entry) {
     if (!span.knownType) return fmt::format("(type {}: size unknown)", entry.type);
     if (entry.count == 0) return "(no values)";
     if (!span.inField && span.offset >= source.length()) return "(past the end of the file)";
-    const std::uint32_t size = tiff::typeSize(entry.type);
+    const std::uint32_t size = elementSize(entry);
     const bool bytesShown = entry.type == tiff::kUndefined;
     const std::size_t wanted = entry.type == tiff::kAscii ? kShownText + 1 : bytesShown ? kShownBytes : kShownValues;
     ValueBytes value = readValueBytes(source, entry, wanted * size);
@@ -73,7 +73,7 @@ std::string valueSummary(ByteSource& source, const RawEntry& entry) {
         if (bytesShown)
             out += fmt::format(" {:02X}", value.bytes[i]);
         else
-            out += (i == 0 ? "" : ", ") + element(value.bytes, entry.type, i);
+            out += (i == 0 ? "" : ", ") + element(value, entry.type, i);
     }
     if (arrived < entry.count) {
         if (arrived * size < span.length && arrived < wanted)

@@ -40,7 +40,7 @@ std::string number(std::uint64_t value) {
     return out;
 }
 
-std::string optionalNumber(const std::optional<std::uint32_t>& value) { return value ? number(*value) : ""; }
+std::string optionalNumber(const std::optional<std::uint64_t>& value) { return value ? number(*value) : ""; }
 
 }  // namespace
 

@@ -131,6 +131,12 @@ void ListingJsonWriter::header(const Header& header) {
     appendDecimal(out_, header.firstIfdOffset);
     key("firstIfdEntryCount");
     appendDecimal(out_, header.firstIfdEntryCount);
+    // Only for a file the tool reads itself: a little-endian classic file's
+    // header keeps the members it always had.
+    if (header.readRaw) {
+        key("bigTiff");
+        out_ += header.layout.bigTiff ? "true" : "false";
+    }
     close('}');
     key("ifds");
     open('[');
@@ -233,7 +239,10 @@ void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
     open('[');
     for (std::int64_t integer : values.integers) {
         element();
-        appendSignedDecimal(out_, integer);
+        if (values.unsigned64)
+            appendDecimal(out_, static_cast<std::uint64_t>(integer));
+        else
+            appendSignedDecimal(out_, integer);
     }
     for (const auto& rational : values.rationals) {
         element();
@@ -349,13 +358,25 @@ json sizeJson(const std::string& path, const ImageSize& size, const std::vector<
 }
 
 json fixJson(const std::string& path, const FixReport& report, bool dryRun) {
-    auto value = [](const std::optional<std::uint32_t>& v) { return v ? json(*v) : json(nullptr); };
+    auto value = [](const std::optional<std::uint64_t>& v) { return v ? json(*v) : json(nullptr); };
     json object = fileJson(path);
     object.update(json{{"outcome", outcomeName(report.outcome)},
                        {"reason", report.reason.empty() ? json(nullptr) : json(report.reason)},
                        {"oldStripByteCounts", value(report.before)},
                        {"newStripByteCounts", value(report.after)},
                        {"dryRun", dryRun}});
+    // What `fix --undo` reads back (cli/fix_command.cpp): the field written
+    // and the file as the write left it.
+    if (report.written) {
+        const FieldWrite& field = *report.written;
+        object["write"] = json{{"fieldOffset", field.offset},
+                               {"fieldWidth", field.width},
+                               {"byteOrder", field.bigEndian ? "MM" : "II"},
+                               {"oldValue", field.oldValue},
+                               {"newValue", field.newValue},
+                               {"fileSize", field.fileSize},
+                               {"modifiedNanoseconds", field.modifiedNanoseconds}};
+    }
     return object;
 }
 

@@ -88,7 +88,10 @@ nlohmann::ordered_json sizeJson(const std::string& path, const ImageSize& size,
 
 // {"file", "outcome", "reason", "oldStripByteCounts", "newStripByteCounts",
 // "dryRun"}: what a repair came to; "reason" is null after a repair, and
-// the counts null where the repair does not apply.
+// the counts null where the repair does not apply. After a real repair
+// (or undo), "write": {"fieldOffset", "fieldWidth", "byteOrder" ("II" or
+// "MM"), "oldValue", "newValue", "fileSize", "modifiedNanoseconds"}: the
+// field written and the file's size and time just after, for an undo.
 nlohmann::ordered_json fixJson(const std::string& path, const FixReport& report, bool dryRun);
 
 // {"file", "error"}: a file that could not be read.

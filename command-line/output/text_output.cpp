@@ -153,6 +153,7 @@ void ListingTextWriter::header(const Header& header) {
     out_ += kIndent;
     out_ += "header  ";
     appendPrintable(out_, header.byteOrder);
+    if (header.layout.bigTiff) out_ += ", BigTIFF";
     out_ += ", version ";
     appendSignedDecimal(out_, header.version);
     out_ += ", first IFD at offset ";

@@ -1,13 +1,14 @@
 // The tool's temporary files: the file a long output is spooled to
-// (batch/output_spool.h), and the copy `fix` reads a file's strip entries
-// from while another program's reading keeps the library from opening it
-// for reading (repair/repair.cpp). One file per platform
+// (batch/output_spool.h), and the copy of a held file that `fix` judges
+// where the library cannot read the held file itself (repair/repair.cpp). One file per platform
 // makes them (posix/temporary_files.cpp, win32/temporary_files.cpp).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/held_file.h"
 
 namespace tool {
 
@@ -22,10 +23,11 @@ std::FILE* openSpoolFile();
 
 class TemporaryCopy {
 public:
-    // Copies `original` into the temporary directory ($TMPDIR or /tmp; on
-    // Windows the user's temporary folder).
-    // On failure error() says why and there is no copy.
-    explicit TemporaryCopy(const std::string& original);
+    // Copies the file `original` holds into the temporary directory
+    // ($TMPDIR or /tmp; on Windows the user's temporary folder), through
+    // the held file itself rather than its name. On failure error() says
+    // why and there is no complete copy.
+    explicit TemporaryCopy(HeldFile& original);
     ~TemporaryCopy();
     TemporaryCopy(const TemporaryCopy&) = delete;
     TemporaryCopy& operator=(const TemporaryCopy&) = delete;

@@ -1,12 +1,14 @@
 // `taglens fix` on one file: the StripByteCounts repair and what it came
-// to. The outcome is decided before anything is opened for writing, from
-// the repair prediction (repair/repair_prediction.h): only a file the
-// repair would change is opened for update. A dry run reports the
-// prediction and opens nothing for writing. A file modified less than the
-// settle time ago may still be being written and is left alone; a file
-// whose size or modification time moves while it is repaired fails. While
-// another program reading the file keeps the library from reading it (but
-// not from updating it), the file is judged from a temporary copy.
+// to. The file is held open from the first look to the read back of the
+// write (platform/held_file.h), so that the file judged, the file measured
+// again and the file written are one, whatever is swapped under its name.
+// The outcome is decided before anything is opened for writing, from the
+// repair prediction (repair/repair_prediction.h) and the structures a
+// check places in the file: the repaired strip ends at the first of them
+// after its offset, or at the end of the file. A dry run reports the
+// prediction and writes nothing. A file modified less than the settle
+// time ago may still be being written and is left alone; a file whose
+// size or modification time moves while it is repaired fails.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,10 @@
 #include <string>
 
 #include "batch/file_result.h"
+#include "exports/export_view.h"
+#include "repair/field_write.h"
+#include "repair/repair_prediction.h"
+#include "tiff/byte_source.h"
 
 namespace tool {
 
@@ -23,18 +29,25 @@ struct FixReport {
     std::string reason;  // why nothing was repaired; empty after a repair
     // The single StripByteCounts value before and after, when the repair
     // applies to the file.
-    std::optional<std::uint32_t> before;
-    std::optional<std::uint32_t> after;
+    std::optional<std::uint64_t> before;
+    std::optional<std::uint64_t> after;
+    std::optional<FieldWrite> written;  // after a real repair
 };
 
 // The settle time when none is asked for: long enough for a copy into a
 // watched folder to have finished, short enough for a nightly run.
 constexpr std::uint32_t kDefaultMinAgeSeconds = 60;
 
+// Where the structures of the file `source` holds start, as a check of it
+// places them (`view`: what the exports say of the same file).
+using PlaceStructures = std::function<StructureStarts(ByteSource& source, const ExportView& view)>;
+
 struct FixSettings {
     bool dryRun = false;
     // A file modified less than this long ago is skipped; 0 repairs it.
     std::uint32_t minAgeSeconds = kDefaultMinAgeSeconds;
+    // Needed for any repair: without it a file that needs one fails.
+    PlaceStructures placeStructures;
 };
 
 // The points of a real repair at which a test may change the file, as a

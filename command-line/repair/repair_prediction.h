@@ -1,13 +1,17 @@
-// Whether FixStripByteCounts would change a file, would leave it as it is
+// Whether the repair would change a file, would leave it as it is
 // (nothing to repair), or would refuse, worked out beforehand through the
-// exports and the file's length by the rule the library applies: so that
-// a command can open a file for writing only when the repair will write,
-// and `check` can say which of its findings the repair mends.
+// exports and the file's length by the rule FixStripByteCounts applies,
+// and where the repaired strip ends: at the end of the file, as the
+// library would write it, or before the first structure that follows the
+// strip (endAtNextStructure). So a command opens a file for writing only
+// when the repair will write, and `check` says which of its findings the
+// repair mends, with the number the repair writes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "exports/export_view.h"
 #include "tiff/raw_entries.h"
@@ -24,7 +28,7 @@ enum class RepairVerdict {
 // Why the repair cannot be made, for a command to choose its outcome.
 enum class CannotRepairBecause {
     kNotApplicable,  // the rule refuses this file (the reason says which part)
-    kUnsupported,    // not a TIFF, big-endian or BigTIFF: the library reads none of them
+    kUnsupported,    // not a TIFF the tool reads
     kUnreadable,     // the file could not be opened or read
 };
 
@@ -33,10 +37,26 @@ struct RepairPrediction {
     CannotRepairBecause because = CannotRepairBecause::kNotApplicable;
     std::string reason;  // why nothing would change; empty for kWouldRepair
     // The single strip's values, when the repair applies to the file.
-    std::optional<std::uint32_t> stripOffset;
-    std::optional<std::uint32_t> byteCount;
-    std::optional<std::uint32_t> repairedByteCount;  // what the repair writes
+    std::optional<std::uint64_t> stripOffset;
+    std::optional<std::uint64_t> byteCount;
+    std::optional<std::uint64_t> repairedByteCount;  // what the repair writes
+    // Where the repaired strip ends: the end of the file, or the start of
+    // the first structure after the strip's offset (endAtNextStructure).
+    std::optional<std::uint64_t> repairedEnd;
+    bool endsAtAStructure = false;
 };
+
+// Where a file's structures start (header, IFDs, values outside their
+// entries, image data), as a check places them; none when the check
+// stopped at one of its limits before it had placed them all.
+using StructureStarts = std::optional<std::vector<std::uint64_t>>;
+
+// Ends the strip of a predicted repair where the first structure that
+// starts after the strip's offset starts, when that lies before the end of
+// the file, so that the repaired strip swallows no IFD or value behind it.
+// Without the starts the repair is refused: where the strip must end is
+// not known.
+void endAtNextStructure(RepairPrediction& prediction, const StructureStarts& starts);
 
 // The prediction from the first IFD's strip entries, as GetTag reports
 // them, and the length the repair would be given.

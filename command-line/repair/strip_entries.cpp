@@ -1,6 +1,7 @@
 // Judging the strip entries the way the repair does. The library answers
 // only "failed" when it will not repair a file; these rules say which of
-// its refusals it was, from the entries GetTag returns.
+// its refusals it was, from the entries GetTag returns, and apply the same
+// to the entries of a file of another byte order or width.
 #include "repair/strip_entries.h"
 
 #include <fmt/core.h>
@@ -15,8 +16,12 @@ namespace {
 
 constexpr std::uint32_t kShortValueMask = 0xFFFF;
 
-bool isSingleValue(const Entry& entry) {
-    return entry.count == 1 && (entry.type == kTypeShort || entry.type == kTypeLong);
+constexpr std::uint64_t kLongValueMask = 0xFFFFFFFF;
+constexpr std::uint32_t kTypeLong8 = 16;  // BigTIFF's
+
+// SHORT and LONG, and in BigTIFF LONG8, are the types strip entries take.
+bool isStripType(const Entry& entry, const Layout& layout) {
+    return entry.type == kTypeShort || entry.type == kTypeLong || (layout.bigTiff && entry.type == kTypeLong8);
 }
 
 std::string typeOf(const Entry& entry) {
@@ -34,6 +39,8 @@ std::string joined(const std::vector<std::string>& parts) {
 
 StripEntries findStripEntries(const Listing& firstIfd) {
     StripEntries strips;
+    strips.layout = firstIfd.header.layout;
+    strips.ifdOffset = firstIfd.header.firstIfdOffset;
     if (firstIfd.ifds.empty()) return strips;
     const Ifd& ifd = firstIfd.ifds.front();
     strips.hasFirstIfd = true;
@@ -48,19 +55,28 @@ StripEntries findStripEntries(const Listing& firstIfd) {
     return strips;
 }
 
-std::string whyRepairDoesNotApply(const StripEntries& strips) {
-    if (!strips.hasFirstIfd) return "the file has no IFD";
-    if (strips.entryCount == 0) return "the first IFD has no entries";
+std::string whyRepairDoesNotApply(const StripEntries& strips, std::uint64_t fileLength) {
+    if (!strips.hasFirstIfd || strips.entryCount == 0) {
+        const std::uint64_t at = strips.ifdOffset;
+        if (at == 0) return "the header's first IFD offset is 0: the file has no IFD";
+        if (at >= fileLength)
+            return fmt::format("the first IFD, at offset {}, lies past the end of the file ({} bytes)", at, fileLength);
+        if (at + strips.layout.entryCountSize() > fileLength)
+            return fmt::format("the first IFD, at offset {}, is cut off by the end of the file inside its entry count",
+                               at);
+        return !strips.hasFirstIfd ? "the file has no IFD" : "the first IFD has no entries (its entry count is 0)";
+    }
     if (!strips.byteCounts) return "";
     if (!strips.offsets) return "no StripOffsets in the first IFD";
     // A SHORT or LONG entry with another count holds an array of strips;
     // any other type is named as such (the library gives it count 0).
     std::vector<std::string> arrays, wrongTypes;
     for (const Entry* entry : {&strips.offsets->entry, &strips.byteCounts->entry}) {
-        if (isSingleValue(*entry)) continue;
-        if (entry->type != kTypeShort && entry->type != kTypeLong)
-            wrongTypes.push_back(
-                fmt::format("{} is {}, not SHORT or LONG", tagName(entry->tag), typeOf(*entry)));
+        const bool stripType = isStripType(*entry, strips.layout);
+        if (stripType && entry->count == 1) continue;
+        if (!stripType)
+            wrongTypes.push_back(fmt::format("{} is {}, not SHORT or LONG{}", tagName(entry->tag), typeOf(*entry),
+                                             strips.layout.bigTiff ? " or LONG8" : ""));
         else
             arrays.push_back(fmt::format("{} count {}", tagName(entry->tag), entry->count));
     }
@@ -68,26 +84,18 @@ std::string whyRepairDoesNotApply(const StripEntries& strips) {
     return joined(wrongTypes);
 }
 
-std::uint32_t stripValue(const Entry& entry) {
-    // The text of a single SHORT or LONG is the whole 4-byte value field
-    // as a signed decimal.
-    auto field = static_cast<std::uint32_t>(std::strtoll(entry.text.c_str(), nullptr, 10));
-    return entry.type == kTypeLong ? field : field & kShortValueMask;
+std::uint64_t stripValue(const Entry& entry) {
+    // The library's text of a single SHORT or LONG is the whole 4-byte
+    // value field as a signed decimal ("-96" for 0xFFFFFFA0); the tool's of
+    // a LONG8 its unsigned decimal.
+    const std::uint64_t field = std::strtoull(entry.text.c_str(), nullptr, 10);
+    if (entry.type == kTypeLong8) return field;
+    return entry.type == kTypeLong ? field & kLongValueMask : field & kShortValueMask;
 }
 
-std::string whyRepairRefused(const StripEntries& strips, std::uint64_t fileLength) {
-    if (!strips.offsets || !strips.byteCounts) return "";
-    // A cut entry's missing bytes read as 0, so its value means nothing:
-    // say that first.
-    for (const StripEntry* strip : {&*strips.offsets, &*strips.byteCounts}) {
-        if (entryEnd(strips.ifdOffset, strip->index) > fileLength)
-            return fmt::format("the {} entry is cut off by the end of the file", tagName(strip->entry.tag));
-    }
-    std::uint32_t stripOffset = stripValue(strips.offsets->entry);
-    if (stripOffset > fileLength)
-        return fmt::format("the strip starts past the end of the file (StripOffsets {}, file length {})",
-                           stripOffset, fileLength);
-    return "";
+std::uint64_t entryStart(const StripEntries& strips, std::int32_t index) {
+    return strips.ifdOffset + strips.layout.entryCountSize() +
+           std::uint64_t{strips.layout.entrySize()} * static_cast<std::uint64_t>(index - 1);
 }
 
 }  // namespace tool

@@ -11,20 +11,10 @@ namespace {
 
 constexpr std::uint16_t kTagXmp = 700;
 
-std::uint64_t littleEndian(const std::uint8_t* p, std::size_t size) {
-    std::uint64_t value = 0;
-    for (std::size_t i = size; i-- > 0;) value = value << 8 | p[i];
-    return value;
-}
-
 // The signed reading of the low `size` bytes of `value`.
 std::int64_t signedOf(std::uint64_t value, std::size_t size) {
     const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
     return static_cast<std::int64_t>((value ^ sign) - sign);
-}
-
-bool isSigned(std::uint16_t type) {
-    return type == tiff::kSByte || type == tiff::kSShort || type == tiff::kSLong || type == tiff::kSRational;
 }
 
 void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& strings) {
@@ -45,9 +35,10 @@ void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string
 
 EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget) {
     EntryValues values;
-    const std::size_t size = tiff::typeSize(entry.type);
+    const std::size_t size = elementSize(entry);
     if (size == 0) return values;
-    const std::uint64_t length = std::uint64_t{entry.count} * size;
+    const ValueSpan span = valueSpan(entry);
+    const std::uint64_t length = span.length;
     const bool bytesType = entry.type == tiff::kByte || entry.type == tiff::kUndefined;
     const bool text = entry.type == tiff::kAscii || (entry.tag == kTagXmp && bytesType);
 
@@ -59,10 +50,11 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
     else
         limit = kMostElements * size;
     // In-field values cost nothing; the budget is for reads from the file.
-    if (length > tiff::kValueFieldSize) limit = std::min(limit, budget);
+    if (!span.inField) limit = std::min(limit, budget);
     ValueBytes read = readValueBytes(source, entry, limit);
-    if (length > tiff::kValueFieldSize) budget -= std::min(budget, read.bytes.size());
+    if (!span.inField) budget -= std::min(budget, read.bytes.size());
     const std::vector<std::uint8_t>& bytes = read.bytes;
+    const Layout& layout = read.layout;
     values.truncated = !read.complete;
 
     if (text) {
@@ -86,9 +78,9 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
         case tiff::kSRational:
             values.kind = EntryValues::Kind::kRationals;
             for (std::size_t i = 0; i < elements; ++i) {
-                std::uint64_t numerator = littleEndian(&bytes[i * size], 4);
-                std::uint64_t denominator = littleEndian(&bytes[i * size + 4], 4);
-                if (isSigned(entry.type))
+                std::uint64_t numerator = layout.number(&bytes[i * size], 4);
+                std::uint64_t denominator = layout.number(&bytes[i * size + 4], 4);
+                if (isSignedType(entry.type))
                     values.rationals.push_back({signedOf(numerator, 4), signedOf(denominator, 4)});
                 else
                     values.rationals.push_back(
@@ -98,7 +90,7 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
         case tiff::kFloat:
             values.kind = EntryValues::Kind::kReals;
             for (std::size_t i = 0; i < elements; ++i) {
-                auto bits = static_cast<std::uint32_t>(littleEndian(&bytes[i * size], 4));
+                auto bits = static_cast<std::uint32_t>(layout.number(&bytes[i * size], 4));
                 float real;
                 std::memcpy(&real, &bits, sizeof real);
                 values.reals.push_back(real);
@@ -107,7 +99,7 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
         case tiff::kDouble:
             values.kind = EntryValues::Kind::kReals;
             for (std::size_t i = 0; i < elements; ++i) {
-                std::uint64_t bits = littleEndian(&bytes[i * size], 8);
+                std::uint64_t bits = layout.number(&bytes[i * size], 8);
                 double real;
                 std::memcpy(&real, &bits, sizeof real);
                 values.reals.push_back(real);
@@ -116,10 +108,11 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
         default:
             values.kind = EntryValues::Kind::kIntegers;
             for (std::size_t i = 0; i < elements; ++i) {
-                std::uint64_t value = littleEndian(&bytes[i * size], size);
-                values.integers.push_back(isSigned(entry.type) ? signedOf(value, size)
-                                                               : static_cast<std::int64_t>(value));
+                std::uint64_t value = layout.number(&bytes[i * size], size);
+                values.integers.push_back(isSignedType(entry.type) ? signedOf(value, size)
+                                                                   : static_cast<std::int64_t>(value));
             }
+            values.unsigned64 = size == 8 && !isSignedType(entry.type);
     }
     return values;
 }

@@ -1,7 +1,7 @@
 // An entry's values decoded by their type from the entry's own bytes (the
 // raw reader's), beside the library's text, which gives them for five
-// types only and cuts them at 2,047 characters. Every TIFF 6.0 type and
-// IFD: integers signed or unsigned as the type says, each in-field value
+// types only and cuts them at 2,047 characters. Every TIFF 6.0 type, IFD,
+// and in a BigTIFF file LONG8, SLONG8 and IFD8: integers signed or unsigned as the type says, each in-field value
 // on its own (PageNumber 0,2 is [0, 2]), rationals as numerator and
 // denominator, FLOAT and DOUBLE as numbers, ASCII as strings split at its
 // NULs. A long BYTE or UNDEFINED value (an ICC profile, IPTC, a Photoshop
@@ -34,7 +34,7 @@ constexpr std::size_t kValueBytesPerFile = 16u << 20;
 struct EntryValues {
     enum class Kind : std::uint8_t {
         kNone,       // not decoded: a type TIFF does not define, or no raw entry
-        kIntegers,   // BYTE, SHORT, LONG, IFD and the signed kinds
+        kIntegers,   // BYTE, SHORT, LONG, IFD, LONG8, IFD8 and the signed kinds
         kRationals,  // RATIONAL, SRATIONAL
         kReals,      // FLOAT, DOUBLE
         kStrings,    // ASCII split at its NULs; XMP as one string of XML
@@ -42,6 +42,7 @@ struct EntryValues {
     };
     Kind kind = Kind::kNone;
     std::vector<std::int64_t> integers;
+    bool unsigned64 = false;  // the integers are LONG8 or IFD8: their bits read unsigned
     std::vector<std::array<std::int64_t, 2>> rationals;
     std::vector<double> reals;
     std::vector<std::string> strings;  // the file's bytes

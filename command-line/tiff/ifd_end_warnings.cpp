@@ -20,34 +20,35 @@ namespace {
 // The IFDs a warning walk visits at most, as a check does.
 const std::size_t kMostIfds = kMostIfdsPerFile;
 
-std::uint64_t ifdSize(std::uint64_t entries) {
-    return tiff::kEntryCountSize + tiff::kEntrySize * entries + tiff::kLinkSize;
+std::uint64_t ifdSize(const Layout& layout, std::uint64_t entries) {
+    return addOrMax(layout.entryCountSize() + layout.linkSize(), multiplyOrMax(layout.entrySize(), entries));
 }
 
-void judge(std::vector<std::string>& warnings, std::int32_t number, std::uint64_t offset, std::uint64_t entries,
-           std::uint64_t fileLength) {
+void judge(std::vector<std::string>& warnings, const Layout& layout, std::int32_t number, std::uint64_t offset,
+           std::uint64_t entries, std::uint64_t fileLength) {
+    const std::uint64_t size = ifdSize(layout, entries);
     if (offset >= fileLength) {
         warnings.push_back(fmt::format("IFD {} at offset {} lies past the end of the file ({} bytes)", number,
                                        grouped(offset), grouped(fileLength)));
-    } else if (offset + ifdSize(entries) > fileLength) {
+    } else if (size > fileLength - offset) {
         warnings.push_back(
             fmt::format("IFD {} at offset {} is cut by the end of the file: it needs {} bytes, "
                         "the file has {} from there",
-                        number, grouped(offset), grouped(ifdSize(entries)), grouped(fileLength - offset)));
+                        number, grouped(offset), grouped(size), grouped(fileLength - offset)));
     }
 }
 
 // Walks `count` IFDs raw from the first, judging each.
-std::vector<std::string> walk(ByteSource& source, std::uint64_t firstIfd, std::int64_t count) {
+std::vector<std::string> walk(ByteSource& source, const Layout& layout, std::uint64_t firstIfd, std::int64_t count) {
     std::vector<std::string> warnings;
     std::uint64_t offset = firstIfd;
     std::unordered_set<std::uint64_t> visited;  // a chain that loops is walked once round
     for (std::int64_t number = 1; number <= count && static_cast<std::size_t>(number) <= kMostIfds; ++number) {
         if (!visited.insert(offset).second) break;
-        RawIfd ifd = readRawIfd(source, offset, 0);
+        RawIfd ifd = readRawIfd(source, layout, offset, 0);
         if (ifd.readFailed) break;
         // A count cut by the end is judged as the library read it.
-        judge(warnings, static_cast<std::int32_t>(number), offset, ifd.countWhole ? ifd.entryCount : 0,
+        judge(warnings, layout, static_cast<std::int32_t>(number), offset, ifd.countWhole ? ifd.entryCount : 0,
               source.length());
         if (ifd.link == 0) break;
         offset = ifd.link;
@@ -63,14 +64,17 @@ void IfdEndWatch::ifd(const Ifd& ifd) {
         offsetUnknown_ = true;
         return;
     }
-    if (!offsetUnknown_) judge(warnings_, ifd.number, *ifd.offset, ifd.entries.size(), fileLength_);
+    // Through the exports an IFD lists every entry its count claims; read
+    // raw, only those the file holds, beside the count it claims.
+    const std::uint64_t entries = std::max<std::uint64_t>(ifd.entries.size(), ifd.declaredEntries);
+    if (!offsetUnknown_) judge(warnings_, layout_, ifd.number, *ifd.offset, entries, fileLength_);
 }
 
 std::vector<std::string> IfdEndWatch::warnings() const {
     if (!offsetUnknown_) return warnings_;
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path_, error);
-    return source ? walk(*source, firstIfd_, ifds_) : std::vector<std::string>{};
+    return source ? walk(*source, layout_, firstIfd_, ifds_) : std::vector<std::string>{};
 }
 
 IfdEndWatch::IfdEndWatch(const std::string& path) : path_(path), fileLength_(checkRegularFile(path).size) {}
@@ -82,15 +86,10 @@ std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t i
 }
 
 std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit) {
-    // The header as the library accepts it: "II" and a version word whose
-    // low byte is 42; a first IFD offset of 0 means no IFD.
-    std::uint8_t header[tiff::kHeaderSize] = {};
-    std::size_t arrived = 0;
-    if (!source.read(0, sizeof header, header, arrived) || arrived < sizeof header) return {};
-    if (header[0] != 'I' || header[1] != 'I' || header[2] != tiff::kVersion) return {};
-    std::uint32_t firstIfd = header[4] | header[5] << 8 | header[6] << 16 | std::uint32_t(header[7]) << 24;
-    if (firstIfd == 0) return {};
-    return walk(source, firstIfd, ifdLimit);
+    // A first IFD offset of 0 means no IFD.
+    FileHeader header = readFileHeader(source);
+    if (header.state != FileHeader::State::kTiff || header.firstIfdOffset == 0) return {};
+    return walk(source, header.layout, header.firstIfdOffset, ifdLimit);
 }
 
 std::string warningMessage(const std::vector<std::string>& warnings) {

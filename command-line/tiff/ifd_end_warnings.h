@@ -20,7 +20,10 @@ namespace tool {
 class IfdEndWatch {
 public:
     explicit IfdEndWatch(const std::string& path);
-    void header(const Header& header) { firstIfd_ = header.firstIfdOffset; }
+    void header(const Header& header) {
+        firstIfd_ = header.firstIfdOffset;
+        layout_ = header.layout;
+    }
     void ifd(const Ifd& ifd);
     std::vector<std::string> warnings() const;
 
@@ -28,6 +31,7 @@ private:
     const std::string& path_;
     std::uint64_t fileLength_;
     std::uint64_t firstIfd_ = 0;
+    Layout layout_;
     std::int64_t ifds_ = 0;
     bool offsetUnknown_ = false;
     std::vector<std::string> warnings_;

@@ -7,6 +7,7 @@
 
 #include "tiff/raw_entries.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/value_text.h"
 
 namespace tool {
 namespace {
@@ -22,10 +23,20 @@ std::string_view subIfdName(std::uint16_t tag) {
     }
 }
 
-// A pointer is an offset held as LONG or IFD.
-bool holdsOffsets(const RawEntry& entry) { return entry.type == tiff::kLong || entry.type == tiff::kIfd; }
+// A pointer is an offset held as LONG or IFD, or in a BigTIFF file as LONG8 or IFD8.
+bool holdsOffsets(const RawEntry& entry) {
+    return entry.type == tiff::kLong || entry.type == tiff::kIfd ||
+           (entry.layout.bigTiff && (entry.type == tiff::kLong8 || entry.type == tiff::kIfd8));
+}
 
 bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
+
+// Whether the allowance stopped the reading of any of these sub-IFDs.
+bool cutByAllowance(const std::vector<Ifd>& subIfds) {
+    return std::any_of(subIfds.begin(), subIfds.end(), [](const Ifd& sub) {
+        return sub.allowedEntries < sub.declaredEntries || cutByAllowance(sub.subIfds);
+    });
+}
 
 }  // namespace
 
@@ -41,14 +52,48 @@ std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std
     return values;
 }
 
+void InventoryReader::fillEntry(ByteSource& source, const RawEntry& raw, EntryValues&& values, Entry& entry) {
+    entry.tag = raw.tag;
+    entry.type = raw.type;
+    entry.count = raw.count;
+    entry.values = std::move(values);
+    if (!ownTexts_) return;  // the library's come afterwards
+    const ValueSpan span = valueSpan(raw);
+    entry.dataOffset = span.knownType && !span.inField ? span.offset : 0;
+    entry.text = valueText(source, raw, valueBudget_);
+}
+
+bool InventoryReader::readIfd(ByteSource& source, std::int32_t number, std::uint64_t maxEntries, Ifd& into) {
+    if (!walked_) walkChain(source);
+    into.number = number;
+    into.subIfds.clear();
+    into.entries.clear();
+    if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return true;
+    into.offset = chain_[static_cast<std::size_t>(number - 1)];
+    RawIfd ifd = readRawIfd(source, layout_, *into.offset, maxEntries);
+    std::vector<RawEntry> entries = std::move(ifd.entries);
+    // The entry the end of the file cuts is listed with its missing bytes 0,
+    // as the library lists it.
+    if (ifd.cutEntry && ifd.entriesNotRead == 0 && entries.size() < maxEntries) entries.push_back(*ifd.cutEntry);
+    into.declaredEntries = ifd.entryCount;
+    std::vector<EntryValues> values = valuesOf(source, entries);
+    into.entries.resize(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        fillEntry(source, entries[e], withValues_ ? EntryValues(values[e]) : EntryValues{}, into.entries[e]);
+    // Its sub-IFDs' entries share what is left of the bound.
+    std::uint64_t allowance = std::min<std::uint64_t>(maxEntries - into.entries.size(), kMostHeldEntriesPerIfd);
+    addSubIfds(source, entries, values, fmt::format("IFD {}", number), 1, allowance, into.subIfds);
+    return ifd.entriesNotRead == 0 && !cutByAllowance(into.subIfds);
+}
+
 void InventoryReader::walkChain(ByteSource& source) {
     walked_ = true;
-    std::uint32_t offset = firstIfd_;
+    std::uint64_t offset = firstIfd_;
     for (std::int32_t number = 1; number <= ifdCount_; ++number) {
         chain_.push_back(offset);
         listed_.emplace(offset, fmt::format("IFD {}", number));
         if (number == ifdCount_) break;
-        offset = readRawIfd(source, offset, 0).link;
+        offset = readRawIfd(source, layout_, offset, 0).link;
     }
 }
 
@@ -60,7 +105,7 @@ RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std:
     subIfdsBeforeLast_ = subIfds_;
     valueBudgetBeforeLast_ = valueBudget_;
     if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
-    RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
+    RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
     listed.values = valuesOf(source, ifd.entries);
     if (std::any_of(ifd.entries.begin(), ifd.entries.end(), isPointer))  // few pages have any
         addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
@@ -68,7 +113,7 @@ RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std:
 }
 
 void InventoryReader::forgetLastRead() {
-    for (std::uint32_t offset : lastListed_) listed_.erase(offset);
+    for (std::uint64_t offset : lastListed_) listed_.erase(offset);
     lastListed_.clear();
     subIfds_ = subIfdsBeforeLast_;
     valueBudget_ = valueBudgetBeforeLast_;
@@ -84,7 +129,7 @@ std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& so
         if (!keepGoing()) break;
         // Past the allowance the listing stops before any sub-IFD of this IFD.
         const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
-        RawIfd ifd = readRawIfd(source, chain_[static_cast<std::size_t>(number - 1)], cap);
+        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)], cap);
         if (ifd.entryCount > allowance) break;
         allowance -= ifd.entryCount;
         if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
@@ -108,7 +153,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
         std::string_view name = subIfdName(pointer.tag);
         const std::vector<std::int64_t>& offsets = values[e].integers;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
-            auto offset = static_cast<std::uint32_t>(offsets[i]);
+            auto offset = static_cast<std::uint64_t>(offsets[i]);
             if (offset == 0) continue;  // no IFD
             if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
             ++subIfds_;
@@ -124,25 +169,27 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             const std::string path = parentPath + " / " + sub.name;
             listed_.emplace(offset, path);
             lastListed_.push_back(offset);
-            // Entries the file leaves out count as well: the library lists
-            // them, as entries of zeros.
+            // Entries the file leaves out count as well through the
+            // exports: the library lists them, as entries of zeros.
             const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
-            RawIfd raw = readRawIfd(source, offset, cap);
+            RawIfd raw = readRawIfd(source, layout_, offset, cap);
             sub.declaredEntries = raw.entryCount;
-            sub.allowedEntries = std::min<std::uint32_t>(raw.entryCount, cap);
-            allowance -= sub.allowedEntries;
-            std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
-            if (withValues_) {
-                for (std::size_t k = 0; k < raw.entries.size(); ++k) {
-                    Entry& entry = sub.entries.emplace_back();
-                    entry.tag = raw.entries[k].tag;
-                    entry.type = raw.entries[k].type;
-                    entry.count = raw.entries[k].count;
-                    entry.values = subValues[k];
-                }
+            if (ownTexts_) {
+                // The tool's own listing shows the entries in the file alone.
+                sub.allowedEntries = raw.entriesNotRead > 0 ? raw.entries.size() : raw.entryCount;
+                allowance -= raw.entries.size();
+            } else {
+                sub.allowedEntries = std::min<std::uint64_t>(raw.entryCount, cap);
+                allowance -= sub.allowedEntries;
             }
-            addSubIfds(source, raw.entries, subValues, path, depth + 1,
-                       allowance, sub.subIfds);
+            std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
+            // The library's reading gives the entries' texts, except for a
+            // file it does not read: then they are the tool's own.
+            if (withValues_ || ownTexts_) {
+                for (std::size_t k = 0; k < raw.entries.size(); ++k)
+                    fillEntry(source, raw.entries[k], EntryValues(subValues[k]), sub.entries.emplace_back());
+            }
+            addSubIfds(source, raw.entries, subValues, path, depth + 1, allowance, sub.subIfds);
         }
     }
 }

@@ -38,8 +38,13 @@ public:
     // `firstIfd`. Without `withValues` only the pointers' values are read
     // (to find the sub-IFDs), and sub-IFDs keep no entries: the library's
     // reading gives them.
-    InventoryReader(std::uint32_t firstIfd, std::int32_t ifdCount, bool withValues)
-        : firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues) {}
+    //
+    // With `ownTexts` (a file the exports do not read) each entry's text
+    // and data offset are the tool's own (tiff/value_text.h), sub-IFDs keep
+    // their entries, and the chain's IFDs are read whole by readIfd.
+    InventoryReader(const Layout& layout, std::uint64_t firstIfd, std::int32_t ifdCount, bool withValues,
+                    bool ownTexts = false)
+        : layout_(layout), firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues), ownTexts_(ownTexts) {}
 
     // IFD `number` of the chain (from 1): the values of its first
     // `entries` entries, and its sub-IFDs, taking at most `allowance`
@@ -57,23 +62,31 @@ public:
     std::map<std::int32_t, std::vector<Ifd>> subIfds(ByteSource& source, std::int32_t first, std::int32_t last,
                                                      std::uint64_t perIfd, std::uint64_t allowance,
                                                      const std::function<bool()>& keepGoing);
+    // IFD `number` of the chain whole into `into` (its entries, their
+    // texts, its sub-IFDs), at most `maxEntries` entries of it and its
+    // sub-IFDs together; false when they hold more than that.
+    bool readIfd(ByteSource& source, std::int32_t number, std::uint64_t maxEntries, Ifd& into);
 
 private:
     void walkChain(ByteSource& source);
     std::vector<EntryValues> valuesOf(ByteSource& source, const std::vector<RawEntry>& entries);
+    // The entry as the listing shows it, its values taken from `values`.
+    void fillEntry(ByteSource& source, const RawEntry& raw, EntryValues&& values, Entry& entry);
     void addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries, const std::vector<EntryValues>& values,
                     const std::string& parentPath, int depth, std::uint64_t& allowance, std::vector<Ifd>& into);
 
-    std::uint32_t firstIfd_;
+    Layout layout_;
+    std::uint64_t firstIfd_;
     std::int32_t ifdCount_;
     bool withValues_;
+    bool ownTexts_;
     bool walked_ = false;
-    std::vector<std::uint32_t> chain_;
-    std::unordered_map<std::uint32_t, std::string> listed_;  // offset -> where it is listed
+    std::vector<std::uint64_t> chain_;
+    std::unordered_map<std::uint64_t, std::string> listed_;  // offset -> where it is listed
     std::size_t subIfds_ = 0;
     std::size_t valueBudget_ = kValueBytesPerFile;  // value bytes still to be read for the file
     // What the last read() changed, for forgetLastRead().
-    std::vector<std::uint32_t> lastListed_;
+    std::vector<std::uint64_t> lastListed_;
     std::size_t subIfdsBeforeLast_ = 0;
     std::size_t valueBudgetBeforeLast_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tiff/entry_values.h"
+#include "tiff/file_layout.h"
 #include "tiff/tiff_fields.h"
 
 namespace tool {
@@ -16,16 +17,18 @@ namespace tool {
 struct Header {
     std::string byteOrder;  // the file's first two bytes
     std::int32_t version = 0;
-    std::uint32_t firstIfdOffset = 0;
-    std::uint32_t firstIfdEntryCount = 0;
+    std::uint64_t firstIfdOffset = 0;
+    std::uint64_t firstIfdEntryCount = 0;
+    Layout layout;          // the exports read only little-endian classic files
+    bool readRaw = false;   // read by the tool itself, not through the exports
 };
 
 struct Entry {
     std::uint32_t tag = 0;
     std::uint32_t type = 0;
-    std::uint32_t count = 0;       // 0 for types the library does not decode
-    std::uint32_t dataOffset = 0;  // 0 when the values sit in the entry itself
-    std::string text;              // the library's value text, "\r" between lines
+    std::uint64_t count = 0;       // through the exports, 0 for types the library does not decode
+    std::uint64_t dataOffset = 0;  // 0 when the values sit in the entry itself
+    std::string text;              // the value text, "\r" between lines: the library's, or the tool's in its way
     EntryValues values;            // from the entry's bytes, when the listing reads them
 };
 
@@ -33,7 +36,7 @@ struct Ifd {
     std::int32_t number = 0;  // from 1, in chain order
     // Known for the first IFD and for any IFD with entries: the library
     // reports an IFD's offset only together with one of its entries.
-    std::optional<std::uint32_t> offset;
+    std::optional<std::uint64_t> offset;
     std::vector<Entry> entries;
 
     // The IFDs its entries point to (EXIF, GPS, Interoperability,
@@ -46,10 +49,10 @@ struct Ifd {
     std::string name;
     std::uint16_t pointerTag = 0;
     std::string listedAs;
-    std::uint32_t declaredEntries = 0;  // the entry count its first two bytes give
+    std::uint64_t declaredEntries = 0;  // the entry count its first bytes give
     // The entries of a sub-IFD the budget let the raw reader take: its
     // declared entries, or fewer when the budget ran out in it.
-    std::uint32_t allowedEntries = 0;
+    std::uint64_t allowedEntries = 0;
 };
 
 struct Listing {
@@ -76,6 +79,13 @@ public:
     // The bytes of output written so far, for the output bound; a visitor
     // that writes none says 0.
     virtual std::uint64_t outputBytes() const { return 0; }
+};
+
+// What a listing reads beside the entries of the chain.
+enum class Inventory {
+    kNone,              // the entries of the chain alone
+    kSubIfds,           // and the sub-IFDs
+    kSubIfdsAndValues,  // and every entry's values (what JSON shows)
 };
 
 // How much of a file a listing may read and write: one budget for the
@@ -108,7 +118,14 @@ constexpr std::uint64_t kMostBytesPerIfd = 64u << 20;
 
 // The entries one IFD with its sub-IFDs may hold, at the least room an
 // entry takes.
-constexpr std::uint64_t kMostEntriesPerIfd = kMostBytesPerIfd / sizeof(Entry);
+constexpr std::uint64_t kMostHeldEntriesPerIfd = kMostBytesPerIfd / sizeof(Entry);
+
+// The entries of an IFD and of all its sub-IFDs.
+inline std::uint64_t entriesWithSubIfds(const Ifd& ifd) {
+    std::uint64_t count = ifd.entries.size();
+    for (const Ifd& sub : ifd.subIfds) count += entriesWithSubIfds(sub);
+    return count;
+}
 
 // The memory an entry takes while it is held, near enough, without its
 // values: those are bounded by the file's budget of value bytes.

@@ -9,12 +9,6 @@
 namespace tool {
 namespace {
 
-std::uint32_t le16(const std::uint8_t* p) { return p[0] | static_cast<std::uint32_t>(p[1]) << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-    return p[0] | static_cast<std::uint32_t>(p[1]) << 8 | static_cast<std::uint32_t>(p[2]) << 16 |
-           static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Reads `size` bytes at `offset`; the bytes that are not there stay 0.
 // Returns how many arrived, or false in `ok` when the read failed.
 std::size_t readZeroFilled(ByteSource& source, std::uint64_t offset, std::size_t size, std::uint8_t* out, bool& ok) {
@@ -28,82 +22,103 @@ std::size_t readZeroFilled(ByteSource& source, std::uint64_t offset, std::size_t
     return arrived;
 }
 
-RawEntry decodeEntry(const std::uint8_t* bytes, std::uint64_t position) {
+// One entry's fields. Made once per layout (decodeAs below), so that each
+// field's size and order are constants where a table of entries is read.
+template <bool kBigEndian, bool kBigTiff>
+RawEntry decodeAs(const std::uint8_t* bytes, std::uint64_t position) {
+    constexpr Layout layout{kBigEndian, kBigTiff};
     RawEntry entry;
-    entry.tag = static_cast<std::uint16_t>(le16(bytes));
-    entry.type = static_cast<std::uint16_t>(le16(bytes + 2));
-    entry.count = le32(bytes + 4);
-    entry.valueField = le32(bytes + tiff::kValueFieldOffset);
-    std::copy(bytes + tiff::kValueFieldOffset, bytes + tiff::kEntrySize, entry.fieldBytes);
+    entry.layout = layout;
+    entry.tag = static_cast<std::uint16_t>(layout.number(bytes, 2));
+    entry.type = static_cast<std::uint16_t>(layout.number(bytes + 2, 2));
+    entry.count = layout.number(bytes + 4, layout.countFieldSize());
+    const std::uint8_t* field = bytes + layout.valueFieldOffset();
+    entry.valueField = layout.number(field, layout.valueFieldSize());
+    std::copy(field, field + layout.valueFieldSize(), entry.fieldBytes);
     entry.position = position;
     return entry;
 }
 
+using DecodeEntry = RawEntry (*)(const std::uint8_t*, std::uint64_t);
+DecodeEntry decoderFor(const Layout& layout) {
+    if (layout.bigTiff) return layout.bigEndian ? &decodeAs<true, true> : &decodeAs<false, true>;
+    return layout.bigEndian ? &decodeAs<true, false> : &decodeAs<false, false>;
+}
+
+std::uint64_t element(const Layout& layout, const std::uint8_t* bytes, std::size_t available, std::uint16_t type,
+                      std::size_t index) {
+    const std::uint32_t size = tiff::typeSize(type);
+    if (size == 0 || index >= available / size) return 0;
+    return layout.number(bytes + index * size, size);
+}
+
 }  // namespace
 
-ValueSpan valueSpan(const RawEntry& entry) {
-    ValueSpan span;
-    std::uint32_t size = tiff::typeSize(entry.type);
-    span.knownType = size != 0;
-    span.length = std::uint64_t{entry.count} * size;
-    span.inField = span.length <= tiff::kValueFieldSize;
-    span.offset = span.inField ? entry.position + tiff::kValueFieldOffset : entry.valueField;
-    return span;
+bool isSignedType(std::uint16_t type) {
+    return type == tiff::kSByte || type == tiff::kSShort || type == tiff::kSLong || type == tiff::kSRational ||
+           type == tiff::kSLong8;
 }
 
 std::uint64_t RawIfd::linkPosition() const {
-    // 32-bit, as the library computes every position: an IFD at 0xFFFFFFFF
-    // with no entries has its link at offset 1.
-    return static_cast<std::uint32_t>(offset + tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} * entryCount);
+    const std::uint64_t entriesEnd =
+        addOrMax(offset + layout.entryCountSize(), multiplyOrMax(layout.entrySize(), entryCount));
+    // Classic: 32-bit, as the library computes every position: an IFD at
+    // 0xFFFFFFFF with no entries has its link at offset 1.
+    return layout.bigTiff ? entriesEnd : static_cast<std::uint32_t>(entriesEnd);
 }
 
 std::uint64_t RawIfd::size() const {
-    return tiff::kEntryCountSize + std::uint64_t{tiff::kEntrySize} * entryCount + tiff::kLinkSize;
+    return addOrMax(layout.entryCountSize() + layout.linkSize(), multiplyOrMax(layout.entrySize(), entryCount));
 }
 
-RawIfd readRawIfd(ByteSource& source, std::uint64_t offset, std::uint32_t maxEntries) {
+RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries) {
     RawIfd ifd;
+    ifd.layout = layout;
     ifd.offset = offset;
+    const std::uint64_t length = source.length();
     bool ok = true;
-    std::uint8_t count[tiff::kEntryCountSize];
-    ifd.countWhole = readZeroFilled(source, offset, sizeof count, count, ok) == sizeof count;
-    ifd.entryCount = static_cast<std::uint16_t>(le16(count));
+    std::uint8_t count[8];
+    const std::size_t countSize = layout.entryCountSize();
+    ifd.countWhole = readZeroFilled(source, offset, countSize, count, ok) == countSize;
+    ifd.entryCount = layout.number(count, countSize);
 
     // Only the entries that can be in the file are read: the room is
     // bounded by the file's length, not by the count.
-    const std::uint64_t first = offset + tiff::kEntryCountSize;
-    const std::uint64_t length = source.length();
-    std::uint64_t inFile = first >= length ? 0 : (length - first) / tiff::kEntrySize;
-    auto whole = static_cast<std::uint32_t>(std::min<std::uint64_t>(ifd.entryCount, inFile));
-    std::uint32_t wanted = std::min(whole, maxEntries);
+    const std::uint64_t first = addOrMax(offset, countSize);
+    const std::uint32_t entrySize = layout.entrySize();
+    const std::uint64_t inFile = first >= length ? 0 : (length - first) / entrySize;
+    const std::uint64_t whole = std::min(ifd.entryCount, inFile);
+    const std::uint64_t wanted = std::min(whole, maxEntries);
     ifd.entriesCut = ifd.entryCount - whole;
     ifd.entriesNotRead = whole - wanted;
     if (wanted > 0) {
-        std::vector<std::uint8_t> table(std::size_t{wanted} * tiff::kEntrySize);
+        std::vector<std::uint8_t> table(static_cast<std::size_t>(wanted) * entrySize);
         std::size_t arrived = readZeroFilled(source, first, table.size(), table.data(), ok);
-        auto complete = static_cast<std::uint32_t>(arrived / tiff::kEntrySize);
+        const std::uint64_t complete = arrived / entrySize;
         ifd.entriesCut += wanted - complete;  // the file was shorter than it said
-        ifd.entries.reserve(complete);
-        for (std::uint32_t e = 0; e < complete; ++e)
-            ifd.entries.push_back(decodeEntry(table.data() + std::size_t{e} * tiff::kEntrySize,
-                                              first + std::uint64_t{tiff::kEntrySize} * e));
+        ifd.entries.reserve(static_cast<std::size_t>(complete));
+        const DecodeEntry decode = decoderFor(layout);
+        for (std::uint64_t e = 0; e < complete; ++e)
+            ifd.entries.push_back(decode(table.data() + static_cast<std::size_t>(e) * entrySize, first + entrySize * e));
     }
-    const std::uint64_t cutAt = first + std::uint64_t{tiff::kEntrySize} * whole;
+    const std::uint64_t cutAt = first + entrySize * whole;  // within the file: no wrap
     if (whole < ifd.entryCount && cutAt < length) {
-        std::uint8_t partial[tiff::kEntrySize];
-        readZeroFilled(source, cutAt, sizeof partial, partial, ok);
-        ifd.cutEntry = decodeEntry(partial, cutAt);
+        std::uint8_t partial[20];
+        readZeroFilled(source, cutAt, entrySize, partial, ok);
+        ifd.cutEntry = decoderFor(layout)(partial, cutAt);
     }
 
-    std::uint8_t link[tiff::kLinkSize];
-    ifd.linkWhole = readZeroFilled(source, ifd.linkPosition(), sizeof link, link, ok) == sizeof link;
-    ifd.link = le32(link);
+    std::uint8_t link[8];
+    const std::size_t linkSize = layout.linkSize();
+    ifd.linkWhole = readZeroFilled(source, ifd.linkPosition(), linkSize, link, ok) == linkSize;
+    ifd.link = layout.number(link, linkSize);
     ifd.readFailed = !ok;
     return ifd;
 }
 
 ValueBytes readValueBytes(ByteSource& source, const RawEntry& entry, std::size_t limit) {
     ValueBytes value;
+    value.layout = entry.layout;
     ValueSpan span = valueSpan(entry);
     auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(span.length, limit));
     if (span.inField) {
@@ -122,20 +137,16 @@ ValueBytes readValueBytes(ByteSource& source, const RawEntry& entry, std::size_t
         return value;
     }
     value.bytes.resize(arrived);
-    value.complete = arrived == span.length;
+    value.complete = !span.overflows && arrived == span.length;
     return value;
 }
 
-std::uint32_t unsignedElement(const std::vector<std::uint8_t>& bytes, std::uint16_t type, std::size_t index) {
-    std::uint32_t size = tiff::typeSize(type);
-    std::size_t at = index * size;
-    if (size == 0 || at + size > bytes.size()) return 0;
-    const std::uint8_t* p = bytes.data() + at;
-    switch (size) {
-        case 1: return p[0];
-        case 2: return le16(p);
-        default: return le32(p);
-    }
+std::uint64_t unsignedElement(const ValueBytes& value, std::uint16_t type, std::size_t index) {
+    return element(value.layout, value.bytes.data(), value.bytes.size(), type, index);
+}
+
+std::uint64_t fieldElement(const RawEntry& entry, std::size_t index) {
+    return element(entry.layout, entry.fieldBytes, entry.layout.valueFieldSize(), entry.type, index);
 }
 
 }  // namespace tool

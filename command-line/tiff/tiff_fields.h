@@ -14,7 +14,8 @@ constexpr std::uint32_t kLinkSize = 4;          // the next IFD's offset, after 
 constexpr std::uint32_t kValueFieldOffset = 8;  // the value field within an entry
 constexpr std::uint32_t kValueFieldSize = 4;
 
-// Field types: TIFF 6.0's twelve, and IFD (13) of the SubIFDs note.
+// Field types: TIFF 6.0's twelve, IFD (13) of the SubIFDs note, and
+// BigTIFF's 8-byte integers and offsets (16 to 18).
 enum Type : std::uint16_t {
     kByte = 1,
     kAscii = 2,
@@ -29,6 +30,9 @@ enum Type : std::uint16_t {
     kFloat = 11,
     kDouble = 12,
     kIfd = 13,
+    kLong8 = 16,
+    kSLong8 = 17,
+    kIfd8 = 18,
 };
 
 // Bytes of one value of `type`; 0 for a type TIFF does not define.
@@ -46,7 +50,10 @@ constexpr std::uint32_t typeSize(std::uint32_t type) {
         case kIfd: return 4;
         case kRational:
         case kSRational:
-        case kDouble: return 8;
+        case kDouble:
+        case kLong8:
+        case kSLong8:
+        case kIfd8: return 8;
         default: return 0;
     }
 }

@@ -111,7 +111,7 @@ constexpr NamedNumber kTagNames[] = {
 constexpr NamedNumber kTypeNames[] = {
     {1, "BYTE"},   {2, "ASCII"},     {3, "SHORT"},  {4, "LONG"},  {5, "RATIONAL"},
     {6, "SBYTE"},  {7, "UNDEFINED"}, {8, "SSHORT"}, {9, "SLONG"}, {10, "SRATIONAL"},
-    {11, "FLOAT"}, {12, "DOUBLE"},   {13, "IFD"},
+    {11, "FLOAT"}, {12, "DOUBLE"},   {13, "IFD"},   {16, "LONG8"}, {17, "SLONG8"}, {18, "IFD8"},
 };
 
 template <std::size_t N>

@@ -1,6 +1,7 @@
 // The test TIFF writer.
 #include "tiff_builder.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tifftest {
@@ -88,41 +89,108 @@ TiffBuilder& TiffBuilder::trailer(Bytes data) {
 }
 
 namespace {
-std::uint32_t ifdSize(std::size_t entries) { return 2 + 12 * static_cast<std::uint32_t>(entries) + 4; }
-std::uint32_t even(std::uint32_t v) { return v + (v & 1); }
+
+// Bytes of one value of `type`; 0 for a type TIFF does not define.
+std::uint32_t typeSize(std::uint16_t type) {
+    static const std::uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+    return type < sizeof kSizes ? kSizes[type] : 0;
+}
+
+// The unit whose bytes a byte order turns: a rational's halves.
+std::uint32_t orderUnit(std::uint16_t type) { return type == kRational || type == 10 ? 4 : typeSize(type); }
+
+std::uint32_t countSize(const Form& form) { return form.bigTiff ? 8 : 2; }
+std::uint32_t entrySize(const Form& form) { return form.bigTiff ? 20 : 12; }
+std::uint32_t linkSize(const Form& form) { return form.bigTiff ? 8 : 4; }
+std::uint32_t fieldSize(const Form& form) { return form.bigTiff ? 8 : 4; }
+std::uint32_t headerSize(const Form& form) { return form.bigTiff ? 16 : 8; }
+std::uint32_t aligned(const Form& form, std::uint32_t v) {
+    const std::uint32_t to = form.bigTiff ? 8 : 2;
+    return (v + to - 1) / to * to;
+}
+std::uint32_t ifdSize(const Form& form, std::size_t entries) {
+    return countSize(form) + entrySize(form) * static_cast<std::uint32_t>(entries) + linkSize(form);
+}
+
 }  // namespace
 
+Bytes number(const Form& form, std::uint64_t value, std::size_t size) {
+    Bytes out(size);
+    for (std::size_t i = 0; i < size; ++i) out[form.bigEndian ? size - 1 - i : i] = std::uint8_t(value >> (8 * i));
+    return out;
+}
+
+Bytes header(const Form& form, std::uint64_t firstIfd) {
+    Bytes order = form.bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'};
+    if (!form.bigTiff) return cat({order, number(form, 42, 2), number(form, firstIfd, 4)});
+    return cat({order, number(form, 43, 2), number(form, 8, 2), number(form, 0, 2), number(form, firstIfd, 8)});
+}
+
+Bytes entryBytes(const Form& form, std::uint16_t tag, std::uint16_t type, std::uint64_t count, Bytes field) {
+    field.resize(fieldSize(form));
+    return cat({number(form, tag, 2), number(form, type, 2), number(form, count, form.bigTiff ? 8 : 4), field});
+}
+
+Bytes TiffBuilder::valuesInForm(const Entry& e) const {
+    const std::uint64_t length = std::uint64_t{e.count} * typeSize(e.type);
+    Bytes values = e.values;
+    if (values.empty()) {
+        if (typeSize(e.type) == 0) return le32(e.value);  // a type TIFF does not define: the field as it stands
+        if (length > 4) return {};                        // the field holds an offset
+        values = le32(e.value);  // the whole field, beyond the count too
+    }
+    const std::uint32_t unit = orderUnit(e.type);
+    if (form_.bigEndian && unit > 1)
+        for (std::size_t at = 0; at + unit <= values.size(); at += unit)
+            std::reverse(values.begin() + static_cast<std::ptrdiff_t>(at),
+                         values.begin() + static_cast<std::ptrdiff_t>(at + unit));
+    return values;
+}
+
+std::uint32_t TiffBuilder::outOfLineSize(const Entry& e) const {
+    if (e.values.empty()) return 0;
+    const Bytes values = valuesInForm(e);
+    return values.size() <= fieldSize(form_) ? 0 : aligned(form_, static_cast<std::uint32_t>(values.size()));
+}
+
 std::uint32_t TiffBuilder::ifdOffset(std::size_t index) const {
-    std::uint32_t offset = 8;
+    std::uint32_t offset = headerSize(form_);
     for (std::size_t i = 0; i < index; ++i) {
-        offset += ifdSize(ifds_[i].size());
-        for (const Entry& e : ifds_[i]) offset = even(offset + static_cast<std::uint32_t>(e.values.size()));
+        offset += aligned(form_, ifdSize(form_, ifds_[i].size()));
+        for (const Entry& e : ifds_[i]) offset += outOfLineSize(e);
     }
     return offset;
 }
 
 std::uint32_t TiffBuilder::entryOffset(std::size_t index, std::size_t entry) const {
-    return ifdOffset(index) + 2 + 12 * static_cast<std::uint32_t>(entry);
+    return ifdOffset(index) + countSize(form_) + entrySize(form_) * static_cast<std::uint32_t>(entry);
 }
 
 Bytes TiffBuilder::build() const {
-    Bytes out = header(ifds_.empty() ? 0 : 8);
+    Bytes out = header(form_, ifds_.empty() ? 0 : headerSize(form_));
     for (std::size_t i = 0; i < ifds_.size(); ++i) {
         const auto& entries = ifds_[i];
-        std::uint32_t dataOffset = ifdOffset(i) + ifdSize(entries.size());
-        Bytes table = le16(static_cast<std::uint32_t>(entries.size()));
+        const std::uint32_t dataOffset = ifdOffset(i) + aligned(form_, ifdSize(form_, entries.size()));
+        Bytes table = number(form_, entries.size(), countSize(form_));
         Bytes data;
         for (const Entry& e : entries) {
-            std::uint32_t value = e.value;
-            if (!e.values.empty()) {
-                value = dataOffset + static_cast<std::uint32_t>(data.size());
-                data = cat({data, e.values});
-                if (data.size() & 1) data.push_back(0);
+            Bytes values = valuesInForm(e);
+            Bytes field;
+            if (e.values.empty() && values.empty()) {
+                field = number(form_, e.value, fieldSize(form_));  // an offset as it stands
+            } else if (values.size() <= fieldSize(form_)) {
+                field = values;
+            } else {
+                field = number(form_, dataOffset + data.size(), fieldSize(form_));
+                data = cat({data, values});
+                data.resize(aligned(form_, static_cast<std::uint32_t>(data.size())));
             }
-            table = cat({table, entryBytes(e.tag, e.type, e.count, value)});
+            table = cat({table, entryBytes(form_, e.tag, e.type, e.count, field)});
         }
-        std::uint32_t next = i + 1 < ifds_.size() ? ifdOffset(i + 1) : 0;
-        out = cat({out, table, le32(next), data});
+        const std::uint32_t next = i + 1 < ifds_.size() ? ifdOffset(i + 1) : 0;
+        table = cat({table, number(form_, next, linkSize(form_))});
+        table.resize(aligned(form_, static_cast<std::uint32_t>(table.size())));  // the next IFD on its boundary
+        out = cat({out, table, data});
     }
     return cat({out, trailer_});
 }

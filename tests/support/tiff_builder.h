@@ -9,6 +9,14 @@
 // link) followed by the values of its entries that do not fit in the value
 // field, each on an even offset. Links chain the IFDs in order; the last
 // link is 0. `le16`, `le32` and `cat` build hostile byte strings by hand.
+//
+// TiffBuilder(Form{true, true}) writes the same IFDs big-endian ("MM")
+// and/or as BigTIFF (version 43, 16-byte header, 8-byte counts, 20-byte
+// entries, 8-byte links and value fields; IFDs and values on 8-byte boundaries).
+// Entries are stated as for a little-endian classic file: each value is
+// turned into the form's byte order element by element, and moves into the
+// value field when it fits there. A raw() entry's value field stands as
+// given: its bytes when the values fit in 4 bytes, else an offset.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +64,23 @@ Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std
 // The 8-byte "II" header with the first IFD at `firstIfd`.
 Bytes header(std::uint32_t firstIfd);
 
+// The byte order and offset width of a built file.
+struct Form {
+    bool bigEndian = false;
+    bool bigTiff = false;
+};
+
+// `value` in `size` bytes in the form's byte order.
+Bytes number(const Form& form, std::uint64_t value, std::size_t size);
+// The header of a file of `form` with the first IFD at `firstIfd`.
+Bytes header(const Form& form, std::uint64_t firstIfd);
+// An entry's bytes in `form`: the value field holds `field`, an offset or
+// the value's bytes already in the form's order.
+Bytes entryBytes(const Form& form, std::uint16_t tag, std::uint16_t type, std::uint64_t count, Bytes field);
+
 class TiffBuilder {
 public:
+    explicit TiffBuilder(Form form = {}) : form_(form) {}
     TiffBuilder& ifd();
     // An entry whose value field holds `value` as it stands.
     TiffBuilder& raw(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
@@ -79,6 +102,7 @@ public:
     std::uint32_t ifdOffset(std::size_t index) const;
     // Offset of entry `entry` (from 0) of IFD `index` in the built file.
     std::uint32_t entryOffset(std::size_t index, std::size_t entry) const;
+    const Form& form() const { return form_; }
 
 private:
     struct Entry {
@@ -86,6 +110,13 @@ private:
         std::uint32_t count, value;
         Bytes values;  // empty: the value field holds `value`
     };
+    // The entry's values in the form's order; empty for a raw() entry
+    // whose field holds an offset.
+    Bytes valuesInForm(const Entry& e) const;
+    // Bytes the entry's values take after the IFD, padding included.
+    std::uint32_t outOfLineSize(const Entry& e) const;
+
+    Form form_;
     std::vector<std::vector<Entry>> ifds_;
     Bytes trailer_;
 };

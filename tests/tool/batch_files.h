@@ -79,4 +79,15 @@ inline void expectWorkersGiveWhatOneProcessGives(const std::vector<std::vector<s
     }
 }
 
+// Output of fix with each repair's modification time left out: the times
+// of two copies of one file differ.
+inline std::string withoutModificationTimes(std::string out) {
+    const std::string key = "\"modifiedNanoseconds\":";
+    for (std::size_t at = out.find(key); at != std::string::npos; at = out.find(key, at + key.size())) {
+        const std::size_t digits = at + key.size();
+        while (digits < out.size() && out[digits] >= '0' && out[digits] <= '9') out.erase(digits, 1);
+    }
+    return out;
+}
+
 }  // namespace tooltest

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -153,6 +155,67 @@ TEST_F(BatchInputs, FilesFromLists) {
 }
 
 // As root the tool runs as user nobody, for whom a mode 000 directory is unreadable.
+// A command that writes keeps its writes in the trees named: in a walk of
+// fix, a symlink to a file outside them is skipped unless
+// --follow-symlinks-out says otherwise; a link to a file inside is that
+// file. Read-only commands, and a link named on the command line, follow
+// links wherever they lead.
+TEST(BatchSymlinksOut, FixDoesNotWriteThroughALinkOutOfTheTree) {
+    // One strip at 38: 900 bytes claimed, 100 present.
+    const Bytes needsRepair = TiffBuilder()
+                                  .ifd()
+                                  .longValue(tifftest::kStripOffsets, 38)
+                                  .longValue(tifftest::kStripByteCounts, 900)
+                                  .trailer(Bytes(100, 0x55))
+                                  .build();
+    const std::string skipped =
+        "tree/out.tif: skipped: a symlink to a file outside the directories named (--follow-symlinks-out follows it)";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> out;  // sorted
+        bool outsideRepaired;
+    } cases[] = {
+        {{"fix", "--min-age", "0", "-r", "tree"},
+         {"tree/a.tif: StripByteCounts 900 -> 100", "tree/in.tif: StripByteCounts 900 -> 100", skipped},
+         false},
+        {{"fix", "--min-age", "0", "-r", "tree", "-j", "2"},
+         {"tree/a.tif: StripByteCounts 900 -> 100", "tree/in.tif: StripByteCounts 900 -> 100", skipped},
+         false},
+        {{"fix", "--min-age", "0", "-r", "--follow-symlinks-out", "tree"},
+         {"tree/a.tif: StripByteCounts 900 -> 100", "tree/in.tif: StripByteCounts 900 -> 100",
+          "tree/out.tif: StripByteCounts 900 -> 100"},
+         true},
+        // Named on the command line, the link is the file the user means.
+        {{"fix", "--min-age", "0", "-r", "tree/out.tif"}, {"tree/out.tif: StripByteCounts 900 -> 100"}, true},
+        // The files check reads (their findings are check's to say).
+        {{"check", "-r", "--quiet", "--no-summary", "tree"}, {"tree/a.tif", "tree/in.tif", "tree/out.tif"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        ScratchDir scratch;
+        const fs::path root(scratch.path());
+        writeFile(root / "tree/a.tif", needsRepair);
+        writeFile(root / "tree/sub/b.data", needsRepair);
+        writeFile(root / "outside/c.data", needsRepair);
+        fs::create_symlink("sub/b.data", root / "tree/in.tif");
+        fs::create_symlink("../outside/c.data", root / "tree/out.tif");
+        for (const char* file : {"tree/a.tif", "tree/sub/b.data", "outside/c.data"})
+            fs::last_write_time(root / file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        auto run = runTool(c.args, scratch.path());
+        std::vector<std::string> out = sortedLines(run.out);
+        if (c.args[0] == "check") {
+            out.erase(std::remove_if(out.begin(), out.end(),
+                                     [](const std::string& line) { return line.rfind("  ", 0) == 0; }),
+                      out.end());
+            for (std::string& line : out) line = line.substr(0, line.find(':'));
+        }
+        EXPECT_EQ(out, c.out) << run.err;
+        std::ifstream outside(root / "outside/c.data", std::ios::binary);
+        const Bytes outsideNow{std::istreambuf_iterator<char>(outside), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(outsideNow != needsRepair, c.outsideRepaired);
+    }
+}
+
 TEST_F(BatchInputs, UnreadableDirectoryIsReportedAndTheWalkGoesOn) {
     const fs::path locked = fs::path(scratch.path()) / "tree/sub/locked";
     writeFile(locked / "hidden.tif", imageOfWidth(9));
@@ -351,7 +414,8 @@ TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
     auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, single.exitStatus);
-    EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
+    EXPECT_EQ(sortedLines(tooltest::withoutModificationTimes(parallel.out)),
+              sortedLines(tooltest::withoutModificationTimes(single.out)));
     EXPECT_EQ(lines(single.err).back(), "taglens: 12 files: 8 repaired, 4 nothing to repair, 0 skipped, 0 failed");
     EXPECT_EQ(lines(parallel.err).back(), lines(single.err).back());
     EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));

@@ -95,7 +95,8 @@ TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
     auto single = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "."}, (dir / "one").string());
     auto parallel = runTool({"fix", "--min-age", "0", "--json-lines", "-r", "-j", "4", "."}, (dir / "four").string());
     EXPECT_EQ(parallel.exitStatus, 0) << parallel.err;
-    EXPECT_EQ(sortedLines(parallel.out), sortedLines(single.out));
+    EXPECT_EQ(sortedLines(tooltest::withoutModificationTimes(parallel.out)),
+              sortedLines(tooltest::withoutModificationTimes(single.out)));
     EXPECT_EQ(parallel.err, "taglens: 8 files: 5 repaired, 3 nothing to repair, 0 skipped, 0 failed\n");
     EXPECT_EQ(tree(dir / "four"), tree(dir / "one"));
 }

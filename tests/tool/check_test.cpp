@@ -65,7 +65,9 @@ struct VerdictCase {
 };
 
 TEST(Check, VerdictsAndExitStatuses) {
+    // An IFD of no entries cut before its link: checked as any file is.
     Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+    Bytes badBigTiff = {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
     const VerdictCase cases[] = {
         {"well-formed", image(8), {}, "well-formed", 0},
         {"an error", image(900), {}, "errors", 1},
@@ -74,8 +76,9 @@ TEST(Check, VerdictsAndExitStatuses) {
         // 7 entries against a bound of 3: a check-limit warning, and the
         // fields past the bound are not seen (required-missing).
         {"the entry bound", image(8), {"--max-entries", "3"}, "errors", 1},
-        {"big-endian", bigEndian, {}, "not checked", 0},
-        {"big-endian, strict", bigEndian, {"--strict"}, "not checked", 1},
+        {"big-endian", bigEndian, {}, "errors", 1},
+        {"a BigTIFF header with offset size 4", badBigTiff, {}, "not checked", 0},
+        {"a BigTIFF header with offset size 4, strict", badBigTiff, {"--strict"}, "not checked", 1},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.label);

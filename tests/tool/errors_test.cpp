@@ -32,8 +32,8 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         keep.push_back(std::make_unique<TempFile>(bytes));
         return std::string(keep.back()->path());
     };
-    const Bytes bigEndian = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0};
-    const Bytes bigTiff = {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes badBigTiff = {'I', 'I', 43, 0, 4, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes cutBigTiff = {'M', 'M', 0, 43, 0, 8, 0, 0, 0, 0};
     const Bytes mixedMarks = {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes mixedMarksTheOtherWay = {'M', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
     const Bytes unprintableMark = {0x89, 'P', 42, 0, 8, 0, 0, 0, 0, 0};
@@ -43,14 +43,15 @@ std::vector<BadFile> badFiles(const ScratchDir& scratch, std::vector<std::unique
         {"directory", scratch.path(), "is a directory"},
         {"not a file on disk (a FIFO; NUL on Windows)", tooltest::nonRegularFile(scratch.path()),
          "is not a regular file"},
-        {"big-endian TIFF", file(bigEndian), "big-endian TIFF files are not supported", true},
+        {"BigTIFF with offset size 4", file(badBigTiff),
+         "a BigTIFF header with offset size 4 and reserved word 0 (8 and 0 expected)", true},
+        {"BigTIFF cut in its header", file(cutBigTiff), "the file ends inside the 16-byte header", true},
         {"byte order IM", file(mixedMarks), R"(not a TIFF file: it starts with "IM", not the byte-order mark "II" or "MM")",
          true},
         {"byte order MI", file(mixedMarksTheOtherWay),
          R"(not a TIFF file: it starts with "MI", not the byte-order mark "II" or "MM")", true},
         {"a byte-order mark that is not text", file(unprintableMark),
          R"(not a TIFF file: it starts with bytes 89 50, not the byte-order mark "II" or "MM")", true},
-        {"BigTIFF", file(bigTiff), "BigTIFF files are not supported", true},
         {"text file", file(text), "not a TIFF file", true},
         {"empty file", file({}), "not a TIFF file", true},
     };

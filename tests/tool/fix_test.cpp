@@ -106,9 +106,13 @@ TEST(Fix, DryRunReportsWhatTheRealRunDoesAndTouchesNothing) {
         {"empty first IFD",
          TiffBuilder().ifd().build(),
          Outcome::kReported,
-         "skipped: the first IFD has no entries",
+         "skipped: the first IFD has no entries (its entry count is 0)",
          {}},
-        {"no IFD", tifftest::header(0), Outcome::kReported, "skipped: the file has no IFD", {}},
+        {"no IFD", tifftest::header(0), Outcome::kReported,
+         "skipped: the header's first IFD offset is 0: the file has no IFD", {}},
+        {"first IFD past the end", tifftest::header(1000), Outcome::kReported,
+         "skipped: the first IFD, at offset 1000, lies past the end of the file (8 bytes)", {}},
+
         {"strip starts past the end",
          startsPastEnd,
          Outcome::kFailed,
@@ -188,7 +192,15 @@ TEST(Fix, JsonReportsOutcomeReasonAndValues) {
             nlohmann::json expected = nlohmann::json::parse(c.expected);
             expected["file"] = file.path();
             expected["dryRun"] = dryRun;
-            EXPECT_EQ(nlohmann::json::parse(run.out), nlohmann::json::array({expected}));
+            nlohmann::json actual = nlohmann::json::parse(run.out);
+            if (!dryRun && expected["outcome"] == "repaired" && actual.size() == 1) {
+                // What an undo needs; the time is the file's own.
+                EXPECT_TRUE(actual[0]["write"]["modifiedNanoseconds"].is_number_integer());
+                actual[0]["write"].erase("modifiedNanoseconds");
+                expected["write"] = {{"fieldOffset", kByteCountsValueField}, {"fieldWidth", 4}, {"byteOrder", "II"},
+                                     {"oldValue", 900}, {"newValue", 100}, {"fileSize", c.file.size()}};
+            }
+            EXPECT_EQ(actual, nlohmann::json::array({expected}));
             const bool failed = expected["outcome"] == "failed";
             EXPECT_EQ(run.exitStatus, failed ? 1 : 0);
             EXPECT_EQ(run.err, failed ? "taglens: " + std::string(file.path()) + ": " + expected["reason"].get<std::string>() + "\n" : "");
@@ -239,6 +251,51 @@ TEST(Fix, FileOver4GiBIsSkipped) {
                                ": skipped: is larger than 4 GiB, past the reach of 32-bit TIFF offsets\n");
         EXPECT_EQ(run.err, "");
     }
+}
+
+// The way back: the JSON lines of a real run are the log `fix --undo`
+// reads. Each file still as its repair left it gets its old value back,
+// byte for byte, in one process or with workers; a file changed since is
+// skipped with the reason; a dry run changes nothing.
+TEST(Fix, UndoPutsBackTheOldValueInFilesStillAsTheRepairLeftThem) {
+    // The library's repair (the strip at the end), and the tool's own
+    // write of a SHORT's two bytes (the IFD after the strip).
+    const Bytes atTheEnd = singleStrip(tifftest::kLong, 900, 100);
+    const Bytes ifdAfter = tifftest::cat({tifftest::header(108), Bytes(100, 0x55), tifftest::le16(2),
+                                          tifftest::entryBytes(tifftest::kStripOffsets, tifftest::kShort, 1, 8),
+                                          tifftest::entryBytes(tifftest::kStripByteCounts, tifftest::kShort, 1, 250),
+                                          tifftest::le32(0)});
+    struct Case {
+        std::vector<std::string> options;
+        bool undone;  // else left as the repair left it
+    } cases[] = {{{}, true}, {{"-j", "2"}, true}, {{"--dry-run"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        TempFile first(atTheEnd), second(ifdAfter), changed(atTheEnd);
+        for (const TempFile* file : {&first, &second, &changed}) tooltest::makeSettled(file->path());
+        auto repair = runTool({"fix", "--json-lines", first.path(), second.path(), changed.path()});
+        ASSERT_EQ(repair.exitStatus, 0) << repair.err;
+        const Bytes firstRepaired = first.read(), secondRepaired = second.read();
+        ASSERT_NE(firstRepaired, atTheEnd);
+        ASSERT_NE(secondRepaired, ifdAfter);
+        Bytes changedSince = changed.read();
+        changedSince.push_back(0);
+        changed.write(changedSince);
+        TempFile log(Bytes(repair.out.begin(), repair.out.end()), ".jsonl");
+
+        std::vector<std::string> args = {"fix", "--undo", log.path(), "--min-age", "0"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        auto undo = runTool(args);
+        EXPECT_EQ(undo.exitStatus, 0) << undo.err;
+        const std::string dryRun = c.undone ? "" : " (dry run: the file is unchanged)";
+        EXPECT_EQ(undo.out, std::string(first.path()) + ": StripByteCounts 100 -> 900" + dryRun + "\n" +
+                                second.path() + ": StripByteCounts 100 -> 250" + dryRun + "\n" + changed.path() +
+                                ": skipped: changed since the repair: 139 bytes, not the 138 it left\n");
+        EXPECT_EQ(first.read(), c.undone ? atTheEnd : firstRepaired);
+        EXPECT_EQ(second.read(), c.undone ? ifdAfter : secondRepaired);
+        EXPECT_EQ(changed.read(), changedSince);
+    }
+    EXPECT_EQ(runTool({"fix", "--undo", "log.jsonl", "a.tif"}).exitStatus, 2);
 }
 
 }  // namespace

@@ -175,6 +175,9 @@ def compare_values(dumped, entry):
     if entry["tag"] == 700 and values and isinstance(values[0], str):  # XMP as its text
         text = bytes(int(t, 0) for t in tokens).split(b"\0")[0]
         return None if values[0].encode("utf-8" if _utf8(text) else "latin-1") == text else "XMP differs"
+    if tokens and tokens[-1] == "...":  # tiffdump shows at most 32,768 values of a tag
+        tokens = tokens[:-1]
+        values = values[:len(tokens)]
     if len(tokens) != len(values):
         return f"{len(values)} values, tiffdump {len(tokens)}"
     for token, value in zip(tokens, values):
@@ -198,8 +201,11 @@ def _utf8(data):
         return False
 
 
-def text_agrees(entry):
-    """Where the library's text and the values read the same field, they agree."""
+def text_agrees(entry, own=False):
+    """Where the library's text and the values read the same field, they agree.
+
+    With `own`, the text is the tool's (a big-endian or BigTIFF file): a
+    list of every element as its type reads, whatever the count."""
     type_, values, text = entry["type"], entry["values"], BREAK.join(entry["text"])
     if entry.get("truncated") or type_ not in (1, 3, 4, 5) or not isinstance(values, list) or not values:
         return True  # ASCII and blobs have their own comparison with tiffdump
@@ -209,6 +215,9 @@ def text_agrees(entry):
     if type_ == RATIONAL:
         return flat == f"{values[0][0]}/{values[0][1]}"
     size = {1: 1, 3: 2, 4: 4}[type_]
+    if own:
+        shown = [int(s) for s in ",".join(line for line in entry["text"] if line).split(",")]
+        return shown == values[:len(shown)]
     if entry["count"] * size <= 4:  # the whole field as one signed number
         field = sum(v << (8 * size * i) for i, v in enumerate(values))
         return int(flat) == (field - (1 << 32) if field >= 1 << 31 else field)
@@ -262,7 +271,7 @@ def check_tiffdump(taglens, tiffdump, directory):
                 why = compare_values(dumped_entry, entry)
                 if why:
                     failures.append(f"{path} IFD at {offset} tag {entry['tag']}: {why}")
-                if not text_agrees(entry):
+                if not text_agrees(entry, "bigTiff" in records[0]["header"]):
                     failures.append(f"{path} IFD at {offset} tag {entry['tag']}: text {entry['text']} "
                                     f"disagrees with values {entry['values']}")
                 compared += 1

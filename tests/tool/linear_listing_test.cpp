@@ -44,8 +44,10 @@ tool::ListingResult walkFromFirstIfd(const std::string& path, std::int32_t ifdLi
         result.error = "header refused";
         return result;
     }
-    result.listing.header = {std::string(header.byteOrder, 2), header.version, header.firstIfdOffset,
-                             static_cast<std::uint32_t>(header.firstIfdEntryCount)};
+    result.listing.header.byteOrder.assign(header.byteOrder, 2);
+    result.listing.header.version = header.version;
+    result.listing.header.firstIfdOffset = header.firstIfdOffset;
+    result.listing.header.firstIfdEntryCount = static_cast<std::uint32_t>(header.firstIfdEntryCount);
     std::int32_t ifdCount = GetIFDCount(0);
     if (ifdCount == 0 && header.firstIfdOffset != 0) {
         result.error = "cannot read the IFD chain";
@@ -106,9 +108,10 @@ void expectSameListing(const std::string& path, std::initializer_list<std::int32
         SCOPED_TRACE("at most " + std::to_string(limit) + " IFDs");
         tool::ListingResult linear = tool::readListing(path, limit);
         tool::ListingResult reference = walkFromFirstIfd(path, limit);
-        // The tool's messages for files that do not open or are refused.
+        // The tool's messages for files that do not open or are refused;
+        // a big-endian or BigTIFF file is listed by the tool's own reader.
         if (reference.error == "cannot open" || reference.error == "header refused") {
-            EXPECT_FALSE(linear.ok());
+            EXPECT_TRUE(!linear.ok() || linear.listing.header.readRaw);
             continue;
         }
         EXPECT_EQ(describe(linear), describe(reference));

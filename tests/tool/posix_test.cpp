@@ -43,7 +43,8 @@ TEST(Fix, ReadOnlyFilesFailOnlyWhenTheyNeedTheRepair) {
         {"needs the repair, dry run", pastEnd, true, 0, "StripByteCounts 900 -> 592 (dry run: the file is unchanged)",
          ""},
         {"nothing to repair", healthy, false, 0, "nothing to repair (the strip ends within the file)", ""},
-        {"outside the repair", bigEndian, false, 0, "skipped: big-endian TIFF files are not supported", ""},
+        {"outside the repair", bigEndian, false, 0,
+         "skipped: the first IFD, at offset 8, lies past the end of the file (8 bytes)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -44,7 +44,7 @@ tool::RepairPrediction predictFromRaw(const Bytes& bytes) {
     TempFile copy(bytes);
     tool::ExportView view = tool::readExportView(copy.path(), false);
     tool::MemoryByteSource source(bytes);
-    tool::RawIfd first = tool::readRawIfd(source, view.firstIfd.header.firstIfdOffset);
+    tool::RawIfd first = tool::readRawIfd(source, view.firstIfd.header.layout, view.firstIfd.header.firstIfdOffset);
     return tool::predictRepair(view, first, bytes.size());
 }
 
@@ -113,9 +113,12 @@ TEST(RepairPrediction, FollowsTheLibrarysRuleCaseByCase) {
         {"a count of 0xFFFFFFFF runs past without wrapping", strips(tifftest::kLong, kAfterIfd, 0xFFFFFFFF, Bytes(4)),
          RepairVerdict::kWouldRepair, ""},
         {"not a TIFF", Bytes{'n', 'o', 't', ' ', 'T', 'I', 'F', 'F'}, RepairVerdict::kCannotRepair, "not a TIFF file"},
-        {"first IFD offset 0", tifftest::header(0), RepairVerdict::kCannotRepair, "the file has no IFD"},
+        {"first IFD offset 0", tifftest::header(0), RepairVerdict::kCannotRepair,
+         "the header's first IFD offset is 0: the file has no IFD"},
         {"first IFD empty", tifftest::cat({tifftest::header(8), tifftest::le16(0), tifftest::le32(0)}),
-         RepairVerdict::kCannotRepair, "the first IFD has no entries"},
+         RepairVerdict::kCannotRepair, "the first IFD has no entries (its entry count is 0)"},
+        {"first IFD past the end", tifftest::header(1000), RepairVerdict::kCannotRepair,
+         "the first IFD, at offset 1000, lies past the end of the file (8 bytes)"},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -162,11 +165,17 @@ TEST(RepairPrediction, AgreesWithTheRepairOnEveryFileOfTheTestData) {
     for (const tooltest::TestDataFile& file : tooltest::allTestData()) {
         SCOPED_TRACE(file.name);
         tool::RepairPrediction prediction = predict(file.bytes);
+        tool::RepairPrediction fromRaw = predictFromRaw(file.bytes);
+        EXPECT_STREQ(verdictName(fromRaw.verdict), verdictName(prediction.verdict)) << fromRaw.reason;
+        EXPECT_EQ(fromRaw.reason, prediction.reason);
+        EXPECT_EQ(fromRaw.repairedByteCount, prediction.repairedByteCount);
+        // The library repairs little-endian classic files only; the tool
+        // writes the others itself (repair_end_test.cpp repairs them).
+        tool::MemoryByteSource source(file.bytes);
+        const tool::FileHeader header = tool::readFileHeader(source);
+        if (header.state == tool::FileHeader::State::kTiff && header.layout != tool::kClassicLittleEndian) continue;
         Actual actual = repairCopy(file.bytes);
         EXPECT_STREQ(verdictName(prediction.verdict), verdictName(actual.verdict)) << prediction.reason;
-        tool::RepairPrediction fromRaw = predictFromRaw(file.bytes);
-        EXPECT_STREQ(verdictName(fromRaw.verdict), verdictName(actual.verdict)) << fromRaw.reason;
-        EXPECT_EQ(fromRaw.reason, prediction.reason);
         if (prediction.verdict == RepairVerdict::kWouldRepair && prediction.repairedByteCount) {
             // The four bytes it names are what changed.
             EXPECT_NE(actual.after, file.bytes);

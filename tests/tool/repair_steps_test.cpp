@@ -10,10 +10,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "file_age.h"
+#include "check/structure_check.h"
 #include "repair/repair.h"
+#include "repair/undo.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -21,6 +24,11 @@ namespace {
 
 using tifftest::Bytes;
 using tool::RepairStep;
+
+// What `fix` runs with: the structures placed by a check.
+tool::FixSettings fixSettings(bool dryRun = false, std::uint32_t minAge = tool::kDefaultMinAgeSeconds) {
+    return {dryRun, minAge, tool::placeStructures};
+}
 
 // One strip at 38, right after the IFD: StripByteCounts 900 with 100 bytes
 // present, so the repair writes 100.
@@ -74,7 +82,7 @@ TEST(RepairSteps, AFileThatChangesWhileItIsRepairedFails) {
                 std::filesystem::last_write_time(file.path(), std::filesystem::file_time_type::clock::now());
             }
         };
-        tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, otherProgram);
+        tool::FixReport report = tool::fixFile(file.path(), fixSettings(), otherProgram);
         EXPECT_EQ(report.outcome, tool::Outcome::kFailed);
         EXPECT_EQ(report.reason, c.reason);
         Bytes expected = withByteCount(pastTheEnd(), c.byteCountAfter);
@@ -87,7 +95,7 @@ TEST(RepairSteps, AFileAtRestIsRepairedThroughBothSteps) {
     tifftest::TempFile file(pastTheEnd());
     tooltest::makeSettled(file.path());
     std::vector<RepairStep> steps;
-    tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{}, [&](RepairStep s) { steps.push_back(s); });
+    tool::FixReport report = tool::fixFile(file.path(), fixSettings(), [&](RepairStep s) { steps.push_back(s); });
     EXPECT_EQ(report.outcome, tool::Outcome::kRepaired) << report.reason;
     EXPECT_EQ(report.before, 900u);
     EXPECT_EQ(report.after, 100u);
@@ -131,8 +139,8 @@ TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
          "modified in the future (by the clock here), so it may still be being written (--min-age 60)"},
         {"nothing to repair", withByteCount(pastTheEnd(), 100), std::chrono::seconds(3600), 60,
          tool::Outcome::kNothingToRepair, "the strip ends within the file"},
-        {"big-endian", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, std::chrono::seconds(3600), 60, tool::Outcome::kSkipped,
-         "big-endian TIFF files are not supported"},
+        {"big-endian, its first IFD past the end", Bytes{'M', 'M', 0, 42, 0, 0, 0, 8}, std::chrono::seconds(3600), 60,
+         tool::Outcome::kSkipped, "the first IFD, at offset 8, lies past the end of the file (8 bytes)"},
         {"strip starts past the end",
          tifftest::TiffBuilder()
              .ifd()
@@ -148,12 +156,70 @@ TEST(RepairSteps, NoWriteIsAttemptedUnlessTheRepairWouldChangeTheFile) {
             tifftest::TempFile file(c.file);
             std::filesystem::last_write_time(file.path(), Clock::now() - c.age);
             bool reachedTheWrite = false;
-            tool::FixReport report = tool::fixFile(file.path(), tool::FixSettings{dryRun, c.minAge},
+            tool::FixReport report = tool::fixFile(file.path(), fixSettings(dryRun, c.minAge),
                                                    [&](RepairStep) { reachedTheWrite = true; });
             EXPECT_EQ(report.outcome, c.outcome);
             EXPECT_EQ(report.reason, withAgeReadLater(c.reason, report.reason));
             EXPECT_FALSE(reachedTheWrite);
             EXPECT_EQ(file.read(), c.file);
+        }
+    }
+}
+
+// The undo leaves alone any file not as its repair left it, and one that
+// changes between its look and its write; it reaches neither step unless
+// the file is as the log says.
+TEST(RepairSteps, AnUndoWritesOnlyIntoAFileStillAsTheRepairLeftIt) {
+    using Clock = std::filesystem::file_time_type::clock;
+    struct Case {
+        const char* label;
+        std::function<void(const char* path, tool::FieldWrite& log)> change;  // after the repair
+        RepairStep at;  // a change there instead, by another program; kAfterWrite: none
+        tool::Outcome outcome;
+        std::string reason;
+    } cases[] = {
+        {"as the repair left it", nullptr, RepairStep::kAfterWrite, tool::Outcome::kRepaired, ""},
+        {"grown since", [](const char* path, tool::FieldWrite&) { append(path, 1); }, RepairStep::kAfterWrite,
+         tool::Outcome::kSkipped, "changed since the repair: 139 bytes, not the 138 it left"},
+        {"touched since",
+         [](const char* path, tool::FieldWrite&) {
+             std::filesystem::last_write_time(path, Clock::now() - std::chrono::hours(2));
+         },
+         RepairStep::kAfterWrite, tool::Outcome::kSkipped,
+         "changed since the repair: its modification time is not the one the repair left"},
+        {"the field holds another value",
+         [](const char* path, tool::FieldWrite& log) { log.newValue = 101; (void)path; }, RepairStep::kAfterWrite,
+         tool::Outcome::kSkipped, "changed since the repair: the field at offset 30 holds 100, not 101"},
+        {"a field no file has", [](const char*, tool::FieldWrite& log) { log.width = 200; }, RepairStep::kAfterWrite,
+         tool::Outcome::kSkipped, "changed since the repair: the field cannot be read"},
+        {"a field past the end", [](const char*, tool::FieldWrite& log) { log.offset = 1u << 20; },
+         RepairStep::kAfterWrite, tool::Outcome::kSkipped, "changed since the repair: the field cannot be read"},
+        {"grows before the write", nullptr, RepairStep::kBeforeWrite, tool::Outcome::kFailed,
+         "the file changed while the repair was undone (before the write: nothing was written)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        tifftest::TempFile file(pastTheEnd());
+        tooltest::makeSettled(file.path());
+        tool::FixReport repair = tool::fixFile(file.path(), fixSettings());
+        ASSERT_TRUE(repair.written) << repair.reason;
+        tool::FieldWrite log = *repair.written;
+        EXPECT_EQ(log.offset, kByteCountsValueField);
+        if (c.change) c.change(file.path(), log);
+        const Bytes before = file.read();
+        tool::FixReport undo = tool::undoRepair(file.path(), log, fixSettings(false, 0), [&](RepairStep step) {
+            if (step == c.at && step == RepairStep::kBeforeWrite) append(file.path(), 1);
+        });
+        EXPECT_EQ(undo.outcome, c.outcome);
+        EXPECT_EQ(undo.reason, c.reason);
+        if (c.outcome == tool::Outcome::kRepaired) {
+            EXPECT_EQ(file.read(), pastTheEnd());
+            ASSERT_TRUE(undo.written);
+            EXPECT_EQ(undo.written->newValue, 900u);  // an undo can itself be undone
+        } else {
+            Bytes expected = before;
+            if (c.at == RepairStep::kBeforeWrite) expected.push_back(0x77);
+            EXPECT_EQ(file.read(), expected);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/read_at.h"
 #include "platform/read_only_file.h"
 
 namespace tool {
@@ -18,15 +19,7 @@ public:
     ~PosixFile() override { close(fd_); }
     std::uint64_t length() const override { return length_; }
     bool readAt(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
-        arrived = 0;
-        while (arrived < size) {
-            ssize_t got = pread(fd_, out + arrived, size - arrived, static_cast<off_t>(offset + arrived));
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return false;
-            if (got == 0) break;
-            arrived += static_cast<std::size_t>(got);
-        }
-        return true;
+        return readAtOffset(fd_, offset, size, out, arrived);
     }
 
 private:

@@ -1,7 +1,7 @@
 // Temporary files on POSIX. The spool's file is std::tmpfile's, which has
 // no name from the start. Temporary copies are made
-// with mkstemp so that two runs never share one, and copied through file
-// descriptors. Each process keeps its copies in a directory of its own
+// with mkstemp so that two runs never share one, and copied through the
+// held file. Each process keeps its copies in a directory of its own
 // (mkdtemp, removed at exit): worker processes making and removing
 // thousands of files in one shared directory wait on each other in the
 // file system, 2.7 times slower here.
@@ -25,18 +25,18 @@ constexpr std::size_t kCopyBlockSize = 1 << 16;
 std::string systemError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // Copies all of `from` to `to`; empty on success, else what failed.
-std::string copyAll(int from, int to) {
-    std::vector<char> block(kCopyBlockSize);
-    for (;;) {
-        ssize_t got = read(from, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return systemError("cannot read");
+std::string copyAll(HeldFile& from, int to) {
+    std::vector<std::uint8_t> block(kCopyBlockSize);
+    for (std::uint64_t offset = 0;;) {
+        std::size_t got = 0;
+        if (!from.readAt(offset, block.size(), block.data(), got)) return systemError("cannot read");
         if (got == 0) return "";
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(to, block.data() + done, static_cast<std::size_t>(got - done));
+        offset += got;
+        for (std::size_t done = 0; done < got;) {
+            ssize_t put = write(to, block.data() + done, got - done);
             if (put < 0 && errno == EINTR) continue;
             if (put < 0) return systemError("cannot write the temporary copy");
-            done += put;
+            done += static_cast<std::size_t>(put);
         }
     }
 }
@@ -74,7 +74,7 @@ CopyDirectory copyDirectory;
 
 std::FILE* openSpoolFile() { return std::tmpfile(); }
 
-TemporaryCopy::TemporaryCopy(const std::string& original) {
+TemporaryCopy::TemporaryCopy(HeldFile& original) {
     std::string pattern = (copyDirectory.path() / "copy-XXXXXX").string();
     int to = mkstemp(pattern.data());
     if (to < 0) {
@@ -82,13 +82,7 @@ TemporaryCopy::TemporaryCopy(const std::string& original) {
         return;
     }
     path_ = pattern;
-    int from = open(original.c_str(), O_RDONLY);
-    if (from < 0) {
-        error_ = systemError("cannot open");
-    } else {
-        error_ = copyAll(from, to);
-        close(from);
-    }
+    error_ = copyAll(original, to);
     struct stat copied;
     if (error_.empty() && fstat(to, &copied) == 0) size_ = static_cast<std::uint64_t>(copied.st_size);
     if (close(to) != 0 && error_.empty()) error_ = systemError("cannot write the temporary copy");

@@ -47,14 +47,14 @@ HANDLE createTemporaryFile(const wchar_t* stem, const wchar_t* ending, DWORD acc
 }
 
 // Copies all of `from` to `to`; empty on success, else what failed.
-std::string copyAll(HANDLE from, HANDLE to, std::uint64_t& copied) {
-    std::vector<char> block(kCopyBlockSize);
+std::string copyAll(HeldFile& from, HANDLE to, std::uint64_t& copied) {
+    std::vector<std::uint8_t> block(kCopyBlockSize);
     for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(from, block.data(), kCopyBlockSize, &got, nullptr)) return failure("cannot read");
+        std::size_t got = 0;
+        if (!from.readAt(copied, block.size(), block.data(), got)) return failure("cannot read");
         if (got == 0) return "";
         DWORD put = 0;
-        if (!WriteFile(to, block.data(), got, &put, nullptr) || put != got)
+        if (!WriteFile(to, block.data(), static_cast<DWORD>(got), &put, nullptr) || put != got)
             return failure("cannot write the temporary copy");
         copied += got;
     }
@@ -78,26 +78,15 @@ std::FILE* openSpoolFile() {
     return stream;
 }
 
-TemporaryCopy::TemporaryCopy(const std::string& original) {
-    // Others may go on reading and writing: no stricter than either of the
-    // library's opens, so that a copy can be read of any file the repair
-    // could update (repair/repair.cpp).
-    HANDLE from = CreateFileW(extendedPath(original).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (from == INVALID_HANDLE_VALUE) {
-        error_ = failure("cannot open");
-        return;
-    }
+TemporaryCopy::TemporaryCopy(HeldFile& original) {
     std::wstring name;
     HANDLE to = createTemporaryFile(L"taglens-copy-", L".tif", GENERIC_WRITE, 0, name);
     if (to == INVALID_HANDLE_VALUE) {
         error_ = failure("cannot make a temporary copy");
-        CloseHandle(from);
         return;
     }
     path_ = utf8(name);
-    error_ = copyAll(from, to, size_);
-    CloseHandle(from);
+    error_ = copyAll(original, to, size_);
     if (!CloseHandle(to) && error_.empty()) error_ = failure("cannot write the temporary copy");
 }
 
