@@ -18,11 +18,13 @@
 #                                  program's Files paragraph (with
 #                                  TAGLENS_COPYRIGHT_HOLDER) and one
 #                                  License paragraph per licence
-string(REGEX MATCH "^[0-9]+" TAGLENS_GCC_MAJOR "${CMAKE_CXX_COMPILER_VERSION}")
+# The GCC run time's licence is in the documentation of the package that
+# ships libstdc++, whichever compiler drives the link (clang links the
+# same libstdc++ as gcc does).
 if(WIN32)
     set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright)
 else()
-    set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/gcc-${TAGLENS_GCC_MAJOR}-base/copyright)
+    set(TAGLENS_GCC_COPYRIGHT /usr/share/doc/libstdc++6/copyright)
 endif()
 set(TAGLENS_THIRD_PARTY
     "cli11|CLI11|/usr/share/doc/libcli11-dev/copyright|debian:*||CLI/"

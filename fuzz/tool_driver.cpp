@@ -70,13 +70,13 @@ std::string driveTool(const std::string& path) {
     out.clear();
     {
         tool::ListingTextWriter writer(path, false, out);
-        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfds, "list");
+        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfdsAndValues, "list");
         if (!broken.empty()) return broken;
     }
     out.clear();
     {
         tool::ListingCsvWriter writer(path, out);
-        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfds, "list --csv");
+        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfdsAndValues, "list --csv");
         if (!broken.empty()) return broken;
     }
     tool::CheckBudget budget;

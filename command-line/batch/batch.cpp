@@ -187,6 +187,12 @@ private:
                 inputEnded_ = true;
                 break;
             }
+            // A walk that has ended ahead of the work gives the bar its total.
+            if (!totalTold_)
+                if (std::optional<std::size_t> total = source_.total()) {
+                    console_.totalKnown(*total);
+                    totalTold_ = true;
+                }
             std::size_t number = nextNumber_++;
             if (!item->error.empty()) {
                 FileResult failure = inputFailure(command_, *item);
@@ -315,6 +321,7 @@ private:
     }
 
     ReadAheadPaths& source_;
+    bool totalTold_ = false;  // the console knows the walk's total
     const BatchCommand& command_;
     BatchOutput& output_;
     Console& console_;

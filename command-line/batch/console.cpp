@@ -5,6 +5,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "batch/file_names.h"
 #include "platform/terminal.h"
 
@@ -77,22 +79,27 @@ void Console::fileDone() {
     drawProgress(now);
 }
 
+std::string progressLine(std::size_t filesDone, std::optional<std::size_t> fileCount, double seconds) {
+    const double rate = seconds > 0 ? static_cast<double>(filesDone) / seconds : 0;
+    if (!fileCount || *fileCount == 0)
+        return fmt::format("{} files, {:.0f} files/s, {} so far", filesDone, rate, duration(seconds));
+    const std::size_t done = std::min(filesDone, *fileCount);
+    const double part = static_cast<double>(done) / static_cast<double>(*fileCount);
+    const int filled = static_cast<int>(part * kBarWidth);
+    const double left = rate > 0 ? static_cast<double>(*fileCount - done) / rate : 0;
+    return fmt::format("[{}{}] {} of {} files, {:.0f} files/s, {} left", std::string(filled, '#'),
+                       std::string(kBarWidth - filled, '.'), done, *fileCount, rate, duration(left));
+}
+
+void Console::totalKnown(std::size_t fileCount) {
+    if (!fileCount_) fileCount_ = fileCount;
+}
+
 void Console::drawProgress(Clock::time_point now) {
     flush();
-    double seconds = std::chrono::duration<double>(now - start_).count();
-    double rate = filesDone_ / seconds;
-    std::string line;
-    if (fileCount_ && *fileCount_ > 0) {
-        double part = static_cast<double>(filesDone_) / static_cast<double>(*fileCount_);
-        int filled = static_cast<int>(part * kBarWidth);
-        double left = (static_cast<double>(*fileCount_) - static_cast<double>(filesDone_)) / rate;
-        line = fmt::format("[{}{}] {} of {} files, {:.0f} files/s, {} left", std::string(filled, '#'),
-                           std::string(kBarWidth - filled, '.'), filesDone_, *fileCount_, rate, duration(left));
-    } else {
-        line = fmt::format("{} files, {:.0f} files/s, {} so far", filesDone_, rate, duration(seconds));
-    }
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    std::string line = "taglens: " + progressLine(filesDone_, fileCount_, seconds);
     clearProgress();
-    line = "taglens: " + line;
     writeText(Stream::kErr, line);
     progressWidth_ = line.size();
     progressShown_ = true;

@@ -10,6 +10,11 @@
 
 namespace tool {
 
+// The progress bar's text after "taglens: ": with a total "[###.....] 40 of
+// 100 files, 20 files/s, 0:03 left", without one "40 files, 20 files/s,
+// 0:02 so far".
+std::string progressLine(std::size_t filesDone, std::optional<std::size_t> fileCount, double seconds);
+
 class Console {
 public:
     // `fileCount`: how many files the run goes through, when known, for
@@ -33,6 +38,10 @@ public:
     // only when stderr is a terminal, shows a progress bar on stderr: files
     // done (of how many, when known), files per second, time left.
     void fileDone();
+    // The run's number of files, learnt part-way (a walk that has ended
+    // ahead of the work): from then on the bar shows the share and the
+    // time left. A number known from the start stays.
+    void totalKnown(std::size_t fileCount);
 
 private:
     void clearProgress();

@@ -49,6 +49,13 @@ std::optional<InputItem> ReadAheadPaths::next() {
     return std::move(taken_[nextTaken_++]);
 }
 
+std::optional<std::size_t> ReadAheadPaths::total() {
+    if (!walker_.joinable()) return std::nullopt;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!ended_ || failure_) return std::nullopt;
+    return walked_;
+}
+
 void ReadAheadPaths::walk() {
     std::vector<InputItem> block;
     std::exception_ptr failure;
@@ -67,6 +74,7 @@ void ReadAheadPaths::walk() {
         if (more && block.size() < kBlockItems && !(consumerWaiting_ && block.size() >= kBlockItems / 8)) continue;
         changed_.wait(lock, [this] { return blocks_.size() < kBlocksAhead || stopping_; });
         if (stopping_) return;
+        walked_ += block.size();
         if (!block.empty()) blocks_.push_back(std::move(block));
         block.clear();
         if (!more) {

@@ -32,6 +32,9 @@ public:
 
     // The next item in the walk's order; nullopt at the end.
     std::optional<InputItem> next();
+    // How many items the walk gives in all, once it has ended ahead of the
+    // items taken (the last block is read ahead); until then nothing.
+    std::optional<std::size_t> total();
 
 private:
     void walk();
@@ -44,6 +47,7 @@ private:
     std::condition_variable changed_;
     std::deque<std::vector<InputItem>> blocks_;
     bool ended_ = false;          // the walk has handed over its last block
+    std::size_t walked_ = 0;      // the items in the blocks handed over
     bool stopping_ = false;       // the tool wants no more
     bool consumerWaiting_ = false;
     std::exception_ptr failure_;  // what the walk threw, thrown again by next()

@@ -102,11 +102,6 @@ TypeFit typeFit(const FieldRule& rule, std::uint16_t type, const Layout& layout)
     return unsignedInteger ? TypeFit::kTolerated : TypeFit::kWrong;
 }
 
-std::string typeText(std::uint16_t type) {
-    std::string_view name = typeName(type);
-    return name.empty() ? fmt::format("type {}", type) : std::string(name);
-}
-
 std::string fieldName(std::uint16_t tag) { return std::string(tagName(tag)); }
 
 class ImageCheck {

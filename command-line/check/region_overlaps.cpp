@@ -21,7 +21,8 @@ std::string describe(const CheckReport& report, const Region& region) {
     switch (region.kind) {
         case RegionKind::kHeader: return "the header";
         case RegionKind::kIfd: return ifd;
-        case RegionKind::kValue: return fmt::format("the values of {} in {}", tagName(region.tag), ifd);
+        case RegionKind::kValue:
+            return fmt::format("the values of {} in {}", tagName(region.tag, tiff::tagSpaceOfPath(ifd)), ifd);
         default:
             return fmt::format("{} {} of {}", region.tag == tiff::kTileOffsets ? "tile" : "strip",
                                grouped(region.element), ifd);
@@ -80,8 +81,9 @@ void checkOverlaps(CheckContext& context) {
                 if (at.kind == RegionKind::kValue || at.kind == RegionKind::kImageData) where.tag = at.tag;
                 context.add(codeFor(region, *reach), [&] {
                     return Described{
-                        where, fmt::format("{} (offset {}, {} bytes) overlaps {} (offset {}, {} bytes) in {} bytes",
+                        where, fmt::format("{} (offset {}, {} bytes) {} {} (offset {}, {} bytes) in {} bytes",
                                            describe(report, at), grouped(at.offset), grouped(at.length),
+                                           at.kind == RegionKind::kValue ? "overlap" : "overlaps",  // "the values of"
                                            describe(report, other), grouped(other.offset), grouped(other.length),
                                            grouped(end - region.offset))};
                 });

@@ -15,6 +15,7 @@
 
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
+#include "tiff/ifd_end_warnings.h"
 #include "tiff/tiff_fields.h"
 #include "tiff/raw_listing.h"
 #include "tiff/tiff_names.h"
@@ -22,34 +23,11 @@
 namespace tool {
 namespace {
 
-// The tags at which a sub-IFD hangs, with the name its path takes.
-struct SubIfdPointer {
-    std::uint16_t tag;
-    const char* name;
-};
-constexpr SubIfdPointer kSubIfdPointers[] = {
-    {tiff::kExifIfd, "EXIF"},
-    {tiff::kGpsIfd, "GPS"},
-    {tiff::kInteroperabilityIfd, "Interop"},
-    {tiff::kSubIfds, "SubIFD"},
-};
-
-const SubIfdPointer* subIfdPointer(std::uint16_t tag) {
-    for (const SubIfdPointer& pointer : kSubIfdPointers)
-        if (pointer.tag == tag) return &pointer;
-    return nullptr;
-}
-
 // The longest ASCII value whose bytes a check reads; past it only the last
 // byte is looked at.
 constexpr std::size_t kAsciiBytesRead = 64 * 1024;
 // "YYYY:MM:DD HH:MM:SS"
 constexpr std::string_view kDateTimePattern = "dddd:dd:dd dd:dd:dd";
-
-std::string tagText(std::uint16_t tag) {
-    std::string_view name = tagName(tag);
-    return name.empty() ? fmt::format("tag {}", tag) : fmt::format("{} ({})", name, tag);
-}
 
 bool isDateTime(const std::vector<std::uint8_t>& text) {
     if (text.size() < kDateTimePattern.size()) return false;
@@ -93,6 +71,11 @@ public:
             {RegionKind::kHeader, 0, std::min<std::uint64_t>(layout().headerSize(), length()), 0, 0, 0});
         if (header.firstIfdOffset == 0) {
             context_.add(CheckCode::kFirstIfdZero, [&] {
+                // The library reads missing bytes as 0: say which it is.
+                const std::string cut = headerCutText(length());
+                if (!cut.empty())
+                    return Described{{"", {}, 4, length() > 4 ? std::optional<std::uint64_t>(length() - 4) : std::nullopt},
+                                     cut};
                 // The offset is the header's last field.
                 return Described{{"", {}, layout().headerSize() - layout().linkSize(), layout().linkSize()},
                                  "the first IFD offset is 0: the file has no IFD"};
@@ -216,11 +199,13 @@ private:
     void checkIfd(const RawIfd& ifd, const std::string& name, const std::vector<std::uint64_t>& path, bool isImage,
                   bool repairsHere) {
         const std::uint32_t index = currentIfd_;
+        space_ = tiff::tagSpaceOfPath(name);
         checkEntryOrder(ifd, name);
         const std::size_t queued = pending_.size();
         for (const RawEntry& entry : ifd.entries) {
             checkEntry(entry, name, index);
-            if (const SubIfdPointer* pointer = subIfdPointer(entry.tag)) queueSubIfds(entry, *pointer, name, path);
+            if (const tiff::SubIfdPointer* pointer = tiff::subIfdPointer(entry.tag))
+                queueSubIfds(entry, *pointer, name, path);
         }
         // The stack gives its last first: this IFD's sub-IFDs go in reversed
         // so that they are checked in the order of their pointers.
@@ -235,7 +220,7 @@ private:
                 context_.add(CheckCode::kTagsNotAscending, [&] {
                     return Described{entryAt(name, entry),
                                      fmt::format("entry {} ({}) follows {}: the tags are not in ascending order", i + 1,
-                                                 tagText(entry.tag), tagText(ifd.entries[i - 1].tag))};
+                                                 tagText(entry.tag, space_), tagText(ifd.entries[i - 1].tag, space_))};
                 });
                 break;
             }
@@ -250,7 +235,7 @@ private:
                                 (std::lower_bound(tags.begin(), tags.end(), tags[i]) - tags.begin());
             context_.add(CheckCode::kTagRepeated, [&] {
                 return Described{{name, tags[i], {}, {}},
-                                 fmt::format("{} appears {} times in {}", tagText(tags[i]), times, name)};
+                                 fmt::format("{} appears {} times in {}", tagText(tags[i], space_), times, name)};
             });
         }
     }
@@ -261,13 +246,14 @@ private:
         if (!span.knownType) {
             context_.add(CheckCode::kTypeUnknown, [&] {
                 return Described{
-                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag), entry.type)};
+                    at, fmt::format("{} has the type {}, which TIFF does not define", tagText(entry.tag, space_),
+                                    entry.type)};
             });
             return;
         }
         if (entry.count == 0 && !hasFieldRule(entry.tag)) {
             context_.add(CheckCode::kCountZero, [&] {
-                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag))};
+                return Described{at, fmt::format("{} has count 0: no values", tagText(entry.tag, space_))};
             });
             return;
         }
@@ -277,7 +263,7 @@ private:
                 context_.add(CheckCode::kCountTooLarge, [&] {
                     return Described{
                         value, fmt::format("{} claims {} of {} ({} bytes), more than the file's {} bytes",
-                                           tagText(entry.tag), counted(entry.count, "value"),
+                                           tagText(entry.tag, space_), counted(entry.count, "value"),
                                            counted(elementSize(entry), "byte"), grouped(span.length),
                                            grouped(length()))};
                 });
@@ -288,14 +274,14 @@ private:
                     return Described{
                         value,
                         fmt::format("the values of {} {} past the end of the file: offset {}, {} bytes, file {} bytes",
-                                    tagText(entry.tag), span.offset >= length() ? "start" : "run", grouped(span.offset),
+                                    tagText(entry.tag, space_), span.offset >= length() ? "start" : "run", grouped(span.offset),
                                     grouped(span.length), grouped(length()))};
                 });
             }
             if (span.offset % Layout::kAlignment != 0)
                 context_.add(CheckCode::kValueOddOffset, [&] {
                     return Described{value, fmt::format("the values of {} start at the odd offset {}",
-                                                        tagText(entry.tag), grouped(span.offset))};
+                                                        tagText(entry.tag, space_), grouped(span.offset))};
                 });
             if (span.offset < length()) {
                 const std::uint64_t inFile = std::min(span.length, length() - span.offset);
@@ -319,7 +305,7 @@ private:
         if (std::any_of(firstNul, text.bytes.end(), [](std::uint8_t byte) { return byte != 0; }))
             context_.add(CheckCode::kAsciiInnerNul, [&] {
                 return Described{value,
-                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag),
+                                 fmt::format("{} has a NUL at byte {} of {} with text after it", tagText(entry.tag, space_),
                                              grouped(static_cast<std::uint64_t>(firstNul - text.bytes.begin()) + 1),
                                              grouped(span.length))};
             });
@@ -330,7 +316,7 @@ private:
         }
         if (last != 0)
             context_.add(CheckCode::kAsciiNoNul, [&] {
-                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag),
+                return Described{value, fmt::format("{} does not end with a NUL ({} bytes)", tagText(entry.tag, space_),
                                                     grouped(span.length))};
             });
         if (entry.tag == tiff::kDateTime && text.complete && !isDateTime(text.bytes)) {
@@ -341,14 +327,13 @@ private:
         }
     }
 
-    void queueSubIfds(const RawEntry& entry, const SubIfdPointer& pointer, const std::string& name,
+    void queueSubIfds(const RawEntry& entry, const tiff::SubIfdPointer& pointer, const std::string& name,
                       const std::vector<std::uint64_t>& path) {
         const Where at = entryAt(name, entry);
-        const bool wide = entry.type == tiff::kLong8 || entry.type == tiff::kIfd8;
-        if (!(entry.type == tiff::kLong || entry.type == tiff::kIfd || (wide && layout().bigTiff))) {
+        if (!tiff::holdsOffsets(entry.type, layout().bigTiff)) {
             context_.add(CheckCode::kSubIfdPointerType, [&] {
                 return Described{at, fmt::format("{} is of type {}, not {}: the sub-IFD is not followed",
-                                                 tagText(entry.tag), typeText(entry.type),
+                                                 tagText(entry.tag, space_), typeText(entry.type),
                                                  layout().bigTiff ? "LONG, IFD, LONG8 or IFD8" : "LONG or IFD")};
             });
             return;
@@ -357,8 +342,7 @@ private:
         std::size_t count = pointers.bytes.size() / elementSize(entry);
         for (std::size_t i = 0; i < count; ++i) {
             std::uint64_t offset = unsignedElement(pointers, entry.type, i);
-            std::string child = entry.tag == tiff::kSubIfds ? fmt::format("{} / {} {}", name, pointer.name, i + 1)
-                                                            : fmt::format("{} / {}", name, pointer.name);
+            std::string child = name + " / " + tiff::subIfdName(pointer, i, entry.count);
             if (offset == 0) {
                 context_.add(CheckCode::kSubIfdPointerZero, [&] {
                     return Described{at, fmt::format("the pointer to {} is 0", child)};
@@ -385,17 +369,13 @@ private:
         }
     }
 
-    static std::string typeText(std::uint16_t type) {
-        std::string_view name = typeName(type);
-        return name.empty() ? std::to_string(type) : std::string(name);
-    }
-
     CheckContext& context_;
     const ExportView& view_;
     std::unordered_set<std::uint64_t> mainChain_;
     std::unordered_set<std::uint64_t> subIfds_;
     std::vector<PendingSubIfd> pending_;
     std::uint32_t currentIfd_ = 0;
+    tiff::TagSpace space_ = tiff::TagSpace::kTiff;  // the numbering of the IFD being checked
 };
 
 }  // namespace

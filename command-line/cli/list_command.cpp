@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <new>
-#include <type_traits>
 
 #include "batch/output_spool.h"
 #include "cli/commands.h"
@@ -67,8 +66,8 @@ private:
 };
 
 // Text keeps its warnings to stderr; JSON has them in the object too.
-// A cut listing says so in its text and JSON; CSV's rows stop, and stderr
-// says why.
+// A cut listing says so in its text and JSON; CSV's rows stop, its error
+// row follows them, and stderr says why.
 using Cut = std::optional<std::uint64_t>;
 void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut, std::string_view bound) {
     writer.finish(cut, bound);
@@ -76,10 +75,11 @@ void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut 
 void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut, std::string_view) {
     writer.finish(warnings, cut);
 }
-void finishWith(ListingCsvWriter&, const std::vector<std::string>&, Cut, std::string_view) {}
+void finishWith(ListingCsvWriter& writer, const std::vector<std::string>&, Cut, std::string_view) { writer.finish(); }
 
 // A listing that failed part-way: JSON closes its object with the reason;
-// text and CSV keep what they have, the reason going to stderr.
+// text and CSV keep what they have (CSV then its error row), the reason
+// going to stderr.
 void failWith(ListingTextWriter&, std::size_t, const std::string&) {}
 void failWith(ListingJsonWriter& writer, std::size_t ifds, const std::string& error) {
     writer.backToIfds(ifds);
@@ -100,20 +100,19 @@ std::string_view boundMark(ListingBound bound) {
 }
 
 std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
+    const std::string stopped =
+        fmt::format("listing stopped after {} {}", end.entries, end.entries == 1 ? "entry" : "entries");
     switch (end.stoppedBy) {
-        case ListingBound::kEntries:
-            return fmt::format("listing stopped after {} entries (--max-entries N raises the bound, 0 lifts it)",
-                               end.entries);
+        case ListingBound::kEntries: return stopped + " (--max-entries N raises the bound, 0 lifts it)";
         case ListingBound::kOutputBytes:
-            return fmt::format(
-                "listing stopped after {} entries, before its output could pass {} bytes (--max-output-bytes N "
-                "raises the bound, 0 lifts it)",
-                end.entries, bounds.maxOutputBytes);
+            return fmt::format("{}, before its output could pass {} bytes (--max-output-bytes N raises the bound, 0 "
+                               "lifts it)",
+                               stopped, bounds.maxOutputBytes);
         case ListingBound::kOneIfd: break;
-        case ListingBound::kInterrupted: return fmt::format("listing stopped after {} entries: interrupted", end.entries);
+        case ListingBound::kInterrupted: return stopped + ": interrupted";
     }
-    return fmt::format("listing stopped after {} entries: one IFD with its sub-IFDs would hold or write more than {} MiB",
-                       end.entries, kMostBytesPerIfd >> 20);
+    return fmt::format("{}: one IFD with its sub-IFDs would hold or write more than {} MiB", stopped,
+                       kMostBytesPerIfd >> 20);
 }
 
 // A listing that was read whole is done, with a warning on stderr (and in
@@ -125,12 +124,11 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     ListingLimits limits;
     limits.entries = bounds.maxEntries;
     limits.outputBytes = bounds.maxOutputBytes;
-    // Only JSON shows each entry's values as the file stores them.
-    constexpr Inventory inventory =
-        std::is_same_v<Writer, ListingJsonWriter> ? Inventory::kSubIfdsAndValues : Inventory::kSubIfds;
+    // Every style shows what the values mean, and text and CSV the values
+    // that the library's text does not (XMP, rationals past the first).
     ListingEnd end;
     try {
-        end = visitListing(path, spooling, limits, inventory);
+        end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
     } catch (const std::bad_alloc&) {
         end.error = "ran out of memory on this file";
     }
@@ -167,7 +165,10 @@ int runList(const ListOptions& options) {
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            return listWith(path, writer, spool, bounds);
+            FileResult result = listWith(path, writer, spool, bounds);
+            // A file that failed, at the start, part-way or at a bound, ends with its error row.
+            if (result.outcome == Outcome::kFailed) result.out += listErrorCsv(path, result.error);
+            return result;
         }
         ListingJsonWriter writer(path, style, spool.text);
         FileResult result = listWith(path, writer, spool, bounds);
@@ -180,6 +181,7 @@ int runList(const ListOptions& options) {
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };
+    if (style == OutputStyle::kCsv) command.failureText = listErrorCsv;
     return runBatch(options.batch, command);
 }
 

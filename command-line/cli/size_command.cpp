@@ -38,6 +38,13 @@ int runSize(const SizeOptions& options) {
         command.failureText = [style](const std::string& path, const std::string& error) {
             return jsonRecord(errorJson(path, error), style);
         };
+    // A path that could not be had (a walk's error) gets its row too.
+    if (style == OutputStyle::kCsv)
+        command.failureText = [](const std::string& path, const std::string& error) {
+            SizeResult failed;
+            failed.error = error;
+            return sizeCsv(path, failed);
+        };
     return runBatch(options.batch, command);
 }
 

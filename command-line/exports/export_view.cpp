@@ -89,6 +89,7 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
         entry.tag = static_cast<std::uint32_t>(tag.tag);
         entry.type = static_cast<std::uint32_t>(tag.type);
         entry.count = static_cast<std::uint32_t>(tag.count);
+        entry.libraryCount = entry.count;
         entry.dataOffset = tag.dataOffset;
         copyTagText(tag.text, entry.text);
     }

@@ -33,6 +33,7 @@ void copyEntry(const TiffTagInfo& info, Entry& entry) {
     entry.tag = static_cast<std::uint32_t>(info.tag);
     entry.type = static_cast<std::uint32_t>(info.type);
     entry.count = static_cast<std::uint32_t>(info.count);
+    entry.libraryCount = entry.count;
     entry.dataOffset = info.dataOffset;
     copyTagText(info.text, entry.text);
 }
@@ -165,6 +166,7 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag, ListingBudget& budget) {
         TiffHeaderInfo record{};
         record.firstIfdOffset = *sub.offset;
         record.firstIfdEntryCount = static_cast<std::int32_t>(sub.declaredEntries);
+        const std::size_t rawEntries = sub.entries.size();  // the raw reader's, with the file's counts
         for (std::uint32_t index = 1; index <= sub.declaredEntries; ++index) {
             // The raw reader stopped where the budget ran out, and so does the listing.
             if (index > sub.allowedEntries) {
@@ -176,8 +178,10 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag, ListingBudget& budget) {
                 return fmt::format("cannot read entry {} of the sub-IFD at offset {}", index, *sub.offset);
             Entry& entry = nextSlot(sub.entries, used);
             EntryValues values = std::move(entry.values);
+            const std::uint64_t fileCount = entry.count;  // the raw reader's
             copyEntry(tag, entry);
             entry.values = std::move(values);
+            if (used < rawEntries) entry.count = fileCount;
             if (!budget.take(entry)) break;
             ++used;
         }
@@ -449,8 +453,10 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
                 cut = false;
                 break;
             }
-            for (std::size_t e = 0; e < ifd.entries.size(); ++e)
+            for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
                 ifd.entries[e].values = e < listed.values.size() ? std::move(listed.values[e]) : EntryValues{};
+                if (e < listed.counts.size()) ifd.entries[e].count = listed.counts[e];
+            }
             ifd.subIfds = std::move(listed.subIfds);
             anySubIfd = anySubIfd || !ifd.subIfds.empty();
             entriesBefore += taken;

@@ -36,8 +36,9 @@ constexpr std::uint64_t kAnyOffset = ~std::uint64_t{0};
 // may hold 65,535 pointer entries of 65,535 values each.
 constexpr std::size_t kPointersLookedAt = 4096;
 
-std::string tagLabel(std::uint16_t tag) {
-    std::string_view name = tagName(tag);
+// The tag by the numbering of the IFD `ifdName` names.
+std::string tagLabel(std::uint16_t tag, std::string_view ifdName) {
+    std::string_view name = tagName(tag, tiff::tagSpaceOfPath(ifdName));
     return name.empty() ? fmt::format("tag {}", tag) : std::string(name);
 }
 
@@ -264,8 +265,8 @@ private:
                                             : fmt::format("{} IFDs from {}", grouped(b.segment.count), ifd);
             case SegmentKind::kValue:
                 return b.segment.count == 1
-                           ? fmt::format("{} of {}", tagLabel(b.tag), ifd)
-                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag), ifd, b.segment.count);
+                           ? fmt::format("{} of {}", tagLabel(b.tag, ifd), ifd)
+                           : fmt::format("{} of {}, shared by {} entries", tagLabel(b.tag, ifd), ifd, b.segment.count);
             case SegmentKind::kImageData: {
                 const char* piece = b.tag == tiff::kTileOffsets ? "tile" : "strip";
                 if (b.firstElement == b.lastElement) return fmt::format("{} {} of {}", piece, grouped(b.firstElement), ifd);
@@ -450,7 +451,9 @@ private:
                 shown.count = entry.count;
                 ValueSpan span = valueSpan(entry);
                 if (span.knownType && !span.inField) shown.valueOffset = span.offset;
-                shown.value = valueSummary(source_, entry);
+                ValueSummary summary = valueSummary(source_, entry);
+                shown.value = std::move(summary.text);
+                shown.valueUtf8 = summary.utf8;
                 const auto index = static_cast<std::uint32_t>(&ifd - map_.ifds.data());
                 const auto number = static_cast<std::uint32_t>(ifd.entries.size());
                 entryAt_.emplace(std::make_tuple(index, entry.tag, kAnyOffset), number);
@@ -537,12 +540,9 @@ private:
             RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset);
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
-                const bool pointer = entry.tag == tiff::kExifIfd || entry.tag == tiff::kGpsIfd ||
-                                     entry.tag == tiff::kInteroperabilityIfd || entry.tag == tiff::kSubIfds;
-                const bool wide = entry.type == tiff::kLong8 || entry.type == tiff::kIfd8;
-                if (!pointer || !(entry.type == tiff::kLong || entry.type == tiff::kIfd || wide)) continue;
+                if (!tiff::subIfdPointer(entry.tag) || !tiff::holdsOffsets(entry.type, entry.layout.bigTiff)) continue;
                 const std::uint32_t size = elementSize(entry);
-                if (size == 0) continue;  // LONG8 or IFD8 in a classic file
+                if (size == 0) continue;
                 if (budget == 0) break;
                 ValueBytes values = readValueBytes(source_, entry, std::size_t{size} * budget);
                 const std::size_t count = values.bytes.size() / size;
@@ -565,7 +565,7 @@ private:
         if (!to) return;
         map_.backLinks.push_back({from, *to,
                                   fmt::format("loop: the {} pointer of {} leads back to {} (offset {})",
-                                              tagLabel(tag), ifd.name, map_.ifds[*to].name, grouped(offset))});
+                                              tagLabel(tag, ifd.name), ifd.name, map_.ifds[*to].name, grouped(offset))});
     }
 
     FileMap& map_;

@@ -71,7 +71,8 @@ struct MapEntry {
     std::uint16_t type = 0;
     std::uint32_t count = 0;
     std::optional<std::uint64_t> valueOffset;  // values outside the entry
-    std::string value;                         // the values as text
+    std::string value;                         // the values as text (map/value_summary.h)
+    bool valueUtf8 = false;                    // the text reads as UTF-8, not Latin-1
     std::optional<std::uint32_t> segment;      // its region on the bar
 };
 

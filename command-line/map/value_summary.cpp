@@ -4,8 +4,10 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "batch/file_names.h"
 #include "check/check_context.h"
 #include "tiff/tiff_fields.h"
 
@@ -46,24 +48,43 @@ std::string element(const ValueBytes& bytes, std::uint16_t type, std::size_t i) 
     }
 }
 
-std::string text(const ValueBytes& value, std::uint64_t count) {
+// Whether each string of the value (split at its NULs) is valid UTF-8.
+bool allUtf8(const std::vector<std::uint8_t>& bytes) {
+    std::string_view rest(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    while (!rest.empty()) {
+        const std::size_t nul = rest.find('\0');
+        if (!isValidUtf8(rest.substr(0, nul))) return false;
+        rest.remove_prefix(nul == std::string_view::npos ? rest.size() : nul + 1);
+    }
+    return true;
+}
+
+// The first string, up to kShownText bytes, cut at a character when it is
+// UTF-8.
+ValueSummary text(const ValueBytes& value, std::uint64_t count) {
+    ValueSummary summary{"", allUtf8(value.bytes)};
     std::string shown;
-    for (std::size_t i = 0; i < value.bytes.size() && value.bytes[i] != 0 && shown.size() < kShownText; ++i)
+    for (std::size_t i = 0; i < value.bytes.size() && value.bytes[i] != 0; ++i)
         shown.push_back(static_cast<char>(value.bytes[i]));
-    bool cut = shown.size() == kShownText && count > kShownText;
-    return "\"" + shown + (cut ? "...\"" : "\"") + (cut ? fmt::format(" ({} bytes)", grouped(count)) : "");
+    bool cut = shown.size() > kShownText;
+    std::size_t keep = std::min(shown.size(), kShownText);
+    if (cut && summary.utf8)
+        while (keep > 0 && (static_cast<unsigned char>(shown[keep]) & 0xC0) == 0x80) --keep;  // inside a character
+    shown.resize(keep);
+    summary.text = "\"" + shown + (cut ? "...\"" : "\"") + (cut ? fmt::format(" ({} bytes)", grouped(count)) : "");
+    return summary;
 }
 
 }  // namespace
 
-std::string valueSummary(ByteSource& source, const RawEntry& entry) {
+ValueSummary valueSummary(ByteSource& source, const RawEntry& entry) {
     const ValueSpan span = valueSpan(entry);
-    if (!span.knownType) return fmt::format("(type {}: size unknown)", entry.type);
-    if (entry.count == 0) return "(no values)";
-    if (!span.inField && span.offset >= source.length()) return "(past the end of the file)";
+    if (!span.knownType) return {fmt::format("(type {}: size unknown)", entry.type)};
+    if (entry.count == 0) return {"(no values)"};
+    if (!span.inField && span.offset >= source.length()) return {"(past the end of the file)"};
     const std::uint32_t size = elementSize(entry);
     const bool bytesShown = entry.type == tiff::kUndefined;
-    const std::size_t wanted = entry.type == tiff::kAscii ? kShownText + 1 : bytesShown ? kShownBytes : kShownValues;
+    const std::size_t wanted = entry.type == tiff::kAscii ? kJudgedTextBytes : bytesShown ? kShownBytes : kShownValues;
     ValueBytes value = readValueBytes(source, entry, wanted * size);
     if (entry.type == tiff::kAscii) return text(value, entry.count);
 
@@ -83,7 +104,7 @@ std::string valueSummary(ByteSource& source, const RawEntry& entry) {
         else
             out += " ...";
     }
-    return out;
+    return {out};
 }
 
 }  // namespace tool

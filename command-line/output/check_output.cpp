@@ -17,7 +17,7 @@ std::string plural(std::size_t n, std::string_view word) { return fmt::format("{
 std::string whereText(const Where& where) {
     std::string text = where.ifd.empty() ? "header" : where.ifd;
     if (where.tag) {
-        std::string_view name = tagName(*where.tag);
+        std::string_view name = tagName(*where.tag, tiff::tagSpaceOfPath(where.ifd));
         text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
     }
     if (where.offset) text += fmt::format(", offset {}", *where.offset);
@@ -70,7 +70,9 @@ nlohmann::ordered_json checkJson(const std::string& path, const FileCheck& check
     json findings = json::array();
     for (const Finding& finding : report.findings) {
         const CodeInfo& info = codeInfo(finding.code);
-        std::string_view name = finding.where.tag ? tagName(*finding.where.tag) : std::string_view();
+        std::string_view name = finding.where.tag
+                                    ? tagName(*finding.where.tag, tiff::tagSpaceOfPath(finding.where.ifd))
+                                    : std::string_view();
         findings.push_back(json{{"code", info.name},
                                 {"severity", severityName(info.severity)},
                                 {"ifd", finding.where.ifd.empty() ? json(nullptr) : json(finding.where.ifd)},

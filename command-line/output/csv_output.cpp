@@ -1,7 +1,10 @@
 // Rows of CSV, written straight into text.
 #include "output/csv_output.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
+#include <cmath>
 
 #include "batch/file_names.h"
 #include "output/check_output.h"
@@ -42,9 +45,68 @@ std::string number(std::uint64_t value) {
 
 std::string optionalNumber(const std::optional<std::uint64_t>& value) { return value ? number(*value) : ""; }
 
+// The cells between fileBytes and error of a row that stands for no entry.
+constexpr int kEntryCells = 13;
+
+using json = nlohmann::ordered_json;
+
+std::string utf8(std::string_view bytes, TextReading reading) {
+    std::string out;
+    appendAsUtf8(out, bytes, reading);
+    return out;
+}
+
+// The controls a cell may not hold as they are and JSON leaves as they are
+// (DEL, C1, the bidirectional controls: only ever inside its strings) as
+// JSON's \uXXXX, so that the cell still reads as JSON and appendCsvCell
+// finds nothing in it to escape.
+std::string withoutControls(std::string json) {
+    if (std::none_of(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }))
+        return json;
+    std::string out;
+    out.reserve(json.size());
+    for (std::string_view rest = json; !rest.empty();) {
+        const std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
+        const std::string_view character = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (!isControlCharacter(character)) {
+            out.append(character);
+            continue;
+        }
+        std::uint32_t codePoint = static_cast<unsigned char>(character[0]);
+        if (length > 1) codePoint &= 0x7F >> length;  // the lead byte's own bits
+        for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
+        out += fmt::format("\\u{:04x}", codePoint);
+    }
+    return out;
+}
+
+// An entry's values as JSON's "values" gives them, compact.
+std::string valuesCell(const EntryValues& values, TextReading reading) {
+    using Kind = EntryValues::Kind;
+    if (values.kind == Kind::kNone) return "null";
+    if (values.kind == Kind::kBlob)
+        return json{{"length", values.length}, {"head", base64(values.blobHead)}}.dump();
+    json array = json::array();
+    for (std::int64_t integer : values.integers) array.push_back(integer);
+    for (const auto& rational : values.rationals) array.push_back(json::array({rational[0], rational[1]}));
+    for (double real : values.reals) array.push_back(std::isfinite(real) ? json(real) : json(nullptr));
+    for (const std::string& string : values.strings) array.push_back(utf8(string, reading));
+    return withoutControls(array.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+std::string meaningCell(const std::vector<std::string>& meanings) {
+    if (meanings.empty()) return "";
+    json array = json::array();
+    for (const std::string& meaning : meanings) array.push_back(meaning.empty() ? json(nullptr) : json(meaning));
+    return array.dump();
+}
+
 }  // namespace
 
-const char* const kListCsvHeader = "file,fileBytes,ifd,tag,name,type,typeName,count,offset,text\n";
+const char* const kListCsvHeader =
+    "file,fileBytes,ifd,tag,name,type,typeName,count,libraryCount,offset,text,textEncoding,values,truncated,meaning,"
+    "error\n";
 const char* const kSizeCsvHeader =
     "file,fileBytes,width,height,xResolution,yResolution,xResolutionRational,yResolutionRational,resolutionUnit,"
     "error\n";
@@ -154,19 +216,39 @@ ListingCsvWriter::ListingCsvWriter(const std::string& path, std::string& out) : 
     appendFileCells(file_, path);
 }
 
+std::string listErrorCsv(const std::string& path, const std::string& error) {
+    std::string out;
+    appendFileCells(out, path);
+    out.append(kEntryCells, ',');
+    appendCsvCell(out, error);
+    out += '\n';
+    return out;
+}
+
 void ListingCsvWriter::header(const Header&) {}
+
+void ListingCsvWriter::finish() {
+    if (rows_ > 0) return;
+    // A file without entries still has its row.
+    out_ += file_;
+    out_.append(kEntryCells + 1, ',');
+    out_ += '\n';
+}
 
 void ListingCsvWriter::ifd(const Ifd& ifd) { rows(ifd, number(static_cast<std::uint64_t>(ifd.number))); }
 
 void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
+    const tiff::TagSpace space = tiff::tagSpaceUnder(ifd.pointerTag);
     for (const Entry& entry : ifd.entries) {
+        ++rows_;
         out_ += file_;
         appendCsvCell(out_, ifdPath);
         appendCsvCell(out_, number(entry.tag));
-        appendCsvCell(out_, tagName(entry.tag));
+        appendCsvCell(out_, tagName(entry.tag, space));
         appendCsvCell(out_, number(entry.type));
         appendCsvCell(out_, typeName(entry.type));
         appendCsvCell(out_, number(entry.count));
+        appendCsvCell(out_, entry.libraryCount != entry.count ? number(entry.libraryCount) : "");
         appendCsvCell(out_, number(entry.dataOffset));
         const TextReading reading = entryReading(entry);
         cell_.clear();
@@ -180,6 +262,13 @@ void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
         // break, so the lines rebuild the text.
         if (!entry.text.empty() && entry.text.back() == kTextLineBreak) cell_ += '\n';
         appendCsvCell(out_, cell_);
+        appendCsvCell(out_, entry.type == tiff::kAscii && reading == TextReading::kLatin1 ? "latin-1" : "");
+        // XMP's text is not ASCII-typed: it is judged on its own, as in JSON.
+        const bool ownText = entry.type != tiff::kAscii && !entry.values.strings.empty();
+        appendCsvCell(out_, valuesCell(entry.values, ownText ? readingOf(entry.values.strings.front()) : reading));
+        appendCsvCell(out_, entry.values.truncated ? "true" : "");
+        appendCsvCell(out_, meaningCell(valueMeanings(entry, space)));
+        appendCsvCell(out_, "");
         out_ += '\n';
     }
     for (const Ifd& sub : ifd.subIfds)

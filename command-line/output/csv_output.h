@@ -55,14 +55,22 @@ std::string fixCsv(const std::string& path, const FixReport& report, bool dryRun
 // spaces between).
 std::string checkCsv(const std::string& path, const FileCheck& check);
 
+// A listing's row for a file that failed: its name, empty entry cells, and
+// the error.
+std::string listErrorCsv(const std::string& path, const std::string& error);
+
 // Writes a listing's rows into `out` while it is read: per entry file,
 // fileBytes, ifd (its path: "1", "1/EXIF"), tag, name, type, typeName,
-// count, offset, text (its lines joined with "\n").
+// count, libraryCount (where it differs), offset, text (its lines joined
+// with "\n"), textEncoding, values (as JSON's "values", compact),
+// truncated, meaning (as JSON's, empty where JSON has none), error (empty).
+// A file without entries gets one row of empty cells.
 class ListingCsvWriter final : public ListingVisitor {
 public:
     ListingCsvWriter(const std::string& path, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
+    void finish();  // after the last IFD
 
 private:
     void rows(const Ifd& ifd, const std::string& ifdPath);
@@ -71,6 +79,7 @@ private:
     std::string& out_;
     std::string cell_;
     std::string line_;
+    std::uint64_t rows_ = 0;
 };
 
 }  // namespace tool

@@ -1,9 +1,11 @@
 // Splitting and converting value texts for the text and JSON outputs.
 #include "output/display_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "batch/file_names.h"
+#include "tiff/message_numbers.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -50,7 +52,7 @@ bool isValidText(std::string_view bytes, bool skipBreaks) {
 }
 
 TextReading entryReading(const Entry& entry) {
-    if (entry.type != kTypeAscii) return TextReading::kLatin1;
+    if (entry.type != tiff::kAscii) return TextReading::kLatin1;
     // Judged on the value's bytes when they were read (the text may end
     // inside a character, at its 2,047th), else on the text.
     if (entry.values.kind == EntryValues::Kind::kStrings) {
@@ -128,6 +130,98 @@ void appendPrintable(std::string& out, std::string_view bytes, TextReading readi
         }
         bytes.remove_prefix(length);
     }
+}
+
+namespace {
+
+// The value's bytes when they may be text, and whether they are all of it.
+std::string_view byteValueText(const Entry& entry, std::string& room, bool& whole) {
+    const EntryValues& values = entry.values;
+    whole = !values.truncated;
+    if (entry.type == tiff::kAscii) return {};
+    if (values.kind == EntryValues::Kind::kStrings && values.strings.size() == 1) return values.strings.front();
+    if (values.kind == EntryValues::Kind::kBlob) {
+        whole = false;
+        return values.blobHead;
+    }
+    if (values.kind != EntryValues::Kind::kIntegers || (entry.type != tiff::kByte && entry.type != tiff::kUndefined))
+        return {};
+    room.clear();
+    for (std::int64_t byte : values.integers) room.push_back(static_cast<char>(byte));
+    return room;
+}
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+std::string byteTextLine(const Entry& entry) {
+    std::string room;
+    bool whole = true;
+    std::string_view bytes = byteValueText(entry, room, whole);
+    while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+    // A blob's head may end inside a character: judge what is whole of it.
+    if (!whole) {
+        for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const std::string_view kept = bytes.substr(0, bytes.size() - back);
+            if (utf8CharacterLength(bytes.substr(kept.size())) == 0 && isValidText(kept)) {
+                bytes = kept;
+                break;
+            }
+        }
+    }
+    if (bytes.size() < 4 || !isValidText(bytes)) return {};
+    std::string line;
+    std::size_t characters = 0, unprintable = 0, all = 0;
+    bool cut = !whole;
+    for (std::string_view rest = bytes; !rest.empty();) {
+        std::size_t length = utf8CharacterLength(rest);
+        std::string_view character = rest.substr(0, length);
+        rest.remove_prefix(length);
+        ++all;
+        if (isWhiteSpace(character[0])) {
+            if (!line.empty() && line.back() != ' ' && characters < kTextLineWidth) {
+                line += ' ';
+                ++characters;
+            }
+            continue;
+        }
+        if (isControlCharacter(character)) ++unprintable;
+        if (characters < kTextLineWidth) {
+            line += character;
+            ++characters;
+        } else {
+            cut = true;
+        }
+    }
+    // Nearly all printable: one byte in twenty may be something else.
+    if (unprintable * 20 > all) return {};
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (cut) line += " ... (" + grouped(entry.count) + " bytes)";
+    return line;
+}
+
+std::vector<std::string> valueMeanings(const Entry& entry, tiff::TagSpace space) {
+    std::vector<std::string> meanings;
+    if (entry.values.kind != EntryValues::Kind::kIntegers || !hasNamedValues(entry.tag, space)) return meanings;
+    bool any = false;
+    for (std::int64_t value : entry.values.integers) {
+        any = !meanings.emplace_back(valueMeaning(entry.tag, value, space)).empty() || any;
+    }
+    if (!any) meanings.clear();
+    return meanings;
+}
+
+std::string meaningSuffix(const std::vector<std::string>& meanings) {
+    if (meanings.empty()) return {};
+    const bool same = std::all_of(meanings.begin(), meanings.end(),
+                                  [&](const std::string& meaning) { return meaning == meanings.front(); });
+    std::string suffix = " (";
+    for (std::size_t i = 0; i < (same ? 1 : meanings.size()); ++i) {
+        if (i > 0) suffix += "; ";
+        suffix += meanings[i].empty() ? "?" : meanings[i];
+    }
+    return suffix + ")";
 }
 
 void appendDecimal(std::string& out, std::uint64_t number) { appendNumber(out, number); }

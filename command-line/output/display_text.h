@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tiff/listing_model.h"
 
@@ -62,6 +63,26 @@ inline void appendLatin1ToUtf8(std::string& out, std::string_view bytes) {
 // As appendAsUtf8, but safe to print on a terminal: control characters,
 // C1 ones included, become \xNN (the bytes of the character).
 void appendPrintable(std::string& out, std::string_view bytes, TextReading reading = TextReading::kLatin1);
+
+// What each of an entry's integer values means as the standards name it
+// (tiff/tiff_names.h), by the numbering of the IFD it is in: one string
+// per value, empty for a value they do not name. Empty when no value is
+// named, or the entry's values were not read.
+std::vector<std::string> valueMeanings(const Entry& entry, tiff::TagSpace space);
+
+// The meanings as a listing shows them after the value: " (LZW)", one for
+// values that all mean the same, or each in turn, "?" for one not named:
+// " (unspecified; unassociated alpha)". Empty when none is named.
+std::string meaningSuffix(const std::vector<std::string>& meanings);
+
+// A BYTE or UNDEFINED value that is text (XMP's XML, or at least four
+// bytes that are valid UTF-8 and nearly all printable, NULs at the end
+// aside) as a text listing shows it: one line, each run of white space one
+// space, and past kTextLineWidth characters cut, with the value's bytes:
+// `<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?> <x:xmpmeta ... (1,811 bytes)`.
+// Empty for any other value, which keeps the library's text.
+constexpr std::size_t kTextLineWidth = 60;
+std::string byteTextLine(const Entry& entry);
 
 // A number in decimal, appended to `out`.
 void appendDecimal(std::string& out, std::uint64_t number);

@@ -184,6 +184,7 @@ void ListingJsonWriter::ifdBody(const Ifd& ifd) {
         appendDecimal(out_, ifd.entries.size());
     else
         out_ += "null";
+    const tiff::TagSpace space = tiff::tagSpaceUnder(ifd.pointerTag);
     key("entries");
     open('[');
     for (const Entry& entry : ifd.entries) {
@@ -192,25 +193,30 @@ void ListingJsonWriter::ifdBody(const Ifd& ifd) {
         key("tag");
         appendDecimal(out_, entry.tag);
         key("name");
-        appendNameOrNull(out_, tagName(entry.tag));
+        appendNameOrNull(out_, tagName(entry.tag, space));
         key("type");
         appendDecimal(out_, entry.type);
         key("typeName");
         appendNameOrNull(out_, typeName(entry.type));
         key("count");
         appendDecimal(out_, entry.count);
+        if (entry.libraryCount != entry.count) {
+            key("libraryCount");
+            appendDecimal(out_, entry.libraryCount);
+        }
         key("dataOffset");
         appendDecimal(out_, entry.dataOffset);
         const TextReading reading = entryReading(entry);
         key("text");
         appendTextLines(entry.text, reading);
-        if (entry.type == kTypeAscii && reading == TextReading::kLatin1) {
+        if (entry.type == tiff::kAscii && reading == TextReading::kLatin1) {
             key("textEncoding");
             out_ += "\"latin-1\"";
         }
         // XMP's text is not ASCII-typed: it is judged on its own.
-        const bool ownText = entry.type != kTypeAscii && !entry.values.strings.empty();
+        const bool ownText = entry.type != tiff::kAscii && !entry.values.strings.empty();
         values(entry.values, ownText ? readingOf(entry.values.strings.front()) : reading);
+        meanings(valueMeanings(entry, space));
         close('}');
     }
     close(']');
@@ -272,6 +278,19 @@ void ListingJsonWriter::values(const EntryValues& values, TextReading reading) {
     }
 }
 
+// "meaning" beside "values" where the standards name one of them: what
+// each value means, null for one they do not name.
+void ListingJsonWriter::meanings(const std::vector<std::string>& meanings) {
+    if (meanings.empty()) return;
+    key("meaning");
+    open('[');
+    for (const std::string& meaning : meanings) {
+        element();
+        appendNameOrNull(out_, meaning);
+    }
+    close(']');
+}
+
 // The text split at each "\r". Joining the lines with "\r" gives the text
 // back: a text that ends in "\r" has an empty last line, and the empty text
 // has no lines. Read as UTF-8, a character the library's break cuts in two
@@ -328,9 +347,9 @@ std::string outcomeName(Outcome outcome) {
 json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {
     if (!unit) return nullptr;
     switch (*unit) {
-        case kResolutionUnitNone: return "none";
-        case kResolutionUnitInch: return "inch";
-        case kResolutionUnitCentimetre: return "centimetre";
+        case tiff::kResolutionUnitNone: return "none";
+        case tiff::kResolutionUnitInch: return "inch";
+        case tiff::kResolutionUnitCentimetre: return "centimetre";
         default: return *unit;
     }
 }

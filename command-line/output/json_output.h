@@ -19,10 +19,12 @@ namespace tool {
 // Writes a file's listing into `out` while it is read, as the object
 // {"file", "header": {...}, "ifds": [{"number", "offset", "entryCount", "entries": [...],
 // "subIfds": [...]}]}, each entry {"tag", "name", "type", "typeName", "count",
-// "dataOffset", "text": [lines], "values": [...]} ("textEncoding": "latin-1"
+// "dataOffset", "text": [lines], "values": [...]} ("count" is the file's,
+// with "libraryCount" after it where GetTag gives another; "textEncoding": "latin-1"
 // after "text" for an ASCII value that is not UTF-8, "truncated": true
 // after "values" when they are fewer than the count; a blob's "values" is
-// {"length", "head": base64}). Each sub-IFD is {"name", "tag", "offset",
+// {"length", "head": base64}; "meaning" last, beside the values, for a tag
+// whose values the standards name: a name or null per value). Each sub-IFD is {"name", "tag", "offset",
 // "entryCount", "entries", "subIfds"}, with "listedAs" after "tag" (and
 // entryCount null, no entries) when it was listed already.
 // A listing stopped at the entry bound ends with "truncated": true and
@@ -55,6 +57,7 @@ private:
     void ifdBody(const Ifd& ifd);
     void subIfd(const Ifd& sub);
     void values(const EntryValues& values, TextReading reading);
+    void meanings(const std::vector<std::string>& meanings);
     void appendTextLines(std::string_view text, TextReading reading);
 
     const std::string& path_;

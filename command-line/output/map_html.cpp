@@ -35,7 +35,7 @@ constexpr double kBarHeight = 40;
 constexpr double kMarksTop = 88;
 constexpr double kMarkHeight = 9;
 constexpr double kMarkRowGap = 3;
-constexpr std::size_t kMarkRows = 6;
+constexpr std::size_t kNoMark = static_cast<std::size_t>(-1);  // a finding with no mark in a view
 // The narrowest a region is drawn, so that a byte of a large file shows.
 constexpr double kMinimumWidth = 1.5;
 // A region this wide is labelled inside; narrower ones by their title.
@@ -161,36 +161,13 @@ constexpr const char* kScript = R"page(<script>
 </script>
 )page";
 
-bool isUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t more = byte < 0x80 ? 0 : (byte >> 5) == 6 ? 1 : (byte >> 4) == 14 ? 2 : (byte >> 3) == 30 ? 3 : 4;
-        if (more == 4 || text.size() - i <= more) return false;
-        for (std::size_t k = 1; k <= more; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) return false;
-        i += more + 1;
-    }
-    return true;
-}
-
 // Text into HTML, attributes as well: the markup characters escaped,
-// control characters and bidirectional controls as \xNN; bytes that are
-// not UTF-8 read as Latin-1.
-std::string escaped(std::string_view text) {
+// control characters and bidirectional controls as \xNN; the text is
+// decoded once, by the text rule (a name or value that is not UTF-8 reads
+// as Latin-1).
+std::string escaped(std::string_view text, TextReading reading) {
     std::string readable;
-    if (isUtf8(text)) {
-        for (std::string_view rest = text; !rest.empty();) {
-            std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
-            if (isControlCharacter(rest.substr(0, length))) {
-                for (char c : rest.substr(0, length)) readable += fmt::format("\\x{:02X}", static_cast<unsigned char>(c));
-            } else {
-                readable.append(rest.substr(0, length));
-            }
-            rest.remove_prefix(length);
-        }
-    } else {
-        appendPrintable(readable, text);
-    }
+    appendPrintable(readable, text, reading);
     std::string out;
     out.reserve(readable.size());
     for (char c : readable) {
@@ -205,12 +182,8 @@ std::string escaped(std::string_view text) {
     return out;
 }
 
-// Values from the file: bytes as they are, one character each.
-std::string escapedBytes(std::string_view bytes) {
-    std::string readable;
-    appendPrintable(readable, bytes);
-    return escaped(readable);
-}
+// Text of the tool's own or from the file: as UTF-8 when it is.
+std::string escaped(std::string_view text) { return escaped(text, readingOf(text)); }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many = "") {
     if (n == 1) return fmt::format("1 {}", one);
@@ -233,7 +206,7 @@ std::string verdictClass(const FileMap& map) {
 std::string whereText(const Where& where) {
     std::string text = where.ifd.empty() ? "header" : where.ifd;
     if (where.tag) {
-        std::string_view name = tagName(*where.tag);
+        std::string_view name = tagName(*where.tag, tiff::tagSpaceOfPath(where.ifd));
         text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
     }
     if (where.offset) text += fmt::format(", offset {}", grouped(*where.offset));
@@ -379,24 +352,17 @@ private:
                                 grouped(map_.regionCount), plural(map_.segments.size(), "segment"));
         out_ += "</p>\n";
 
-        std::size_t rows = markRows();
-        const double height = kMarksTop + rows * (kMarkHeight + kMarkRowGap) + 16;
+        const auto whole = [this](std::uint64_t o) { return x(o); };
+        const std::vector<std::size_t> rowOf = markRows(whole, std::nullopt);
+        const double height = kMarksTop + rowCount(rowOf) * (kMarkHeight + kMarkRowGap) + 16;
         const double width = kBarLeft + kBarWidth + kBarRight;
         out_ += "<div class=\"zoom-buttons\" data-for=\"bar\"></div>\n<div class=\"scroll\">\n";
         out_ += fmt::format(
             "<svg id=\"bar\" xmlns=\"http://www.w3.org/2000/svg\" width=\"100%\" viewBox=\"0 0 {} {}\" role=\"img\" "
             "aria-label=\"the bytes of the file by kind\">\n",
             number(width), number(height));
-        out_ += fmt::format("<text x=\"{}\" y=\"{}\">overlaps</text>\n", number(kBarLeft), number(kOverlapTop - 3));
-        out_ += "<g class=\"overlaps\">\n";
-        for (const MapSpan& span : map_.overlaps)
-            out_ += fmt::format(
-                "<rect class=\"overlap\" data-offset=\"{}\" data-length=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" "
-                "height=\"{}\" fill=\"url(#p-overlap)\"><title>{}</title></rect>\n",
-                span.offset, span.length, number(x(span.offset)),
-                number(kOverlapTop), number(std::max(x(span.offset + span.length) - x(span.offset), kMinimumWidth)),
-                number(kOverlapHeight), escaped("claimed twice: " + spanText(span.offset, span.length)));
-        out_ += "</g>\n<g class=\"regions\">\n";
+        overlapLane(whole, std::nullopt);
+        out_ += "<g class=\"regions\">\n";
         for (std::size_t i = 0; i < map_.segments.size(); ++i)
             segment(map_.segments[i], [this](std::uint64_t o) { return x(o); }, i, true, kBarTop, endOfFileX());
         out_ += "</g>\n";
@@ -408,7 +374,7 @@ private:
             number(end > kBarLeft + kBarWidth / 2 ? end - 4 : end + 4), number(kOverlapTop - 8),
             plural(map_.fileLength, "byte"), end > kBarLeft + kBarWidth / 2 ? "end" : "start");
         out_ += fmt::format("<text x=\"{}\" y=\"{}\">0</text>\n", number(kBarLeft), number(kBarTop + kBarHeight + 7));
-        marks();
+        marks(whole, rowOf, true);
         out_ += "</svg>\n</div>\n";
         zooms();
         legend();
@@ -418,41 +384,88 @@ private:
             map_.ifds.empty() ? std::string("0") : grouped(map_.ifds.front().offset));
     }
 
-    // Each finding's span on rows below the bar, a row per finding that
-    // would cover one already drawn (into markRow_); returns the rows used.
-    std::size_t markRows() {
-        std::vector<double> rowEnds;
-        for (const MapFinding& f : map_.findings) {
-            if (!f.span) {
-                markRow_.push_back(0);
-                continue;
-            }
-            const double left = x(f.span->offset);
-            std::size_t row = 0;
-            while (row < rowEnds.size() && rowEnds[row] > left && row + 1 < kMarkRows) ++row;
-            if (row == rowEnds.size()) rowEnds.push_back(0);
-            rowEnds[row] = std::max(rowEnds[row], std::max(x(f.span->offset + f.span->length), left + kMinimumWidth) + 12);
-            markRow_.push_back(row);
-        }
-        return std::max<std::size_t>(rowEnds.size(), 1);
+    // Whether a span lies (partly) in the window; any does with none.
+    static bool inWindow(const MapSpan& span, const std::optional<MapSpan>& window) {
+        if (!window) return true;
+        const std::uint64_t end = std::max(span.offset + span.length, span.offset + 1);
+        return span.offset < window->offset + window->length && end > window->offset;
     }
 
-    void marks() {
+    // The bytes two regions claim, in a lane above the bar, labelled only
+    // when there are some.
+    template <typename Position>
+    void overlapLane(Position at, const std::optional<MapSpan>& window) {
+        std::string lane;
+        for (const MapSpan& span : map_.overlaps) {
+            if (!inWindow(span, window)) continue;
+            lane += fmt::format(
+                "<rect class=\"overlap\" data-offset=\"{}\" data-length=\"{}\" x=\"{}\" y=\"{}\" width=\"{}\" "
+                "height=\"{}\" fill=\"url(#p-overlap)\"><title>{}</title></rect>\n",
+                span.offset, span.length, number(at(span.offset)), number(kOverlapTop),
+                number(std::max(at(span.offset + span.length) - at(span.offset), kMinimumWidth)),
+                number(kOverlapHeight), escaped("claimed twice: " + spanText(span.offset, span.length)));
+        }
+        if (lane.empty()) return;
+        out_ += fmt::format("<text x=\"{}\" y=\"{}\">overlaps</text>\n", number(kBarLeft), number(kOverlapTop - 3));
+        out_ += "<g class=\"overlaps\">\n" + lane + "</g>\n";
+    }
+
+    // How wide a mark's number is drawn, after it.
+    static double labelWidth(std::size_t number) {
+        return 2 + kLabelCharacterWidth * static_cast<double>(std::to_string(number).size());
+    }
+
+    // The row of each finding's mark below the bar (kNoMark for one not
+    // drawn: no span, or none in the window): a mark and its number go on
+    // the first row where they cover nothing drawn, so that no two overlap.
+    template <typename Position>
+    std::vector<std::size_t> markRows(Position at, const std::optional<MapSpan>& window) const {
+        std::vector<std::size_t> rowOf;
+        std::vector<double> rowEnds;
+        for (std::size_t i = 0; i < map_.findings.size(); ++i) {
+            const MapFinding& f = map_.findings[i];
+            if (!f.span || !inWindow(*f.span, window)) {
+                rowOf.push_back(kNoMark);
+                continue;
+            }
+            const double left = at(f.span->offset);
+            const double right = std::max(at(f.span->offset + f.span->length), left + kMinimumWidth);
+            std::size_t row = 0;
+            while (row < rowEnds.size() && rowEnds[row] > left) ++row;
+            if (row == rowEnds.size()) rowEnds.push_back(0);
+            rowEnds[row] = right + labelWidth(i + 1) + kMarkRowGap;
+            rowOf.push_back(row);
+        }
+        return rowOf;
+    }
+
+    static std::size_t rowCount(const std::vector<std::size_t>& rowOf) {
+        std::size_t rows = 1;
+        for (std::size_t row : rowOf)
+            if (row != kNoMark) rows = std::max(rows, row + 1);
+        return rows;
+    }
+
+    // The marks on their rows; those of the main bar carry the id a
+    // finding's link leads to.
+    template <typename Position>
+    void marks(Position at, const std::vector<std::size_t>& rowOf, bool withIds) {
         out_ += "<g class=\"marks\">\n";
         for (std::size_t i = 0; i < map_.findings.size(); ++i) {
             const MapFinding& f = map_.findings[i];
-            if (!f.span) continue;
+            if (rowOf[i] == kNoMark) continue;
             const CodeInfo& info = codeInfo(f.finding.code);
             const char* severity = info.severity == Severity::kError ? "error" : "warning";
-            const double left = x(f.span->offset);
-            const double width = std::max(x(f.span->offset + f.span->length) - left, kMinimumWidth);
-            const double top = kMarksTop + markRow_[i] * (kMarkHeight + kMarkRowGap);
+            const double left = at(f.span->offset);
+            const double width = std::max(at(f.span->offset + f.span->length) - left, kMinimumWidth);
+            const double top = kMarksTop + rowOf[i] * (kMarkHeight + kMarkRowGap);
             out_ += fmt::format(
-                "<a href=\"#finding-{0}\"><rect id=\"f-{0}\" class=\"mark {1}\" data-code=\"{2}\" data-offset=\"{3}\" "
+                "<a href=\"#finding-{0}\"><rect {12}class=\"mark {1}\" data-code=\"{2}\" data-offset=\"{3}\" "
                 "data-length=\"{4}\" x=\"{5}\" y=\"{6}\" width=\"{7}\" height=\"{8}\"><title>{0}. {2}: {9}</title></rect>"
-                "<text x=\"{10}\" y=\"{11}\">{0}</text></a>\n",
+                "<text class=\"mark-number\" x=\"{10}\" y=\"{11}\">{0}</text></a>\n",
                 i + 1, severity, info.name, f.span->offset, f.span->length, number(left), number(top), number(width),
-                number(kMarkHeight), escaped(f.finding.message), number(left + width + 2), number(top + kMarkHeight - 1));
+                number(kMarkHeight), escaped(f.finding.message), number(left + width + 2), number(top + kMarkHeight - 1),
+                withIds ? fmt::format("id=\"f-{}\" ", i + 1) : std::string());
         }
         out_ += "</g>\n";
     }
@@ -467,16 +480,26 @@ private:
             };
             out_ += fmt::format("<h3>Bytes {} to {}, to their own scale</h3>\n", grouped(window.offset),
                                 grouped(window.offset + window.length - 1));
+            // Its own overlap lane and marks, laid out at its scale.
+            const std::vector<std::size_t> rowOf = markRows(at, window);
+            const bool anyMark = std::any_of(rowOf.begin(), rowOf.end(), [](std::size_t r) { return r != kNoMark; });
+            const double height =
+                anyMark ? kMarksTop + rowCount(rowOf) * (kMarkHeight + kMarkRowGap) + 4 : kBarTop + kBarHeight + 12;
             out_ += fmt::format(
                 "<div class=\"scroll\"><svg class=\"zoom\" id=\"zoom-{}\" xmlns=\"http://www.w3.org/2000/svg\" "
-                "width=\"100%\" viewBox=\"0 0 {} {}\">\n<g class=\"regions\">\n",
-                z + 1, number(kBarLeft + kBarWidth + kBarRight),
-                number(kBarTop + kBarHeight + 8));
+                "width=\"100%\" viewBox=\"0 0 {} {}\">\n",
+                z + 1, number(kBarLeft + kBarWidth + kBarRight), number(height));
+            overlapLane(at, window);
+            out_ += "<g class=\"regions\">\n";
             for (const MapSegment& s : zoom.segments) segment(s, at, 0, false, kBarTop, kBarLeft + kBarWidth);
-            out_ += fmt::format("</g><text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\">{}</text>\n</svg></div>\n",
-                                number(kBarLeft), number(kBarTop - 6), grouped(window.offset),
-                                number(kBarLeft + kBarWidth + 4), number(kBarTop - 6),
+            // The window's ends under the bar, clear of the overlap lane above it.
+            out_ += fmt::format("</g><text x=\"{}\" y=\"{}\">{}</text><text x=\"{}\" y=\"{}\" "
+                                "text-anchor=\"end\">{}</text>\n",
+                                number(kBarLeft), number(kBarTop + kBarHeight + 7), grouped(window.offset),
+                                number(kBarLeft + kBarWidth), number(kBarTop + kBarHeight + 7),
                                 grouped(window.offset + window.length));
+            if (anyMark) marks(at, rowOf, false);
+            out_ += "</svg></div>\n";
         }
     }
 
@@ -648,7 +671,7 @@ private:
             std::size_t shown = 0;
             for (; shown < ifd.entries.size(); ++shown) {
                 const MapEntry& entry = ifd.entries[shown];
-                std::string_view name = tagName(entry.tag);
+                std::string_view name = tagName(entry.tag, tiff::tagSpaceOfPath(ifd.name));
                 std::string_view type = typeName(entry.type);
                 const std::string tagCell =
                     entry.segment ? fmt::format("<a href=\"#r-{}\">{}</a>", *entry.segment, entry.tag)
@@ -659,7 +682,7 @@ private:
                     i, shown, tagCell, name.empty() ? "" : std::string(name),
                     type.empty() ? fmt::format("{}", entry.type) : std::string(type), grouped(entry.count),
                     entry.valueOffset ? grouped(*entry.valueOffset) : std::string("in the entry"),
-                    escapedBytes(entry.value));
+                    escaped(entry.value, entry.valueUtf8 ? TextReading::kUtf8 : TextReading::kLatin1));
                 if (out_.size() + row.size() > rowsEnd) break;
                 out_ += row;
             }
@@ -693,7 +716,6 @@ private:
 
     const FileMap& map_;
     std::string& out_;
-    std::vector<std::size_t> markRow_;  // the row of each finding's mark
 };
 
 }  // namespace

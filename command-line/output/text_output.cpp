@@ -133,7 +133,15 @@ void appendRow(std::string& out, const ColumnWidths& widths, const Entry& entry,
     out += kColumnGap;
     const TextReading reading = entryReading(entry);
     std::string_view rest = entry.text;
+    // Bytes that are text read as text, on one line.
+    const std::string asText = byteTextLine(entry);
+    if (!asText.empty()) {
+        appendPrintable(out, asText, TextReading::kUtf8);
+        endLine(out, lineStart);
+        return;
+    }
     if (!rest.empty()) appendPrintable(out, nextTextLine(rest, reading, room), reading);
+    out += names.meaning;
     endLine(out, lineStart);
     while (!rest.empty()) {
         out.append(widths.value(), ' ');
@@ -158,6 +166,12 @@ void ListingTextWriter::header(const Header& header) {
     appendSignedDecimal(out_, header.version);
     out_ += ", first IFD at offset ";
     appendDecimal(out_, header.firstIfdOffset);
+    // Offset 0 is no IFD: the count the library read at offset 0 is the
+    // header's own bytes, not an IFD's.
+    if (header.firstIfdOffset == 0) {
+        out_ += " (no IFD)\n";
+        return;
+    }
     out_ += ", ";
     appendPhrase(out_, header.firstIfdEntryCount);
     out_ += '\n';
@@ -176,7 +190,7 @@ void ListingTextWriter::ifd(const Ifd& ifd) {
     }
     appendPhrase(out_, ifd.entries.size());
     out_ += '\n';
-    if (!ifd.entries.empty()) table(ifd.entries);
+    if (!ifd.entries.empty()) table(ifd.entries, tiff::TagSpace::kTiff);
     std::string path = "IFD ";
     appendSignedDecimal(path, ifd.number);
     for (const Ifd& sub : ifd.subIfds) subIfd(sub, path);
@@ -199,7 +213,7 @@ void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
     }
     appendPhrase(out_, sub.entries.size());
     out_ += '\n';
-    if (!sub.entries.empty()) table(sub.entries);
+    if (!sub.entries.empty()) table(sub.entries, tiff::tagSpaceUnder(sub.pointerTag));
     for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
@@ -211,16 +225,17 @@ void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter, std:
     if (truncatedAfter) {
         out_ += kIndent;
         out_ += "stopped after ";
-        appendDecimal(out_, *truncatedAfter);
-        out_ += " entries (";
+        appendPhrase(out_, *truncatedAfter);
+        out_ += " (";
         out_ += bound;
         out_ += ")\n";
     }
 }
 
-void ListingTextWriter::table(const std::vector<Entry>& entries) {
+void ListingTextWriter::table(const std::vector<Entry>& entries, tiff::TagSpace space) {
     names_.clear();
-    for (const Entry& entry : entries) names_.push_back({tagName(entry.tag), typeName(entry.type)});
+    for (const Entry& entry : entries)
+        names_.push_back({tagName(entry.tag, space), typeName(entry.type), meaningSuffix(valueMeanings(entry, space))});
     const ColumnWidths widths = measureColumns(entries, names_);
     appendHeading(out_, widths);
     for (std::size_t i = 0; i < entries.size(); ++i) appendRow(out_, widths, entries[i], names_[i], line_);
@@ -228,10 +243,10 @@ void ListingTextWriter::table(const std::vector<Entry>& entries) {
 
 std::string resolutionUnitSuffix(const std::optional<std::uint32_t>& unit) {
     // Without ResolutionUnit, TIFF's default is the inch.
-    switch (unit.value_or(kResolutionUnitInch)) {
-        case kResolutionUnitNone: return "";
-        case kResolutionUnitInch: return " dpi";
-        case kResolutionUnitCentimetre: return " dpcm";
+    switch (unit.value_or(tiff::kResolutionUnitInch)) {
+        case tiff::kResolutionUnitNone: return "";
+        case tiff::kResolutionUnitInch: return " dpi";
+        case tiff::kResolutionUnitCentimetre: return " dpcm";
         default: return fmt::format(" (ResolutionUnit {})", *unit);
     }
 }

@@ -33,10 +33,11 @@ public:
     struct RowNames {
         std::string_view name;
         std::string_view type;  // empty for a type without a name: its number is shown
+        std::string meaning;    // after the value: " (LZW)", or empty
     };
 
 private:
-    void table(const std::vector<Entry>& entries);
+    void table(const std::vector<Entry>& entries, tiff::TagSpace space);
     void subIfd(const Ifd& sub, const std::string& parentPath);
 
     const std::string& path_;

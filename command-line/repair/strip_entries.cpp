@@ -17,11 +17,10 @@ namespace {
 constexpr std::uint32_t kShortValueMask = 0xFFFF;
 
 constexpr std::uint64_t kLongValueMask = 0xFFFFFFFF;
-constexpr std::uint32_t kTypeLong8 = 16;  // BigTIFF's
 
 // SHORT and LONG, and in BigTIFF LONG8, are the types strip entries take.
 bool isStripType(const Entry& entry, const Layout& layout) {
-    return entry.type == kTypeShort || entry.type == kTypeLong || (layout.bigTiff && entry.type == kTypeLong8);
+    return entry.type == tiff::kShort || entry.type == tiff::kLong || (layout.bigTiff && entry.type == tiff::kLong8);
 }
 
 std::string typeOf(const Entry& entry) {
@@ -49,8 +48,8 @@ StripEntries findStripEntries(const Listing& firstIfd) {
     for (std::size_t i = 0; i < ifd.entries.size(); ++i) {
         const Entry& entry = ifd.entries[i];
         StripEntry found{entry, static_cast<std::int32_t>(i + 1)};
-        if (entry.tag == kTagStripOffsets) strips.offsets = found;
-        if (entry.tag == kTagStripByteCounts) strips.byteCounts = found;
+        if (entry.tag == tiff::kStripOffsets) strips.offsets = found;
+        if (entry.tag == tiff::kStripByteCounts) strips.byteCounts = found;
     }
     return strips;
 }
@@ -89,8 +88,8 @@ std::uint64_t stripValue(const Entry& entry) {
     // value field as a signed decimal ("-96" for 0xFFFFFFA0); the tool's of
     // a LONG8 its unsigned decimal.
     const std::uint64_t field = std::strtoull(entry.text.c_str(), nullptr, 10);
-    if (entry.type == kTypeLong8) return field;
-    return entry.type == kTypeLong ? field & kLongValueMask : field & kShortValueMask;
+    if (entry.type == tiff::kLong8) return field;
+    return entry.type == tiff::kLong ? field & kLongValueMask : field & kShortValueMask;
 }
 
 std::uint64_t entryStart(const StripEntries& strips, std::int32_t index) {

@@ -58,6 +58,12 @@ std::vector<std::string> walk(ByteSource& source, const Layout& layout, std::uin
 
 }  // namespace
 
+std::string headerCutText(std::uint64_t fileLength) {
+    if (fileLength >= tiff::kHeaderSize) return {};
+    return fmt::format("the file ends after {} bytes, inside the {}-byte header: the first IFD offset is {}",
+                       fileLength, tiff::kHeaderSize, fileLength <= 4 ? "missing" : "cut");
+}
+
 void IfdEndWatch::ifd(const Ifd& ifd) {
     ++ifds_;
     if (!ifd.offset) {
@@ -71,6 +77,7 @@ void IfdEndWatch::ifd(const Ifd& ifd) {
 }
 
 std::vector<std::string> IfdEndWatch::warnings() const {
+    if (std::string cut = headerCutText(fileLength_); !cut.empty()) return {cut};
     if (!offsetUnknown_) return warnings_;
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path_, error);
@@ -86,8 +93,10 @@ std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t i
 }
 
 std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit) {
-    // A first IFD offset of 0 means no IFD.
+    // A first IFD offset of 0 means no IFD; a header the file cuts, that
+    // its offset is missing.
     FileHeader header = readFileHeader(source);
+    if (header.state == FileHeader::State::kShort && source.length() >= 4) return {headerCutText(source.length())};
     if (header.state != FileHeader::State::kTiff || header.firstIfdOffset == 0) return {};
     return walk(source, header.layout, header.firstIfdOffset, ifdLimit);
 }

@@ -42,6 +42,12 @@ private:
 std::vector<std::string> ifdEndWarnings(const std::string& path, std::uint32_t ifdLimit);
 std::vector<std::string> ifdEndWarnings(ByteSource& source, std::uint32_t ifdLimit);
 
+// For a file that ends inside the 8-byte header, what is missing: "the file
+// ends after 4 bytes, inside the 8-byte header: the first IFD offset is
+// missing" (the library reads the missing bytes as 0). Empty for a file
+// of a whole header.
+std::string headerCutText(std::uint64_t fileLength);
+
 // The warnings as one message for stderr: "warning: A; B".
 std::string warningMessage(const std::vector<std::string>& warnings);
 

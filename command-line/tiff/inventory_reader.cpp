@@ -12,24 +12,9 @@
 namespace tool {
 namespace {
 
-// The sub-IFD a pointer tag leads to, by name; empty for other tags.
-std::string_view subIfdName(std::uint16_t tag) {
-    switch (tag) {
-        case tiff::kExifIfd: return "EXIF";
-        case tiff::kGpsIfd: return "GPS";
-        case tiff::kInteroperabilityIfd: return "Interoperability";
-        case tiff::kSubIfds: return "SubIFD";
-        default: return {};
-    }
+bool isPointer(const RawEntry& entry) {
+    return tiff::subIfdPointer(entry.tag) != nullptr && tiff::holdsOffsets(entry.type, entry.layout.bigTiff);
 }
-
-// A pointer is an offset held as LONG or IFD, or in a BigTIFF file as LONG8 or IFD8.
-bool holdsOffsets(const RawEntry& entry) {
-    return entry.type == tiff::kLong || entry.type == tiff::kIfd ||
-           (entry.layout.bigTiff && (entry.type == tiff::kLong8 || entry.type == tiff::kIfd8));
-}
-
-bool isPointer(const RawEntry& entry) { return !subIfdName(entry.tag).empty() && holdsOffsets(entry); }
 
 // Whether the allowance stopped the reading of any of these sub-IFDs.
 bool cutByAllowance(const std::vector<Ifd>& subIfds) {
@@ -56,6 +41,7 @@ void InventoryReader::fillEntry(ByteSource& source, const RawEntry& raw, EntryVa
     entry.tag = raw.tag;
     entry.type = raw.type;
     entry.count = raw.count;
+    entry.libraryCount = raw.count;  // the library's, where it reads the file, comes afterwards
     entry.values = std::move(values);
     if (!ownTexts_) return;  // the library's come afterwards
     const ValueSpan span = valueSpan(raw);
@@ -107,6 +93,8 @@ RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std:
     if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
     RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
     listed.values = valuesOf(source, ifd.entries);
+    listed.counts.reserve(ifd.entries.size());
+    for (const RawEntry& entry : ifd.entries) listed.counts.push_back(entry.count);
     if (std::any_of(ifd.entries.begin(), ifd.entries.end(), isPointer))  // few pages have any
         addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
     return listed;
@@ -150,7 +138,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const RawEntry& pointer = entries[e];
         if (!isPointer(pointer)) continue;
-        std::string_view name = subIfdName(pointer.tag);
+        const tiff::SubIfdPointer& kind = *tiff::subIfdPointer(pointer.tag);
         const std::vector<std::int64_t>& offsets = values[e].integers;
         for (std::size_t i = 0; i < offsets.size(); ++i) {
             auto offset = static_cast<std::uint64_t>(offsets[i]);
@@ -158,7 +146,7 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             if (depth > kDeepestSubIfd || subIfds_ >= kMostSubIfds) continue;
             ++subIfds_;
             Ifd& sub = into.emplace_back();
-            sub.name = offsets.size() > 1 ? fmt::format("{} {}", name, i + 1) : std::string(name);
+            sub.name = tiff::subIfdName(kind, i, pointer.count);
             sub.pointerTag = pointer.tag;
             sub.offset = offset;
             auto seen = listed_.find(offset);

@@ -27,6 +27,7 @@ constexpr int kDeepestSubIfd = 4;           // IFD 1 / EXIF / Interoperability i
 // What the raw reader gives for one IFD of the chain.
 struct RawListedIfd {
     std::vector<EntryValues> values;  // per entry in file order; entries past the end have none
+    std::vector<std::uint64_t> counts;  // the file's count of each of them
     // Its sub-IFDs, with entries holding tag, type, count and values; the
     // library's texts are filled in afterwards.
     std::vector<Ifd> subIfds;

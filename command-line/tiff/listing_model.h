@@ -26,10 +26,16 @@ struct Header {
 struct Entry {
     std::uint32_t tag = 0;
     std::uint32_t type = 0;
-    std::uint64_t count = 0;       // through the exports, 0 for types the library does not decode
+    // The count the file gives, where the raw reader read the entry; else
+    // the library's (libraryCount, below).
+    std::uint64_t count = 0;
     std::uint64_t dataOffset = 0;  // 0 when the values sit in the entry itself
     std::string text;              // the value text, "\r" between lines: the library's, or the tool's in its way
     EntryValues values;            // from the entry's bytes, when the listing reads them
+    // The count GetTag gives: 0 for the types the library does not render
+    // (SBYTE, UNDEFINED, SSHORT, SLONG, SRATIONAL, FLOAT, DOUBLE, IFD). For
+    // a file the library does not read (big-endian, BigTIFF) the count.
+    std::uint64_t libraryCount = 0;
 };
 
 struct Ifd {

@@ -1,8 +1,13 @@
 // The numbers of the TIFF 6.0 structure that the tool reads itself: field
-// types with their sizes, and the tags whose values it reasons about.
+// types with their sizes, the tags and values it reasons about, and the
+// pointers that lead to sub-IFDs. The names shown for tags, types and
+// values are in tiff_names.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tiff {
 
@@ -85,5 +90,75 @@ enum Tag : std::uint16_t {
     kGpsIfd = 34853,
     kInteroperabilityIfd = 40965,
 };
+
+// ResolutionUnit's values.
+enum ResolutionUnit : std::uint32_t {
+    kResolutionUnitNone = 1,
+    kResolutionUnitInch = 2,
+    kResolutionUnitCentimetre = 3,
+};
+
+// The numbering a tag belongs to. TIFF, its notes and supplements, Exif's
+// TIFF and EXIF IFDs, DNG, GeoTIFF and the private tags share one; the GPS
+// and Interoperability IFDs each number their own tags from 0 (tag 1 is
+// GPSLatitudeRef in one and InteroperabilityIndex in the other).
+enum class TagSpace : std::uint8_t { kTiff, kGps, kInteroperability };
+
+// The tags at which a sub-IFD hangs: the name its path takes ("IFD 1 /
+// EXIF / Interoperability"), and the numbering of the tags in it. SubIFDs
+// may hold several offsets, each IFD named with its place ("SubIFD 2");
+// one offset alone is "SubIFD".
+struct SubIfdPointer {
+    std::uint16_t tag;
+    std::string_view name;
+    TagSpace space;
+};
+inline constexpr SubIfdPointer kSubIfdPointers[] = {
+    {kExifIfd, "EXIF", TagSpace::kTiff},
+    {kGpsIfd, "GPS", TagSpace::kGps},
+    {kInteroperabilityIfd, "Interoperability", TagSpace::kInteroperability},
+    {kSubIfds, "SubIFD", TagSpace::kTiff},
+};
+
+// The pointer `tag` is, or null for a tag that leads to no sub-IFD.
+constexpr const SubIfdPointer* subIfdPointer(std::uint32_t tag) {
+    for (const SubIfdPointer& pointer : kSubIfdPointers)
+        if (pointer.tag == tag) return &pointer;
+    return nullptr;
+}
+
+// The numbering of the tags of an IFD reached by `pointerTag` (0, or any
+// tag that is no pointer, for an IFD of the main chain).
+constexpr TagSpace tagSpaceUnder(std::uint32_t pointerTag) {
+    const SubIfdPointer* pointer = subIfdPointer(pointerTag);
+    return pointer ? pointer->space : TagSpace::kTiff;
+}
+
+// The name of the IFD at offset `index` (from 0) of a pointer that holds
+// `count` offsets: "EXIF", "SubIFD", or "SubIFD 2" of several.
+inline std::string subIfdName(const SubIfdPointer& pointer, std::size_t index, std::size_t count) {
+    std::string name(pointer.name);
+    if (count > 1) name += " " + std::to_string(index + 1);
+    return name;
+}
+
+// The numbering of the tags of the IFD an IFD path names ("IFD 1 / EXIF /
+// Interoperability"): the one its last sub-IFD's pointer gives.
+constexpr TagSpace tagSpaceOfPath(std::string_view path) {
+    const std::size_t slash = path.rfind(" / ");
+    if (slash == std::string_view::npos) return TagSpace::kTiff;
+    std::string_view last = path.substr(slash + 3);
+    for (const SubIfdPointer& pointer : kSubIfdPointers) {
+        if (last.substr(0, pointer.name.size()) != pointer.name) continue;
+        std::string_view rest = last.substr(pointer.name.size());
+        if (rest.empty() || rest[0] == ' ') return pointer.space;
+    }
+    return TagSpace::kTiff;
+}
+
+// A pointer holds offsets as LONG or IFD, or in a BigTIFF file as LONG8 or IFD8.
+constexpr bool holdsOffsets(std::uint32_t type, bool bigTiff = false) {
+    return type == kLong || type == kIfd || (bigTiff && (type == kLong8 || type == kIfd8));
+}
 
 }  // namespace tiff

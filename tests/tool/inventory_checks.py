@@ -58,31 +58,93 @@ def cell(value, encoding="utf-8"):
     return "'" + safe if text[:1] in ("=", "+", "-", "@", "\t", "\r") else safe
 
 
-def listing_rows(record):
-    """The CSV rows a listing's JSON record stands for."""
+# Where CSV holds each key of a listing's JSON, level by level: every key
+# JSON writes must be here, so that a field JSON gains without a CSV column
+# fails. None: CSV has no column for it, for the reason beside it.
+RECORD_KEYS = {"file": "file", "fileBytes": "fileBytes", "error": "error",
+               "header": None,  # the file's header: CSV rows are entries
+               "ifds": None,  # the rows themselves
+               "warnings": None,  # on stderr, as in text
+               "truncated": None, "listedEntries": None}  # the error row after the rows says where it stopped
+IFD_KEYS = {"number": "ifd", "name": "ifd", "tag": "ifd",  # the IFD's path: "1", "1/EXIF"
+            "offset": None, "entryCount": None,  # the IFD's own facts: CSV rows are entries
+            "entries": None, "subIfds": None,  # the rows themselves
+            "listedAs": None}  # an IFD listed already has no rows of its own
+ENTRY_KEYS = {"tag": "tag", "name": "name", "type": "type", "typeName": "typeName", "count": "count",
+              "libraryCount": "libraryCount", "dataOffset": "offset", "text": "text",
+              "textEncoding": "textEncoding", "values": "values", "truncated": "truncated", "meaning": "meaning"}
+JSON_CELLS = {"values", "meaning"}  # compact JSON in their cells
+
+
+def unknown_keys(obj, known, level, failures):
+    for key in obj:
+        failure = f"list: JSON's {level} key {key!r} has no CSV column and no reason for none"
+        if key not in known and failure not in failures:
+            failures.append(failure)
+
+
+def listing_rows(record, failures):
+    """The CSV rows a listing's JSON record stands for, in JSON's own keys."""
+    unknown_keys(record, RECORD_KEYS, "file", failures)
+    blank = {column: "" for column in ENTRY_KEYS.values()}
+    blank.update({"file": cell(record["file"]), "fileBytes": record.get("fileBytes", ""), "ifd": "", "error": ""})
+    if "error" in record and not record.get("ifds"):
+        return [dict(blank, error=record["error"])]
     rows = []
 
     def add(ifd, path):
+        unknown_keys(ifd, IFD_KEYS, "IFD", failures)
         for entry in ifd["entries"]:
-            rows.append({"file": cell(record["file"]), "fileBytes": record.get("fileBytes", ""), "ifd": path,
-                         "tag": cell(entry["tag"]), "name": cell(entry["name"]), "type": cell(entry["type"]),
-                         "typeName": cell(entry["typeName"]), "count": cell(entry["count"]),
-                         "offset": cell(entry["dataOffset"]), "text": cell("\n".join(entry["text"]), entry.get("textEncoding", "utf-8"))})
+            unknown_keys(entry, ENTRY_KEYS, "entry", failures)
+            row = dict(blank, ifd=path)
+            for key, value in entry.items():
+                column = ENTRY_KEYS.get(key)
+                if column in JSON_CELLS:
+                    row[column] = value  # compared parsed
+                elif key == "text":
+                    row[column] = cell("\n".join(value), entry.get("textEncoding", "utf-8"))
+                elif column:
+                    row[column] = cell(value)
+            rows.append(row)
         for sub in ifd["subIfds"]:
             if "listedAs" not in sub:
                 add(sub, path + "/" + sub["name"])
 
     for ifd in record.get("ifds", []):
         add(ifd, str(ifd["number"]))
+    if "error" in record:
+        rows.append(dict(blank, error=record["error"]))  # failed part-way: its rows so far, then why
+    elif not rows:
+        rows.append(blank)  # a file without entries still has its row
+    if record.get("truncated"):
+        rows.append(None)  # its error row: any message
     return rows
+
+
+def same_row(expected, row):
+    if expected is None:
+        return row["error"] != "" and row["tag"] == ""
+    for column, value in expected.items():
+        got = row.get(column)
+        if column in JSON_CELLS and value != "":
+            if got == "" or json.loads(got) != value:
+                return False
+        elif got != value:
+            return False
+    return set(row) == set(expected)
 
 
 def check_csv(taglens, files):
     failures = []
-    listings = [r for r in json_lines(taglens, "list", *files) if "error" not in r]
-    expected = [row for record in listings for row in listing_rows(record)]
-    if csv_rows(taglens, "list", *files) != expected:
-        failures.append("list --csv differs from list --json-lines")
+    listings = json_lines(taglens, "list", *files)
+    expected = [row for record in listings for row in listing_rows(record, failures)]
+    rows = csv_rows(taglens, "list", *files)
+    if len(rows) != len(expected):
+        failures.append(f"list: {len(expected)} rows from the JSON, {len(rows)} CSV rows")
+    for want, row in zip(expected, rows):
+        if not same_row(want, row):
+            failures.append(f"list --csv differs from list --json-lines: {row} for {want}")
+            break
     for command, fields in (
             (["size"], ["width", "height", "xResolution", "yResolution", "resolutionUnit", "error"]),
             (["fix", "--dry-run"], ["outcome", "reason", "oldStripByteCounts", "newStripByteCounts", "dryRun"]),
@@ -100,7 +162,8 @@ def check_csv(taglens, files):
                 rational = record.get(axis + "ResolutionRational")
                 if command == ["size"] and cell(rational and f"{rational[0]}/{rational[1]}") != row[axis + "ResolutionRational"]:
                     failures.append(f"size {record['file']}: {axis}ResolutionRational differs")
-    print(f"csv: {len(expected)} list rows and the rows of size, fix and check over {len(files)} files")
+    print(f"csv: {len(expected)} list rows and the rows of size, fix and check over {len(files)} files "
+          f"({sum(1 for r in listings if 'error' in r)} failed, one row each)")
     return failures
 
 

@@ -94,6 +94,37 @@ TEST(Inventory, ValuesOfEveryTypeAndShape) {
     }
 }
 
+// "count" is the file's for every type; where GetTag gives another (0 for
+// the types the library does not render), "libraryCount" keeps it.
+TEST(Inventory, CountsAreTheFilesForEveryType) {
+    constexpr std::uint16_t kExifVersion = 36864;
+    struct Case {
+        const char* label;
+        TiffBuilder file;
+        std::uint32_t count;
+        json libraryCount;  // null: none, the same as count
+    } cases[] = {
+        {"UNDEFINED ExifVersion of 4 bytes", TiffBuilder().ifd().raw(kExifVersion, tifftest::kUndefined, 4, 0x32333230),
+         4, 0},
+        {"SSHORT", TiffBuilder().ifd().raw(kAnyTag, kSShort, 2, 0x8000FFFF), 2, 0},
+        {"DOUBLE", TiffBuilder().ifd().outOfLine(kGeoDoubleParams, kDouble, 2, tifftest::cat({doubleBytes(0.5), doubleBytes(1)})),
+         2, 0},
+        {"IFD", TiffBuilder().ifd().raw(kAnyTag, kIfd, 1, 1234), 1, 0},
+        {"SHORT", TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}), 2, nullptr},
+        {"ASCII", TiffBuilder().ifd().ascii(kArtist, "abc"), 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        json entry = listedEntry(c.file.build());
+        EXPECT_EQ(entry.at("count"), c.count);
+        EXPECT_EQ(entry.value("libraryCount", json()), c.libraryCount);
+    }
+    // Text shows the same count.
+    TempFile tiff(TiffBuilder().ifd().raw(kExifVersion, tifftest::kUndefined, 4, 0x32333230).build());
+    auto run = runTool({"list", tiff.path()});
+    EXPECT_NE(run.out.find("36864  ExifVersion  UNDEFINED      4"), std::string::npos) << run.out;
+}
+
 // The text stays the library's; the values say what it cut or joined.
 TEST(Inventory, TextStaysTheLibrarysBesideTheValues) {
     json pageNumber = listedEntry(TiffBuilder().ifd().shorts(tifftest::kPageNumber, {0, 2}).build());
@@ -167,13 +198,27 @@ json listed(const Bytes& file, std::string* textOut = nullptr) {
     return json::parse(run.out);
 }
 
+// In a sub-IFD too the count is the file's, the raw reader's.
+TEST(Inventory, ASubIfdEntryHasTheFilesCount) {
+    SubIfdFile exif(TiffBuilder()
+                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().raw(36864, tifftest::kUndefined, 4, 0x32333230));
+    exif.point(0, 1, 1).unlink(0, 2);
+    std::string text;
+    const json exifVersion = listed(exif.bytes, &text).at("ifds").at(0).at("subIfds").at(0).at("entries").at(0);
+    EXPECT_EQ(exifVersion.at("type"), tifftest::kUndefined);
+    EXPECT_EQ(exifVersion.at("count"), 4);
+    EXPECT_EQ(exifVersion.at("libraryCount"), 0);
+    EXPECT_NE(text.find("36864  ExifVersion  UNDEFINED      4          0232\n"), std::string::npos) << text;
+}
+
 TEST(Inventory, SubIfdsUnderTheirParent) {
     // IFD 1 -> EXIF -> Interoperability, and GPS; none of them in the chain.
     SubIfdFile file(TiffBuilder()
                         .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0).raw(kGpsIfd, kIfd, 1, 0)
                         .ifd().shortValue(33434, 7).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
                         .ifd().ascii(1, "R98")
-                        .ifd().bytes(0, {2, 2, 0, 0}));
+                        .ifd().bytes(0, {2, 2, 0, 0}).ascii(1, "N"));
     file.point(0, 1, 1).point(0, 2, 3).point(1, 1, 2).unlink(0, 3).unlink(1, 2).unlink(2, 1);
     std::string textListing;
     json listing = listed(file.bytes, &textListing);
@@ -191,6 +236,13 @@ TEST(Inventory, SubIfdsUnderTheirParent) {
     EXPECT_EQ(subs[0].at("subIfds").at(0).at("entries").at(0).at("values"), json::array({"R98"}));
     EXPECT_EQ(subs[1].at("name"), "GPS");
     EXPECT_EQ(subs[1].at("entries").at(0).at("values"), json::parse("[2, 2, 0, 0]"));
+    // Each tag named by the IFD it is in: tag 1 differs in the two.
+    EXPECT_EQ(subs[0].at("entries").at(0).at("name"), "ExposureTime");
+    EXPECT_EQ(subs[0].at("subIfds").at(0).at("entries").at(0).at("name"), "InteroperabilityIndex");
+    EXPECT_EQ(subs[1].at("entries").at(0).at("name"), "GPSVersionID");
+    EXPECT_EQ(subs[1].at("entries").at(1).at("name"), "GPSLatitudeRef");
+    EXPECT_NE(textListing.find(" 1  InteroperabilityIndex  ASCII "), std::string::npos) << textListing;
+    EXPECT_NE(textListing.find(" 1  GPSLatitudeRef  ASCII "), std::string::npos) << textListing;
 
     EXPECT_NE(textListing.find("  IFD 1 / EXIF  offset " + std::to_string(file.builder.ifdOffset(1)) + ", 2 entries\n"),
               std::string::npos) << textListing;
@@ -237,8 +289,8 @@ TEST(Inventory, SubIfdsOfLaterIfdsStayWithTheirOwn) {
 // One budget for the file: the entry bound counts the sub-IFDs' entries
 // with the chain's, in the order the listing gives them (IFD 1, its EXIF,
 // the EXIF's Interoperability, IFD 2, IFD 3, its GPS: 11 entries), and
-// cuts at exactly N wherever N falls, in JSON (values read raw, in turns)
-// as in CSV (the library's reading alone).
+// cuts at exactly N wherever N falls, in JSON as in CSV (whose error row
+// follows the rows of a cut file).
 TEST(Inventory, TheEntryBoundCountsSubIfdEntriesInListingOrder) {
     using tifftest::kImageWidth;
     SubIfdFile file(TiffBuilder()
@@ -271,7 +323,7 @@ TEST(Inventory, TheEntryBoundCountsSubIfdEntriesInListingOrder) {
         auto csv = runTool({"list", "--csv", "--max-entries", std::to_string(bound), tiff.path()});
         EXPECT_EQ(csv.exitStatus, cut ? 1 : 0) << csv.err;
         EXPECT_EQ(static_cast<std::size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')),
-                  1 + std::min(bound, kEntries));  // the header and a row each
+                  1 + std::min(bound, kEntries) + (cut ? 1 : 0));  // the header, a row each, the error row
     }
     // Whole, each entry where it belongs.
     json listing = listed(file.bytes);

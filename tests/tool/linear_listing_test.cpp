@@ -70,7 +70,8 @@ tool::ListingResult walkFromFirstIfd(const std::string& path, std::int32_t ifdLi
             }
             ifd.offset = tag.ifdOffset;
             ifd.entries.push_back({static_cast<std::uint32_t>(tag.tag), static_cast<std::uint32_t>(tag.type),
-                                   static_cast<std::uint32_t>(tag.count), tag.dataOffset, tag.text, {}});
+                                   static_cast<std::uint32_t>(tag.count), tag.dataOffset, tag.text, {},
+                                   static_cast<std::uint32_t>(tag.count)});
             if (index == tag.ifdEntryCount) break;
         }
         result.listing.ifds.push_back(std::move(ifd));

@@ -68,9 +68,10 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
     json entries = parsed(run.out).at(0).at("ifds").at(0).at("entries");
     EXPECT_EQ(entries[0]["text"], json::array({"caf\u00e9 \u0001\u001b[31m red"}));
     // A tag and type the tables do not know; neither the library nor the
-    // tool decodes a value.
+    // tool decodes a value. The count is the file's; GetTag's is 0.
     EXPECT_EQ(entries[1], json::parse(R"({"tag": 65000, "name": null, "type": 99, "typeName": null,
-                                          "count": 0, "dataOffset": 0, "text": [], "values": null})"));
+                                          "count": 5, "libraryCount": 0, "dataOffset": 0, "text": [],
+                                          "values": null})"));
 
     run = runTool({"list", file.path()});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -81,7 +82,7 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
         std::istringstream columns(line);
         std::string tag, type, count, more;
         columns >> tag >> type >> count;
-        return line.rfind("    6", 0) == 0 && tag == "65000" && type == "99" && count == "0" && !(columns >> more);
+        return line.rfind("    6", 0) == 0 && tag == "65000" && type == "99" && count == "5" && !(columns >> more);
     };
     const std::vector<std::string> rows = tooltest::lines(run.out);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), isItsRow)) << run.out;
@@ -90,6 +91,174 @@ TEST(List, AnyValueBytesGiveValidJsonAndSafeText) {
 // JSON's "text" is the library's text split at each "\r" it puts in, so
 // that joining the lines with "\r" gives the text back byte for byte: a
 // text that ends in "\r" has an empty last line.
+// Enumerated values named as the standards name them, after the value in
+// text and as "meaning" beside "values" in JSON, by the IFD's numbering;
+// a value they do not name has none.
+TEST(List, ValuesNamedByTheStandards) {
+    struct Case {
+        std::uint16_t tag;
+        std::vector<std::uint16_t> values;
+        std::string row;  // the end of its text row
+        json meaning;     // null: no "meaning" at all
+    };
+    const std::vector<Case> cases = {
+        {254, {5}, "5 (reduced-resolution image, transparency mask)", {"reduced-resolution image, transparency mask"}},
+        {259, {5}, "5 (LZW)", {"LZW"}},
+        {259, {32773}, "32773 (PackBits)", {"PackBits"}},
+        {262, {2}, "2 (RGB)", {"RGB"}},
+        {266, {2}, "2 (low bit first)", {"low bit first"}},
+        {274, {6}, "6 (right-top)", {"right-top"}},
+        {284, {2}, "2 (planar)", {"planar"}},
+        {296, {3}, "3 (centimetre)", {"centimetre"}},
+        {317, {3}, "3 (floating point)", {"floating point"}},
+        {338, {0, 2, 1}, "0,2,1 (unspecified; unassociated alpha; associated alpha)",
+         {"unspecified", "unassociated alpha", "associated alpha"}},
+        {339, {1, 1, 1}, "1,1,1 (unsigned integer)", {"unsigned integer", "unsigned integer", "unsigned integer"}},
+        {339, {1, 9, 3}, "1,9,3 (unsigned integer; ?; floating point)", {"unsigned integer", nullptr, "floating point"}},
+        {34850, {3}, "3 (aperture priority)", {"aperture priority"}},
+        {37383, {5}, "5 (pattern)", {"pattern"}},
+        {37383, {99}, "99", nullptr},
+        {37385, {0x19}, "25 (fired, auto mode)", {"fired, auto mode"}},
+        {37385, {0x10}, "16 (not fired, compulsory suppression)", {"not fired, compulsory suppression"}},
+        {40961, {0xFFFF}, "65535 (uncalibrated)", {"uncalibrated"}},
+        {41987, {1}, "1 (manual)", {"manual"}},
+        {256, {5}, "5", nullptr},  // ImageWidth: a number, not a name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        // Three values lie after the IFD, so that the library's text lists them.
+        TempFile file(TiffBuilder().ifd().shorts(c.tag, c.values).build());
+        auto run = runTool({"list", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("  " + c.row + "\n"), std::string::npos) << run.out;
+        run = runTool({"list", "--json", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        const json entry = parsed(run.out).at(0).at("ifds").at(0).at("entries").at(0);
+        if (c.meaning.is_null())
+            EXPECT_FALSE(entry.contains("meaning")) << entry;
+        else
+            EXPECT_EQ(entry.value("meaning", json()), c.meaning) << entry;
+    }
+}
+
+// RFC 4180 rows, each a list of cells.
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') rows.back().back() += text[++i];
+            else if (c == '"') quoted = false;
+            else rows.back().back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            rows.back().emplace_back();
+        } else if (c == '\n') {
+            rows.emplace_back(1);
+        } else if (c != '\r') {
+            rows.back().back() += c;
+        }
+    }
+    rows.pop_back();  // after the last line end
+    return rows;
+}
+
+// Every file has its rows in CSV: one per entry, with every value (all
+// three rationals of GPSLatitude) as JSON gives them; one for a file
+// without entries; one with the error for a file that failed, and after
+// the rows of one stopped at the entry bound.
+TEST(List, CsvHasRowsForEveryFile) {
+    TempFile noIfd(Bytes{'I', 'I', 42, 0, 0, 0, 0, 0});
+    TempFile latitude(TiffBuilder()
+                          .ifd()
+                          .outOfLine(2, 5, 3, tifftest::cat({tifftest::le32(48), tifftest::le32(1), tifftest::le32(30),
+                                                              tifftest::le32(1), tifftest::le32(15), tifftest::le32(2)}))
+                          .shortValue(259, 5)
+                          .build());
+    const std::string missing = std::string(latitude.path()) + ".missing";
+    auto run = runTool({"list", "--csv", "--max-entries", "1", latitude.path(), noIfd.path(), missing});
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto rows = csvRows(run.out);
+    ASSERT_EQ(rows.size(), 5u) << run.out;
+    const std::vector<std::string>& heading = rows[0];
+    auto column = [&](const std::vector<std::string>& row, const std::string& name) {
+        auto at = std::find(heading.begin(), heading.end(), name);
+        return at == heading.end() || row.size() != heading.size() ? std::string("?") : row[at - heading.begin()];
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.size(), heading.size()) << run.out;
+    EXPECT_EQ(column(rows[1], "values"), "[[48,1],[30,1],[15,2]]");
+    EXPECT_EQ(column(rows[1], "error"), "");
+    // The bound stopped it after one entry: its error row follows.
+    EXPECT_EQ(column(rows[2], "file"), latitude.path());
+    EXPECT_EQ(column(rows[2], "tag"), "");
+    EXPECT_NE(column(rows[2], "error").find("listing stopped after 1 entry ("), std::string::npos) << run.out;
+    EXPECT_EQ(column(rows[3], "file"), noIfd.path());
+    EXPECT_EQ(column(rows[3], "tag"), "");
+    EXPECT_EQ(column(rows[3], "error"), "");
+    EXPECT_EQ(column(rows[4], "file"), missing);
+    EXPECT_NE(column(rows[4], "error").find("cannot open"), std::string::npos) << run.out;
+
+    run = runTool({"list", "--csv", latitude.path()});
+    const auto whole = csvRows(run.out);
+    ASSERT_EQ(whole.size(), 3u) << run.out;
+    EXPECT_EQ(column(whole[2], "meaning"), "[\"LZW\"]");
+}
+
+// BYTE and UNDEFINED values that are text read as text in a text listing,
+// on one line cut at 60 characters with the value's bytes; others keep the
+// library's text.
+TEST(List, ByteValuesThatAreTextReadAsText) {
+    auto bytesOf = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+    std::string xmp = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n";
+    xmp += std::string(200, ' ') + "</x:xmpmeta>";
+    Bytes binary(100);
+    for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<std::uint8_t>(i);
+    struct Case {
+        const char* label;
+        Bytes file;
+        std::string row;  // the end of its row
+    } cases[] = {
+        {"an XMP packet, cut",
+         TiffBuilder().ifd().outOfLine(700, tifftest::kByte, static_cast<std::uint32_t>(xmp.size()), bytesOf(xmp)).build(),
+         "  <?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?> <x:xmpmet ... (" + std::to_string(xmp.size()) +
+             " bytes)\n"},
+        {"ExifVersion, UNDEFINED", TiffBuilder().ifd().raw(36864, tifftest::kUndefined, 4, 0x32333230).build(),
+         "  0232\n"},
+        {"UTF-8 in UNDEFINED, a NUL at its end",
+         TiffBuilder().ifd().outOfLine(37510, tifftest::kUndefined, 8, bytesOf(std::string("Z\xC3\xBCrich\0", 8))).build(),
+         "  Z\xC3\xBCrich\n"},
+        {"text with one byte in ten a control character keeps the library's text",
+         TiffBuilder().ifd().outOfLine(40000, tifftest::kByte, 20, bytesOf("abcdefghi\x01jklmnopqr\x02")).build(),
+         "  97,98,99,100,101,102,103,104,105,1,106"},
+        {"binary bytes keep the library's text",
+         TiffBuilder().ifd().outOfLine(34675, tifftest::kByte, 100, binary).build(), "  0,1,2,3,4,5,6,7,8,9,10,11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile file(c.file);
+        auto run = runTool({"list", file.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find(c.row), std::string::npos) << run.out;
+    }
+}
+
+// A file cut inside its header: the library reads the missing offset as 0,
+// and list and size say that it is missing, not 0.
+TEST(List, AFileCutInItsHeaderSaysTheOffsetIsMissing) {
+    TempFile four(Bytes{'I', 'I', 42, 0});
+    const std::string warning = "warning: the file ends after 4 bytes, inside the 8-byte header: the first IFD "
+                                "offset is missing\n";
+    for (const char* command : {"list", "size"}) {
+        SCOPED_TRACE(command);
+        auto run = runTool({command, four.path()});
+        EXPECT_EQ(run.err, "taglens: " + std::string(four.path()) + ": " + warning);
+    }
+    auto run = runTool({"list", four.path()});
+    EXPECT_NE(run.out.find("first IFD at offset 0 (no IFD)\n  no IFDs\n"), std::string::npos) << run.out;
+}
+
 TEST(List, JsonTextLinesRebuildTheText) {
     auto lettersAndNul = [](std::size_t letters, char letter) {
         Bytes value(letters, static_cast<std::uint8_t>(letter));
@@ -380,7 +549,7 @@ TEST(List, BoundedSubIfdsInWorkersGiveWhatOneProcessGives) {
 TEST(List, CsvCellsCannotRunOrEscape) {
     struct Case {
         std::string value;  // the ImageDescription's bytes
-        std::string cell;   // its text cell, as the row ends
+        std::string cell;   // its text cell, as the row holds it
         std::string raw;    // with --csv-raw
         std::string text;   // in the text listing
     } cases[] = {
@@ -402,9 +571,15 @@ TEST(List, CsvCellsCannotRunOrEscape) {
         ASSERT_EQ(csv.exitStatus, 0) << csv.err;
         const std::string row = tooltest::lines(csv.out).at(1);
         EXPECT_EQ(row.substr(0, row.find(",ASCII,")), std::string(file.path()) + ",,1,270,ImageDescription,2");
-        EXPECT_EQ(row.substr(row.size() - std::min(row.size(), c.cell.size() + 1)), "," + c.cell) << csv.out;
+        // The text cell, then textEncoding (empty) and the values' JSON.
+        EXPECT_NE(row.find("," + c.cell + ",,\"[\""), std::string::npos) << csv.out;
+        // No cell holds a control as it is; the values' JSON escapes them
+        // its own way, and still reads back as the value.
+        for (std::string_view acting : {"\t", "\x1b", "\x07", "\xe2\x80\xae", "\xe2\x81\xa6"})
+            EXPECT_EQ(row.find(acting), std::string::npos) << csv.out;
+        EXPECT_EQ(json::parse(csvRows(csv.out).at(1).at(12)), json::array({c.value})) << csv.out;
         auto raw = runTool({"list", "--csv", "--csv-raw", file.path()});
-        EXPECT_NE(raw.out.find("," + c.raw + "\n"), std::string::npos) << raw.out;
+        EXPECT_NE(raw.out.find("," + c.raw + ",,\"[\""), std::string::npos) << raw.out;
         auto text = runTool({"list", file.path()});
         EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
     }

@@ -25,7 +25,8 @@ import html5lib
 # TIFF numbers, stated here apart from the code under test.
 BYTE, ASCII, SHORT, LONG, RATIONAL = 1, 2, 3, 4, 5
 WIDTH, LENGTH, BITS, COMPRESSION, PHOTOMETRIC = 256, 257, 258, 259, 262
-DESCRIPTION, STRIP_OFFSETS, ROWS, STRIP_COUNTS = 270, 273, 278, 279
+DESCRIPTION, MAKE, MODEL, STRIP_OFFSETS, ROWS, STRIP_COUNTS = 270, 271, 272, 273, 278, 279
+SOFTWARE, ARTIST, HOST_COMPUTER = 305, 315, 316
 X_RES, Y_RES, RES_UNIT = 282, 283, 296
 
 SVG = "{http://www.w3.org/2000/svg}"
@@ -102,6 +103,34 @@ def value_past_end():
     return header(8) + ifd(entries) + RESOLUTIONS + STRIP + b"A tale cut "
 
 
+ZURICH = "Zürich, Straße 😀".encode()  # two-, three- and four-byte characters
+
+
+def utf8_text():
+    # ImageDescription in UTF-8 after the resolutions; the strip after it.
+    end = 8 + ifd_size(12)
+    text = ZURICH + b"\0"
+    entries = image_entries((1, end + 16 + len(text)), (1, 16), end,
+                            extra=[entry(DESCRIPTION, ASCII, len(text), end + 16)])
+    return header(8) + ifd(entries) + RESOLUTIONS + text + STRIP
+
+
+def findings_close_together():
+    # Five ASCII values of 5 bytes, each at an odd offset and without its
+    # NUL, 40 bytes apart after the resolutions: ten findings within 200
+    # bytes, then a strip of 8,000 bytes, so that on the bar they lie within
+    # a few units of one another, and in the zoom of the first 4 KiB a mark
+    # and its number are wider than the room to the next.
+    tags = [MAKE, MODEL, SOFTWARE, ARTIST, HOST_COMPUTER]
+    end = 8 + ifd_size(11 + len(tags))
+    values_at = end + 16 + 1
+    texts = b"".join((b"abcd" + bytes([ord("a") + i])).ljust(40, b"-") for i in range(len(tags)))
+    strip_at = values_at + len(texts) + 1
+    extra = [entry(tag, ASCII, 5, values_at + 40 * i) for i, tag in enumerate(tags)]
+    entries = image_entries((1, strip_at), (1, 8000), end, extra=extra)
+    return header(8) + ifd(entries) + RESOLUTIONS + b"\0" + texts + b"\0" + bytes(8000)
+
+
 PAGES = 10_000
 
 
@@ -142,6 +171,14 @@ FIXTURES = [
          regions=[("header", 0, 8, 0), ("ifd", 8, 150, 0), ("value", 158, 8, 0), ("value", 166, 8, 0),
                   ("image-data", 174, 16, 0), ("value", 190, 11, 29)],
          findings=["value-past-end"], fixable=[], back_links=[], overlaps=0),
+    dict(name="utf-8-text", bytes=utf8_text, verdict="well-formed",
+         regions=[("header", 0, 8, 0), ("ifd", 8, 150, 0), ("value", 158, 8, 0), ("value", 166, 8, 0),
+                  ("value", 174, len(ZURICH) + 1, 0), ("image-data", 174 + len(ZURICH) + 1, 16, 0)],
+         findings=[], fixable=[], back_links=[], overlaps=0, text=ZURICH.decode()),
+    # The regions and the order of the findings are the check's; what this
+    # page shows is that their marks, close together, never overlap.
+    dict(name="findings-close-together", bytes=findings_close_together, verdict="0 errors, 10 warnings",
+         regions=None, findings=None, fixable=[], back_links=[], overlaps=0, marks=10),
 ]
 
 
@@ -252,9 +289,9 @@ def expect_dom(fixture, root, failures):
     regions = [(r.get("data-kind"), int(r.get("data-offset")), int(r.get("data-length")),
                 int(r.get("data-past-end"))) for r in elements(bar, "rect", "region")]
     drawn = [r for r in regions if r[0] != "unreferenced"]
-    if drawn != fixture["regions"]:
+    if fixture["regions"] is not None and drawn != fixture["regions"]:
         failures.append(f"{name}: regions {drawn}, expected {fixture['regions']}")
-    if any(r[0] == "unreferenced" for r in regions):
+    if fixture["regions"] is not None and any(r[0] == "unreferenced" for r in regions):
         failures.append(f"{name}: unreferenced bytes where every byte is claimed: {regions}")
     # The hatching: one per region with bytes past the end, each on its region.
     hatched = [h.get("data-of") for h in elements(bar, "rect", "past-end-hatch")]
@@ -273,7 +310,7 @@ def expect_dom(fixture, root, failures):
         failures.append(f"{name}: verdict {verdict is not None and text_of(verdict)!r}, expected {fixture['verdict']!r}")
     items = list(elements(root, "li", "finding"))
     codes = [i.get("data-code") for i in items]
-    if codes != fixture["findings"]:
+    if fixture["findings"] is not None and codes != fixture["findings"]:
         failures.append(f"{name}: findings {codes}, expected {fixture['findings']}")
     for n, item in enumerate(items, 1):
         mark = by_id(bar, f"f-{n}")
@@ -288,6 +325,15 @@ def expect_dom(fixture, root, failures):
         failures.append(f"{name}: {len(overlaps)} overlaps drawn, expected {fixture['overlaps']}")
     if fixture["overlaps"] and len(list(elements(bar, "rect", "overlapped"))) < 2:
         failures.append(f"{name}: the overlapping regions are not marked")
+    # No label without what it names: "overlaps" only over an overlap lane.
+    lane_labels = [t for t in elements(bar, "text") if text_of(t) == "overlaps"]
+    if len(lane_labels) != (1 if fixture["overlaps"] else 0):
+        failures.append(f"{name}: {len(lane_labels)} 'overlaps' labels over {fixture['overlaps']} overlaps")
+    check_marks(fixture, root, failures)
+    if "text" in fixture:
+        page_text = text_of(root)
+        if fixture["text"] not in page_text or "Ã" in page_text:
+            failures.append(f"{name}: the page does not show {fixture['text']!r} as it is")
     links = [(p.get("data-from"), p.get("data-to")) for p in elements(root, "path", "back-link")]
     if links != fixture["back_links"]:
         failures.append(f"{name}: links back {links}, expected {fixture['back_links']}")
@@ -308,6 +354,47 @@ def expect_dom(fixture, root, failures):
         back = region is not None and next((a for a in elements(bar, "a") if region in list(a)), None)
         if not back or not re.fullmatch(r"#(e-0-\d+|ifd-0)", back.get("href")):
             failures.append(f"{name}: region {link.get('href')} of entry {row.get('id')} does not link back")
+
+
+LABEL_CHARACTER_WIDTH = 6.2  # as the page draws a mark's number
+
+
+def mark_boxes(svg):
+    """Each mark with its number after it, as (code, offset, x0, y0, x1, y1)."""
+    boxes = []
+    for link in elements(svg, "a"):
+        rect = next(elements(link, "rect", "mark"), None)
+        label = next(elements(link, "text", "mark-number"), None)
+        if rect is None or label is None:
+            continue
+        x, y, width = float(rect.get("x")), float(rect.get("y")), float(rect.get("width"))
+        right = max(x + width, float(label.get("x")) + LABEL_CHARACTER_WIDTH * len(text_of(label)))
+        boxes.append((rect.get("data-code"), int(rect.get("data-offset")), x, y, right,
+                      y + float(rect.get("height"))))
+    return boxes
+
+
+def check_marks(fixture, root, failures):
+    """No two marks (and their numbers) overlap, on the bar or in a zoom,
+    and each zoom marks every finding that lies in it."""
+    name = fixture["name"]
+    svgs = [by_id(root, "bar")] + [s for s in elements(root, "svg", "zoom")]
+    for svg in svgs:
+        boxes = mark_boxes(svg)
+        for i, a in enumerate(boxes):
+            for b in boxes[i + 1:]:
+                if a[2] < b[4] - 0.01 and b[2] < a[4] - 0.01 and a[3] < b[5] - 0.01 and b[3] < a[5] - 0.01:
+                    failures.append(f"{name}: in {svg.get('id')} the marks of {a[0]} and {b[0]} overlap")
+    if "marks" in fixture and len(mark_boxes(svgs[0])) != fixture["marks"]:
+        failures.append(f"{name}: {len(mark_boxes(svgs[0]))} marks on the bar, expected {fixture['marks']}")
+    first_zoom = by_id(root, "zoom-1")
+    if first_zoom is not None:
+        in_zoom = sorted(box[0] for box in mark_boxes(svgs[0]) if box[1] < 4096)
+        marked = sorted(box[0] for box in mark_boxes(first_zoom))
+        if in_zoom and marked != in_zoom:
+            failures.append(f"{name}: the zoom of the first 4 KiB marks {marked}, expected {in_zoom}")
+    elif "marks" in fixture:
+        failures.append(f"{name}: no zoom of the first 4 KiB")
 
 
 def check_many_pages(tool, out_dir, failures):

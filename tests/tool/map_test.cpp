@@ -65,6 +65,60 @@ TEST(Map, ThePageGoesToStdoutOrToTheFileNamedTheSame) {
     EXPECT_EQ(fileBytes(tiff.path()), stripPastEnd()) << "the mapped file changed";
 }
 
+// Text on the page is decoded once, as the listing's JSON reads it: UTF-8
+// (two-, three- and four-byte characters) as UTF-8, Latin-1 as Latin-1,
+// and a long UTF-8 value cut between characters.
+TEST(Map, TextOnThePageReadsAsTheListingReadsIt) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"UTF-8", "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80", "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"Latin-1", "caf\xE9 \xA9", "caf\xC3\xA9 \xC2\xA9"},
+        {"UTF-8 cut inside a character", std::string(79, 'a') + "\xC3\xBC" + std::string(20, 'b'),
+         std::string(79, 'a') + "...&quot; (102 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFile tiff(TiffBuilder().ifd().ascii(tifftest::kImageDescription, c.bytes).build());
+        auto run = runTool({"map", tiff.path()});
+        ASSERT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_NE(run.out.find("<code>&quot;" + c.shown), std::string::npos) << c.shown;
+        EXPECT_EQ(run.out.find("\xC3\x83"), std::string::npos) << "decoded twice";
+    }
+}
+
+// The page's facts count the chain's IFDs apart from the sub-IFDs, and each
+// box of the chain is named by its last step ("EXIF" under "IFD 1").
+TEST(Map, CountsTheChainAndTheSubIfdsAndNamesEachBox) {
+    constexpr std::uint16_t kExifIfd = 34665, kGpsIfd = 34853;
+    TiffBuilder layout;
+    layout.ifd()
+        .shortValue(tifftest::kImageWidth, 1)
+        .raw(kExifIfd, tifftest::kLong, 1, 0)
+        .raw(kGpsIfd, tifftest::kLong, 1, 0)
+        .ifd()
+        .shortValue(33434, 7)
+        .ifd()
+        .shortValue(0, 2);
+    Bytes bytes = layout.build();
+    // IFD 1's pointers lead to the two others, which the chain then leaves out.
+    auto put = [&](std::uint32_t at, std::uint32_t value) {
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    };
+    put(layout.entryOffset(0, 1) + 8, layout.ifdOffset(1));
+    put(layout.entryOffset(0, 2) + 8, layout.ifdOffset(2));
+    put(layout.ifdOffset(0) + 2 + 3 * 12, 0);
+    put(layout.ifdOffset(1) + 2 + 12, 0);
+    TempFile tiff(bytes);
+    auto run = runTool({"map", tiff.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find(" &middot; 1 IFD in the chain, 2 sub-IFDs &middot; "), std::string::npos) << run.out;
+    for (const char* box : {">IFD 1</text>", ">EXIF</text>", ">GPS</text>"})
+        EXPECT_NE(run.out.find(box), std::string::npos) << box;
+}
+
 struct Refusal {
     const char* label;
     std::vector<std::string> args;

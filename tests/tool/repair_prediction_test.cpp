@@ -151,14 +151,32 @@ TEST(RepairPrediction, AnEntryWhosePositionWrapsIsReadWhereTheLibraryReadsIt) {
     entries.hasFirstIfd = true;
     entries.ifdOffset = 0xFFFF0000u;
     entries.entryCount = 5463;
-    entries.byteCounts = tool::StripEntry{{279, 4, 1, 0, "-96", {}}, 1};  // 0xFFFFFFA0
-    entries.offsets = tool::StripEntry{{273, 4, 1, 0, "100", {}}, 5463};
+    entries.byteCounts = tool::StripEntry{{279, 4, 1, 0, "-96", {}, 1}, 1};  // 0xFFFFFFA0
+    entries.offsets = tool::StripEntry{{273, 4, 1, 0, "100", {}, 1}, 5463};
     tool::RepairPrediction wrapped = tool::predictRepair(entries, 0xFFFFFFF0u);
     EXPECT_EQ(wrapped.verdict, RepairVerdict::kWouldRepair) << wrapped.reason;
     EXPECT_EQ(wrapped.repairedByteCount, 0xFFFFFFF0u - 100);
     entries.offsets->index = 5462;
     EXPECT_EQ(tool::predictRepair(entries, 0xFFFFFFF0u).reason,
               "the StripOffsets entry is cut off by the end of the file");
+}
+
+// 32-bit offsets reach a file of 4 GiB less one byte: one that long is
+// judged by the rule, one byte longer is refused.
+TEST(RepairPrediction, TheLongestFileIsOneByteUnder4GiB) {
+    tool::StripEntries entries;
+    entries.hasFirstIfd = true;
+    entries.ifdOffset = 8;
+    entries.entryCount = 2;
+    entries.offsets = tool::StripEntry{{273, 4, 1, 0, "100", {}, 1}, 1};
+    entries.byteCounts = tool::StripEntry{{279, 4, 1, 0, "-1", {}, 1}, 2};  // 0xFFFFFFFF
+    const std::uint64_t longest = 0xFFFFFFFFu;
+    tool::RepairPrediction atTheEdge = tool::predictRepair(entries, longest);
+    EXPECT_EQ(atTheEdge.verdict, RepairVerdict::kWouldRepair) << atTheEdge.reason;
+    EXPECT_EQ(atTheEdge.repairedByteCount, longest - 100);
+    tool::RepairPrediction past = tool::predictRepair(entries, longest + 1);
+    EXPECT_EQ(past.verdict, RepairVerdict::kCannotRepair);
+    EXPECT_EQ(past.reason, "is larger than 4 GiB, past the reach of 32-bit TIFF offsets");
 }
 
 TEST(RepairPrediction, AgreesWithTheRepairOnEveryFileOfTheTestData) {

@@ -33,6 +33,7 @@ constexpr std::uint16_t kTileOffsets = 324;
 constexpr std::uint16_t kTileByteCounts = 325;
 constexpr std::uint16_t kExifIfd = 34665;
 constexpr std::uint16_t kDateTimeOriginal = 36867;
+constexpr std::uint16_t kGpsIfd = 34853, kSubIfds = 330, kIfdType = 13;
 
 // One field of a test image; `values` empty: the value field holds `value`.
 struct Field {
@@ -140,11 +141,12 @@ Bytes ifdOf(std::initializer_list<Bytes> entries, std::uint32_t link = 0) {
 Bytes withPointer(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
     return image({with({tag, type, 1, value})});
 }
-// The clean image with an EXIF IFD after it.
-Bytes withExif(Bytes exif) {
-    std::uint32_t at = static_cast<std::uint32_t>(withPointer(kExifIfd, tifftest::kLong, 0).size());
-    return cat({withPointer(kExifIfd, tifftest::kLong, at), exif});
+// The clean image with a sub-IFD after it, at the pointer `tag`.
+Bytes withSubIfd(std::uint16_t tag, Bytes ifd) {
+    std::uint32_t at = static_cast<std::uint32_t>(withPointer(tag, tifftest::kLong, 0).size());
+    return cat({withPointer(tag, tifftest::kLong, at), ifd});
 }
+Bytes withExif(Bytes exif) { return withSubIfd(kExifIfd, std::move(exif)); }
 
 struct Expected {
     std::string code;
@@ -298,6 +300,9 @@ std::vector<Case> cases() {
         {"an EXIF pointer of type SHORT", withPointer(kExifIfd, tifftest::kShort, 8), {{"subifd-pointer-type", ifd1}}},
         {"an EXIF pointer to its own IFD", withPointer(kExifIfd, tifftest::kLong, 8), {{"subifd-loop", ifd1}}},
         {"an EXIF IFD past the end", withPointer(kExifIfd, tifftest::kLong, 100000), {{"ifd-past-end", exif}}},
+        // Sub-IFDs named as list names them: SubIFD alone, GPS.
+        {"one SubIFD past the end", withPointer(kSubIfds, kIfdType, 100000), {{"ifd-past-end", "IFD 1 / SubIFD"}}},
+        {"a GPS IFD without entries", withSubIfd(kGpsIfd, ifdOf({})), {{"ifd-empty", "IFD 1 / GPS"}}},
         {"an EXIF IFD whose entries are out of order",
          withExif(ifdOf({tifftest::entryBytes(kDateTimeOriginal, tifftest::kShort, 1, 0),
                          tifftest::entryBytes(kDateTime, tifftest::kShort, 1, 0)})),
@@ -318,6 +323,38 @@ Bytes prepared(Bytes file) {
         }
     }
     return file;
+}
+
+// What a finding says, where its words depend on the file: the missing
+// offset of a file cut in its header, a type number TIFF does not define,
+// the verb after "the values", a tag named by the GPS IFD it is in.
+TEST(StructureCheck, MessagesSayWhatIsThere) {
+    struct Message {
+        const char* label;
+        Bytes file;
+        std::string code;
+        std::string says;
+    } messages[] = {
+        {"a file of 4 bytes", Bytes{'I', 'I', 42, 0}, "first-ifd-zero",
+         "the file ends after 4 bytes, inside the 8-byte header: the first IFD offset is missing"},
+        {"first IFD offset 0", tifftest::header(0), "first-ifd-zero", "the first IFD offset is 0: the file has no IFD"},
+        {"Compression of type 12803", image({with({tifftest::kCompression, 12803, 1, 1})}), "field-type",
+         "Compression is of type 12803, which readers do not take for it"},
+        {"text in the IFD", image({with({tifftest::kImageDescription, tifftest::kAscii, 8, 8})}), "value-overlap",
+         "the values of ImageDescription in IFD 1 (offset 8, 8 bytes) overlap IFD 1 (offset 8, "},
+        {"GPS tags out of order",
+         withSubIfd(kGpsIfd, ifdOf({tifftest::entryBytes(2, tifftest::kShort, 1, 0),
+                                   tifftest::entryBytes(1, tifftest::kShort, 1, 0)})),
+         "tags-not-ascending", "entry 2 (GPSLatitudeRef (1)) follows GPSLatitude (2)"},
+    };
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.label);
+        tool::CheckReport report = tooltest::checkBytes(prepared(m.file));
+        std::string said;
+        for (const tool::Finding& finding : report.findings)
+            if (tool::codeInfo(finding.code).name == m.code) said += finding.message + "\n";
+        EXPECT_NE(said.find(m.says), std::string::npos) << said;
+    }
 }
 
 TEST(StructureCheck, FindsWhatEachFileHasAndNothingElse) {
@@ -346,6 +383,62 @@ TEST(StructureCheck, ABudgetReachedIsAFindingAndStopsTheWork) {
     tool::CheckReport report = tooltest::checkBytes(twoIfds, oneIfd);
     EXPECT_EQ(shown(found(report)), shown({{"check-limit", ""}}));
     EXPECT_EQ(report.ifds.size(), 1u);
+}
+
+// The value-bytes budget is spent by what each value reads: two texts of
+// 20 bytes each over a budget of 20 leave the second a check-limit.
+TEST(StructureCheck, TheValueBytesBudgetIsSpent) {
+    std::string text(19, 'a');
+    Bytes values(text.begin(), text.end());
+    values.push_back(0);
+    tifftest::TiffBuilder tiff;
+    tiff.ifd()
+        .outOfLine(tifftest::kImageDescription, tifftest::kAscii, 20, values)
+        .outOfLine(tifftest::kSoftware, tifftest::kAscii, 20, values);
+    tool::CheckBudget budget;
+    budget.valueBytes = 20;
+    std::set<Expected> got = found(tooltest::checkBytes(tiff.build(), budget));
+    EXPECT_TRUE(got.count({"check-limit", ""})) << shown(got);
+    budget.valueBytes = 40;
+    got = found(tooltest::checkBytes(tiff.build(), budget));
+    EXPECT_FALSE(got.count({"check-limit", ""})) << shown(got);
+}
+
+// A read that fails, in the IFD or in a value, is in the report, so that
+// the check says the file failed rather than that it is well-formed.
+class FailingFrom final : public tool::ByteSource {
+public:
+    FailingFrom(Bytes bytes, std::uint64_t from) : bytes_(std::move(bytes)), from_(from) {}
+    std::uint64_t length() const override { return bytes_.length(); }
+    bool read(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
+        if (offset + size > from_) return false;
+        return bytes_.read(offset, size, out, arrived);
+    }
+
+private:
+    tool::MemoryByteSource bytes_;
+    std::uint64_t from_;
+};
+
+TEST(StructureCheck, AReadThatFailsIsInTheReport) {
+    const Bytes file = image({with({tifftest::kImageDescription, tifftest::kAscii, 6, kHelloOffset})});
+    const Bytes bytes = prepared(file);
+    tifftest::TempFile onDisk(bytes);
+    const tool::ExportView view = tool::readExportView(onDisk.path(), false);
+    struct Case {
+        const char* label;
+        std::uint64_t failsFrom;
+        bool failed;
+    } cases[] = {
+        {"no read fails", bytes.size() + 1, false},
+        {"in IFD 1", 20, true},
+        {"in the values after the IFD", kCleanLink + 4 + 12 + 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FailingFrom source(bytes, c.failsFrom);
+        EXPECT_EQ(tool::checkStructure(source, view).readFailed, c.failed);
+    }
 }
 
 // A pointer into the main chain is a loop for a reader that follows both.
