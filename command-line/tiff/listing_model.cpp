@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tiff/tiff_names.h"
+
 namespace tool {
 namespace {
 
@@ -37,6 +39,13 @@ std::uint64_t mostOutputBytes(const Entry& entry) {
            numberOutputBytes(entry);
 }
 
-std::uint64_t numberOutputBytes(const Entry& entry) { return kNumberBytes * valueNumbers(entry.values); }
+std::uint64_t numberOutputBytes(const Entry& entry) {
+    std::uint64_t bytes = kNumberBytes * valueNumbers(entry.values);
+    // A named value's meaning goes beside it, in JSON and CSV one for each.
+    if (entry.values.kind != EntryValues::Kind::kIntegers || entry.values.integers.empty()) return bytes;
+    const std::uint64_t meaning = mostMeaningBytes(entry.tag);
+    if (meaning > 0) bytes += (kNumberBytes + meaning) * entry.values.integers.size();
+    return bytes;
+}
 
 }  // namespace tool

@@ -138,10 +138,10 @@ inline std::uint64_t entriesWithSubIfds(const Ifd& ifd) {
 std::uint64_t heldBytes(const Entry& entry);
 // The most bytes an entry takes in any of the listing's outputs (text,
 // JSON, CSV), whatever its bytes: each byte of its text and values
-// escaped at six, and the room of its row or object.
+// escaped at six, the room of its row or object, and each value's meaning.
 std::uint64_t mostOutputBytes(const Entry& entry);
-// The part of that its numbers take: those are bounded by the file's
-// budget of value bytes, not by what one IFD may write.
+// The part of that its numbers and their meanings take: those are bounded
+// by the file's budget of value bytes, not by what one IFD may write.
 std::uint64_t numberOutputBytes(const Entry& entry);
 
 // The IFDs one walk of a file visits at most, main chain and sub-IFDs

@@ -635,6 +635,7 @@ constexpr bool valuesSorted() {
 }
 static_assert(valuesSorted(), "kValueNames must stay sorted by tag, and by value within a tag");
 
+
 std::string_view lookUpTag(TagSpace space, std::uint32_t tag) {
     auto key = std::make_tuple(space, tag);
     auto found = std::lower_bound(std::begin(kTagNames), std::end(kTagNames), key, [](const TagName& row, auto k) {
@@ -688,6 +689,23 @@ std::string typeText(std::uint32_t type) {
 bool hasNamedValues(std::uint32_t tag, TagSpace space) {
     auto [first, last] = valueRows(space, tag);
     return first != last;
+}
+
+std::size_t mostMeaningBytes(std::uint32_t tag) {
+    std::size_t most = 0;
+    for (TagSpace space : {TagSpace::kTiff, TagSpace::kGps, TagSpace::kInteroperability}) {
+        // The longest whole value's name, or all of the bits' names joined.
+        std::size_t longestName = 0, bitNames = 0;
+        auto [first, last] = valueRows(space, tag);
+        for (const ValueName* row = first; row != last; ++row) {
+            if (row->mask == 0)
+                longestName = std::max(longestName, row->name.size());
+            else
+                bitNames += row->name.size() + 2;
+        }
+        most = std::max({most, longestName, bitNames});
+    }
+    return most;
 }
 
 std::string valueMeaning(std::uint32_t tag, std::int64_t value, TagSpace space) {

@@ -529,6 +529,32 @@ TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
     EXPECT_EQ(parsed(whole.out).at("ifds").at(0).at("subIfds").at(0).at("entryCount"), 65535);
 }
 
+// The output bound counts what each value writes beside it: 65,536 Flash
+// values of 95 ("fired, return light detected, auto mode, red-eye
+// reduction") write 6 MB of JSON from 128 KB, more than their numbers and
+// text alone come to; with a bound of 5,000,000 bytes the listing stops
+// before the entry, in every style.
+TEST(List, TheOutputBoundCountsEachValuesMeaning) {
+    constexpr std::uint32_t kFlash = 37385, kValues = 65536;
+    Bytes values;
+    for (std::uint32_t i = 0; i < kValues; ++i) values.insert(values.end(), {95, 0});
+    TempFile flash(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).outOfLine(kFlash, 3, kValues, values).build());
+    for (const char* style : {"--json", "--csv", "--text"}) {
+        SCOPED_TRACE(style);
+        std::vector<std::string> command = {"list", "--max-output-bytes", "5000000"};
+        if (std::string(style) != "--text") command.push_back(style);
+        auto run = runTool(args(command, {flash.path()}));
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find("listing stopped after 1 entry, before its output could pass 5000000 bytes"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_LE(run.out.size(), 5'000'000u);
+    }
+    auto whole = runTool({"list", "--json", flash.path()});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    EXPECT_GT(whole.out.size(), 5'000'000u);
+}
+
 // The hostile files among ordinary ones in workers: each cut file fails
 // alone, with the bytes one process prints, and the others are listed.
 TEST(List, BoundedSubIfdsInWorkersGiveWhatOneProcessGives) {
