@@ -635,7 +635,6 @@ constexpr bool valuesSorted() {
 }
 static_assert(valuesSorted(), "kValueNames must stay sorted by tag, and by value within a tag");
 
-
 std::string_view lookUpTag(TagSpace space, std::uint32_t tag) {
     auto key = std::make_tuple(space, tag);
     auto found = std::lower_bound(std::begin(kTagNames), std::end(kTagNames), key, [](const TagName& row, auto k) {
