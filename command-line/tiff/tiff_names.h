@@ -31,7 +31,8 @@ std::string typeText(std::uint32_t type);
 bool hasNamedValues(std::uint32_t tag, tiff::TagSpace space = tiff::TagSpace::kTiff);
 
 // At least the bytes valueMeaning gives for any value of the tag in any
-// numbering: 0 for a tag none of whose values are named.
+// numbering (the longest meaning of all): 0 for a tag none of whose values
+// are named.
 std::size_t mostMeaningBytes(std::uint32_t tag);
 
 // What a value of the tag means as the standards name it: "LZW" for
