@@ -70,7 +70,7 @@ std::string driveTool(const std::string& path) {
     out.clear();
     {
         tool::ListingTextWriter writer(path, false, out);
-        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfdsAndValues, "list");
+        std::string broken = listWithin(path, writer, out, tool::Inventory::kSubIfdsAndValuesForText, "list");
         if (!broken.empty()) return broken;
     }
     out.clear();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "batch/output_spool.h"
 #include "cli/commands.h"
@@ -124,11 +125,13 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     ListingLimits limits;
     limits.entries = bounds.maxEntries;
     limits.outputBytes = bounds.maxOutputBytes;
-    // Every style shows what the values mean, and text and CSV the values
-    // that the library's text does not (XMP, rationals past the first).
+    // Every style shows what the values mean; JSON and CSV show every
+    // value, text the bytes that are text (XMP) as well.
+    constexpr Inventory inventory = std::is_same_v<Writer, ListingTextWriter> ? Inventory::kSubIfdsAndValuesForText
+                                                                              : Inventory::kSubIfdsAndValues;
     ListingEnd end;
     try {
-        end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
+        end = visitListing(path, spooling, limits, inventory);
     } catch (const std::bad_alloc&) {
         end.error = "ran out of memory on this file";
     }

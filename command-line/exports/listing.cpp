@@ -355,14 +355,14 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     std::int32_t last = std::min(ifdCount, limits.ifds);
     ListingEnd end;
     ListingBudget budget(limits, visitor, end);
-    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
+    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted);
     // The raw reader's turns come with the library's file closed.
     auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
         CloseTIFF(kReserved);
         return FileByteSource::open(path, error);
     };
 
-    if (wanted != Inventory::kSubIfdsAndValues) {
+    if (!readsValues(wanted)) {
         // Without values the raw reader goes first, over the whole chain:
         // it keeps only where the sub-IFDs are, and the library then reads
         // the chain once. Each reopening counts the chain again.

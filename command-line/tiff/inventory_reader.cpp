@@ -7,10 +7,19 @@
 
 #include "tiff/raw_entries.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/tiff_names.h"
 #include "tiff/value_text.h"
 
 namespace tool {
 namespace {
+
+// The values a text listing shows beside the library's text
+// (output/display_text.h): a text's, to read it as UTF-8 or Latin-1; bytes
+// that may be text; and values that have names.
+bool shownInText(const RawEntry& entry) {
+    return entry.type == tiff::kAscii || entry.type == tiff::kByte || entry.type == tiff::kUndefined ||
+           mostMeaningBytes(entry.tag) > 0;
+}
 
 bool isPointer(const RawEntry& entry) {
     return tiff::subIfdPointer(entry.tag) != nullptr && tiff::holdsOffsets(entry.type, entry.layout.bigTiff);
@@ -29,10 +38,14 @@ std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std
     std::vector<EntryValues> values;
     values.reserve(entries.size());
     for (const RawEntry& entry : entries) {
-        if (withValues_ || isPointer(entry))
+        if (isPointer(entry) || (withValues_ && (allValues_ || shownInText(entry)))) {
             values.push_back(decodeValues(source, entry, valueBudget_));
-        else
-            values.emplace_back();
+            continue;
+        }
+        // Left out, its bytes still count, so that the values after it are
+        // those all values would give.
+        if (withValues_) spendValueBytes(source, entry, valueBudget_);
+        values.emplace_back();
     }
     return values;
 }

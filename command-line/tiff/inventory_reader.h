@@ -36,16 +36,21 @@ struct RawListedIfd {
 class InventoryReader {
 public:
     // The chain as the library counts it: `ifdCount` distinct IFDs from
-    // `firstIfd`. Without `withValues` only the pointers' values are read
-    // (to find the sub-IFDs), and sub-IFDs keep no entries: the library's
-    // reading gives them.
+    // `firstIfd`, read for `inventory`. Without values only the pointers'
+    // values are read (to find the sub-IFDs), and sub-IFDs keep no
+    // entries: the library's reading gives them.
     //
     // With `ownTexts` (a file the exports do not read) each entry's text
     // and data offset are the tool's own (tiff/value_text.h), sub-IFDs keep
     // their entries, and the chain's IFDs are read whole by readIfd.
-    InventoryReader(const Layout& layout, std::uint64_t firstIfd, std::int32_t ifdCount, bool withValues,
+    InventoryReader(const Layout& layout, std::uint64_t firstIfd, std::int32_t ifdCount, Inventory inventory,
                     bool ownTexts = false)
-        : layout_(layout), firstIfd_(firstIfd), ifdCount_(ifdCount), withValues_(withValues), ownTexts_(ownTexts) {}
+        : layout_(layout),
+          firstIfd_(firstIfd),
+          ifdCount_(ifdCount),
+          withValues_(readsValues(inventory)),
+          allValues_(inventory == Inventory::kSubIfdsAndValues),
+          ownTexts_(ownTexts) {}
 
     // IFD `number` of the chain (from 1): the values of its first
     // `entries` entries, and its sub-IFDs, taking at most `allowance`
@@ -80,6 +85,7 @@ private:
     std::uint64_t firstIfd_;
     std::int32_t ifdCount_;
     bool withValues_;
+    bool allValues_;  // else only the values a text listing shows
     bool ownTexts_;
     bool walked_ = false;
     std::vector<std::uint64_t> chain_;

@@ -91,8 +91,19 @@ public:
 enum class Inventory {
     kNone,              // the entries of the chain alone
     kSubIfds,           // and the sub-IFDs
-    kSubIfdsAndValues,  // and every entry's values (what JSON shows)
+    kSubIfdsAndValues,  // and every entry's values (what JSON and CSV show)
+    // And the values a text listing shows beside the library's text: of
+    // text (ASCII, XMP), of bytes, and of tags whose values have names.
+    // The others are not decoded, but their bytes count against the file's
+    // budget of value bytes as if they were, so that what is shown is what
+    // kSubIfdsAndValues gives.
+    kSubIfdsAndValuesForText,
 };
+
+// Whether the listing reads values (and keeps the sub-IFDs' entries).
+inline bool readsValues(Inventory inventory) {
+    return inventory == Inventory::kSubIfdsAndValues || inventory == Inventory::kSubIfdsAndValuesForText;
+}
 
 // How much of a file a listing may read and write: one budget for the
 // file, its chain and every sub-IFD together. The entry bound keeps one

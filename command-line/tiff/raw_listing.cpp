@@ -36,8 +36,7 @@ ListingEnd visitRawListing(ByteSource& source, const FileHeader& header, Listing
     visitor.header(listedHeader(source, header));
     const std::int32_t count = countChain(source, header.layout, header.firstIfdOffset);
     const std::int32_t last = std::min(count, limits.ifds);
-    InventoryReader reader(header.layout, header.firstIfdOffset, count, inventory == Inventory::kSubIfdsAndValues,
-                           true);
+    InventoryReader reader(header.layout, header.firstIfdOffset, count, inventory, true);
     Ifd ifd;
     for (std::int32_t number = 1; number <= last; ++number) {
         const std::uint64_t room = limits.entries == 0 ? kMostEntriesPerIfd
