@@ -1,11 +1,18 @@
 // Every input of regressions.txt, one line per input, run again through
-// every export. A table without a case fails: it would test nothing.
+// every export, and through the tool's own reading within its bounds,
+// beside the files built to be its worst cases. A table without a case
+// fails: it would test nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "export_driver.h"
+#include "hostile_files.h"
 #include "regression_cases.h"
+#ifdef TAGLENS_TOOL_DRIVER
+#include "temp_file.h"
+#include "tool_driver.h"
+#endif
 
 using namespace tifftest;
 
@@ -18,3 +25,16 @@ TEST(FuzzRegressions, EveryCaseKeepsEveryRule) {
         EXPECT_EQ(driver.drive(c.bytes.data(), c.bytes.size()), "") << c.failureClass << "/" << c.name;
     }
 }
+
+#ifdef TAGLENS_TOOL_DRIVER
+TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
+    std::vector<HostileFile> cases = readRegressionCases(TAGLENS_FUZZ_REGRESSIONS);
+    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
+    // Too large for a line of regressions.txt: 985 KB.
+    cases.push_back({"bounds", "4096_sub_ifds_over_one_text", hostile::subIfdsOverOneText(4096)});
+    for (const HostileFile& c : cases) {
+        TempFile file(c.bytes);
+        EXPECT_EQ(tooldriver::driveTool(file.path()), "") << c.failureClass << "/" << c.name;
+    }
+}
+#endif

@@ -52,15 +52,16 @@ done
 
 # taglens list of many pages against tiffdump on the same file, side by side
 # in one hyperfine run per file; the ratios are mean times over tiffdump's
-# (target for taglens list: at most 1.00). bench/list_pages.c, the linear
+# (target for taglens list: at most 1.00), and the JSON listing's over the
+# text listing's (target: at most 1.30). bench/list_pages.c, the linear
 # pattern of docs/library.md printing with printf, shows what the exports cost apart
 # from the tool's output.
 if [ -x "$build/taglens" ]; then
     echo
     echo "### taglens list of many pages against tiffdump"
     echo
-    echo "| Pages | taglens list | taglens list --json | C caller (bench/list_pages.c) | tiffdump | list / tiffdump | --json / tiffdump | C caller / tiffdump | Target (list) |"
-    echo "|---|---|---|---|---|---|---|---|---|"
+    echo "| Pages | taglens list | taglens list --json | C caller (bench/list_pages.c) | tiffdump | list / tiffdump | --json / tiffdump | --json / list | C caller / tiffdump | Target (list; --json / list) |"
+    echo "|---|---|---|---|---|---|---|---|---|---|"
     for pages in 1000 10000 100000; do
         file="$workloads/pages-$pages.tif"
         runs=10
@@ -74,7 +75,7 @@ if [ -x "$build/taglens" ]; then
             [.results[].mean] as [$text, $json, $caller, $dump]
             | def shown: if . >= 1 then "\(. * 100 | round / 100) s" else "\(. * 1000 | round) ms" end;
             def ratio: "\(. / $dump * 100 | round / 100)x";
-            "| \($pages) | \($text | shown) | \($json | shown) | \($caller | shown) | \($dump | shown) | \($text | ratio) | \($json | ratio) | \($caller | ratio) | <= 1.00x |"' "$result"
+            "| \($pages) | \($text | shown) | \($json | shown) | \($caller | shown) | \($dump | shown) | \($text | ratio) | \($json | ratio) | \($json / $text * 100 | round / 100)x | \($caller | ratio) | <= 1.00x; <= 1.30x |"' "$result"
         rm -f "$result"
     done
 fi

@@ -6,9 +6,11 @@
 # Three targets share the time (the fuzz preset, into build/fuzz): the
 # in-memory one (taglens_fuzz_memory) for most of it, the file-based one
 # (taglens_fuzz), which goes through the real POSIX layer, for a quarter,
-# and the tool's own reader of every byte order and width
+# the tool's own reader of every byte order and width
 # (taglens_fuzz_raw_reader, its kept corpus fuzz/corpus-raw-reader) for a
-# sixth. Both start from the kept corpus fuzz/corpus and the seeds
+# sixth, and the tool's own reading (taglens_fuzz_tool: list, check, map,
+# the repair's prediction, within their bounds) for a sixth. All start from
+# their kept corpus and the seeds
 # (the hostile files, the regression cases, the test fixtures and the small
 # real files of tests/data/tiff-samples), run in fork mode with JOBS
 # processes, and put the new inputs they find in build/fuzz/corpus. At the
@@ -63,11 +65,13 @@ if [ "$mode" = merge ]; then
     exit 0
 fi
 
-# run_target NAME SECONDS [KEPT_CORPUS NEW_CORPUS]: fuzzes one target, its
-# output in build/fuzz/NAME.log.
+# run_target NAME SECONDS [KEPT_CORPUS NEW_CORPUS [OPTION...]]: fuzzes one
+# target, its output in build/fuzz/NAME.log; the options go to libFuzzer
+# after the common ones.
 run_target() {
     local name="$1" time="$2" kept="${3:-fuzz/corpus}" found="${4:-$build/corpus}"
     local log="$build/$1.log" started=$SECONDS status=0
+    shift $(($# < 4 ? $# : 4))
     mkdir -p "$found"
     # An input that takes 30 s is a hang, one that needs 2 GiB a leak: in
     # fork mode libFuzzer passes over both unless told not to. Inputs that
@@ -76,7 +80,7 @@ run_target() {
         -fork="$jobs" -max_total_time="$time" -max_len="$max_len" \
         -timeout=30 -rss_limit_mb=2048 -ignore_timeouts=0 -ignore_ooms=0 -ignore_crashes=0 \
         -entropic_scale_per_exec_time=1 -print_final_stats=1 \
-        -artifact_prefix="$build/findings/" >"$log" 2>&1 || status=$?
+        -artifact_prefix="$build/findings/" "$@" >"$log" 2>&1 || status=$?
     local elapsed=$((SECONDS - started))
     # Fork mode reports the inputs run so far as "#N: cov: ...".
     local inputs
@@ -93,11 +97,15 @@ run_target() {
 
 file_seconds=$((seconds / 4 > 0 ? seconds / 4 : 1))
 raw_seconds=$((seconds / 6 > 0 ? seconds / 6 : 1))
-memory_seconds=$((seconds - file_seconds - raw_seconds > 0 ? seconds - file_seconds - raw_seconds : 1))
+tool_seconds=$raw_seconds
+memory_seconds=$((seconds - file_seconds - raw_seconds - tool_seconds > 0 ? seconds - file_seconds - raw_seconds - tool_seconds : 1))
 summary="$build/summary.txt"
 : >"$summary"
 run_target taglens_fuzz_memory "$memory_seconds" | tee -a "$summary"
 run_target taglens_fuzz "$file_seconds" | tee -a "$summary"
 run_target taglens_fuzz_raw_reader "$raw_seconds" fuzz/corpus-raw-reader "$build/corpus-raw-reader" | tee -a "$summary"
+# The tool's reading is bounded per file far below these: an input that
+# takes 10 s or 512 MB (a listing that escapes its budget) is a finding.
+run_target taglens_fuzz_tool "$tool_seconds" fuzz/corpus "$build/corpus" -timeout=10 -rss_limit_mb=512 | tee -a "$summary"
 echo "fuzzing ended after ${seconds} s with no finding:"
 cat "$summary"

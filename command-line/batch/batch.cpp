@@ -16,6 +16,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <new>
 #include <deque>
 #include <optional>
 #include <thread>
@@ -48,13 +49,37 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
     return {kOutcomeFailed, command.failureText ? command.failureText(item.path, item.error) : "", item.error};
 }
 
+// One file's work. A failure inside it, memory that ran out above all,
+// fails that file alone: its error and, with JSON, its error object; the
+// batch goes on with the next file. (Memory that runs out once its text
+// has begun to stream leaves that start printed.)
+FileResult workOn(const BatchCommand& command, const std::string& path, TextStream stream = nullptr) {
+    std::string why;
+    try {
+        if (!command.spooledWork) return command.work(path);
+        if (!stream) {
+            OutputSpool spool;
+            return command.spooledWork(path, spool);
+        }
+        OutputSpool spool(std::move(stream));
+        return command.spooledWork(path, spool);
+    } catch (const std::bad_alloc&) {
+        why = "ran out of memory on this file";
+    } catch (const std::exception& e) {
+        why = std::string("failed inside: ") + e.what();
+    }
+    return inputFailure(command, InputItem{path, why});
+}
+
 bool interrupted() { return interruptRequested() != Interrupt::kNone; }
 
 template <typename Paths>
 int runHere(Paths& source, const BatchCommand& command, BatchOutput& output, Console& console) {
     Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
-        output.add(item->path, item->error.empty() ? command.work(item->path) : inputFailure(command, *item));
+        // In one process each file's turn is now: its text streams.
+        TextStream stream = [&output](std::string_view text) { output.stream(text); };
+        output.add(item->path, item->error.empty() ? workOn(command, item->path, stream) : inputFailure(command, *item));
         console.flush();
         if ((stoppedBy = interruptRequested()) != Interrupt::kNone) break;
     }
@@ -73,7 +98,15 @@ int serveAsWorker(const BatchCommand& command) {
                 writeToParent(answers);  // the tool prints what was done
                 return kExitSuccess;
             }
-            appendResultMessage(answers, command.work(std::string(*path)));
+            // The file's text goes to the parent in pieces as it is made,
+            // after the answers before it, so neither side holds it whole.
+            TextStream stream = [&answers, &unsent](std::string_view text) {
+                appendPieceMessage(answers, text);
+                writeToParent(answers);
+                answers.clear();
+                unsent = 0;
+            };
+            appendResultMessage(answers, workOn(command, std::string(*path), stream));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
             answers.clear();
@@ -102,6 +135,7 @@ public:
           queued_(workers.count()),
           readers_(workers.count()),
           alive_(workers.count(), true),
+          waiting_(workers.count()),
           window_(kWindowPerWorker * workers.count()) {}
 
     int run() {
@@ -212,16 +246,47 @@ private:
         readers_[worker].add(received.bytes);
         while (std::optional<std::string_view> body = readers_[worker].next()) {
             if (queued_[worker].empty()) break;  // an answer to nothing: ignore it
+            if (std::optional<std::string_view> piece = pieceOf(*body)) {
+                takePiece(worker, *piece);
+                continue;
+            }
             Sent sent = std::move(queued_[worker].front());
             queued_[worker].pop_front();
             std::optional<FileResult> result = parseResult(*body);
             if (!result) result = FileResult{kOutcomeFailed, "", "the worker process sent a malformed result"};
+            // The pieces that waited go before the rest of the text.
+            OutputSpool& waiting = waiting_[worker];
+            if (waiting.size() > 0) {
+                result->out.insert(0, waiting.text);
+                result->spilledOut = waiting.spilled();
+                waiting = OutputSpool();
+            }
             results_.put(sent.number, std::move(sent.path), std::move(*result));
         }
     }
 
+    // A piece of the text of the file `worker` is on: printed at once when
+    // that file's turn has come, else kept (past a megabyte in a temporary
+    // file) until its result comes.
+    void takePiece(std::size_t worker, std::string_view piece) {
+        printReady();
+        OutputSpool& waiting = waiting_[worker];
+        if (queued_[worker].front().number != results_.nextNumber()) {
+            waiting.text.append(piece);
+            waiting.settle();
+            return;
+        }
+        if (waiting.size() > 0) {
+            if (waiting.spilled()) waiting.spilled()->read([this](std::string_view text) { output_.stream(text); });
+            output_.stream(waiting.text);
+            waiting = OutputSpool();
+        }
+        output_.stream(piece);
+    }
+
     void workerEnded(std::size_t worker) {
         alive_[worker] = false;
+        waiting_[worker] = OutputSpool();
         std::deque<Sent>& queue = queued_[worker];
         if (stoppedBy_ != Interrupt::kNone) {
             queue.clear();  // asked to stop, it finished its file: these never started
@@ -244,7 +309,7 @@ private:
             if ((stoppedBy_ = interruptRequested()) != Interrupt::kNone) return;
             std::optional<Sent> sent = nextPath();
             if (!sent) break;
-            FileResult result = command_.work(sent->path);
+            FileResult result = workOn(command_, sent->path);
             results_.put(sent->number, std::move(sent->path), std::move(result));
             printReady();
             console_.flush();
@@ -264,6 +329,7 @@ private:
     std::vector<std::deque<Sent>> queued_;
     std::vector<MessageReader> readers_;
     std::vector<bool> alive_;
+    std::vector<OutputSpool> waiting_;  // per worker: pieces of its file's text that wait their turn
     std::deque<Sent> retry_;
     WaitingResults results_;  // done, not yet printed
     std::vector<std::string> batches_;  // the path messages going to each worker, kept for their room

@@ -19,6 +19,7 @@ struct BatchOptions {
     bool json = false;
     bool jsonLines = false;
     bool csv = false;
+    bool csvRaw = false;  // --csv-raw: cells that begin as formulas do are written as they are
     // Print only the files that changed or failed (and the summary).
     bool quiet = false;
     // No summary line at the end (one chunk of a larger run, say).
@@ -33,6 +34,10 @@ struct BatchOptions {
 
 // One file's work: the same function runs here and in a worker.
 using FileWork = std::function<FileResult(const std::string& path)>;
+// One file's work whose text can be long: it writes into `spool`, which
+// streams the text to stdout as it is made when the output's order allows
+// (in one process, always), and returns the rest in the result.
+using SpooledWork = std::function<FileResult(const std::string& path, OutputSpool& spool)>;
 
 // The stdout text for a path that failed before any work on it began (a
 // directory of the walk that cannot be read, the list of files itself):
@@ -45,6 +50,7 @@ using LeftOutResult = std::function<FileResult(const std::string& path, const st
 
 struct BatchCommand {
     FileWork work;
+    SpooledWork spooledWork;  // in place of `work`, when set
     FailureText failureText;  // none: such a failure is on stderr only
     LeftOutResult leftOut;    // for commands whose walk leaves paths out (InputOptions::linksStayInTrees)
     OutputStyle style = OutputStyle::kLines;

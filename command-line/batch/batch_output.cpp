@@ -1,11 +1,11 @@
 // Putting the files' texts together. A JSON array is written piece by piece
 // in the very layout a whole-document dump gives: "[", each element
-// indented one level, "," between them, "]"; "[]" when empty.
+// indented one level (its text comes so), "," between them, "]"; "[]"
+// when empty.
 #include "batch/batch_output.h"
 
 #include <fmt/core.h>
 
-#include <functional>
 
 #include "batch/exit_status.h"
 
@@ -13,29 +13,6 @@ namespace tool {
 namespace {
 
 constexpr std::string_view kElementIndent = "  ";
-
-// Each line after the first indented, written as it goes rather than
-// copied whole: a file's text can be hundreds of megabytes.
-void writeIndented(Console& console, std::string_view text) {
-    while (!text.empty()) {
-        std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) {
-            console.out(text);
-            return;
-        }
-        console.out(text.substr(0, end + 1));
-        console.out(kElementIndent);
-        text.remove_prefix(end + 1);
-    }
-}
-
-// Writes the text of `result`, its spilled start first; false when that
-// start cannot be read back.
-bool writeText(const FileResult& result, const std::function<void(std::string_view)>& write) {
-    if (result.spilledOut && !result.spilledOut->read(write)) return false;
-    write(result.out);
-    return true;
-}
 
 }  // namespace
 
@@ -48,6 +25,34 @@ void BatchOutput::startOutput() {
     if (style_ == OutputStyle::kCsv) console_.out(csvHeader_);
 }
 
+void BatchOutput::startText() {
+    if (inText_) return;
+    inText_ = true;
+    switch (style_) {
+        case OutputStyle::kLines:
+        case OutputStyle::kJsonLines:
+        case OutputStyle::kCsv:
+            break;
+        case OutputStyle::kBlocks:
+            if (printed_ != 0) console_.out("\n");
+            break;
+        case OutputStyle::kJsonArray:
+            console_.out(printed_ == 0 ? "[\n" : ",\n");
+            console_.out(kElementIndent);
+            break;
+    }
+    ++printed_;
+}
+
+void BatchOutput::writePiece(std::string_view text) { console_.out(text); }
+
+void BatchOutput::stream(std::string_view text) {
+    if (text.empty()) return;
+    startOutput();
+    startText();
+    writePiece(text);
+}
+
 void BatchOutput::add(const std::string& path, const FileResult& result) {
     startOutput();
     ++files_;
@@ -56,43 +61,30 @@ void BatchOutput::add(const std::string& path, const FileResult& result) {
     OutcomeIndex outcome = result.outcome < outcomes_.words.size() ? result.outcome : kOutcomeFailed;
     if (!result.error.empty()) console_.error(path, result.error);
     if (!result.out.empty() || result.spilledOut) {
-        std::function<void(std::string_view)> write = [this](std::string_view text) { console_.out(text); };
-        switch (style_) {
-            case OutputStyle::kLines:
-            case OutputStyle::kJsonLines:
-            case OutputStyle::kCsv:
-                break;
-            case OutputStyle::kBlocks:
-                if (printed_ != 0) console_.out("\n");
-                break;
-            case OutputStyle::kJsonArray:
-                console_.out(printed_ == 0 ? "[\n" : ",\n");
-                console_.out(kElementIndent);
-                write = [this](std::string_view text) { writeIndented(console_, text); };
-                break;
-        }
-        if (!writeText(result, write)) {
-            // Only a part of the text is out; the file fails as a whole.
+        startText();
+        // The spilled start first; should it not read back, only a part
+        // of the text is out and the file fails as a whole.
+        if (result.spilledOut &&
+            !result.spilledOut->read([this](std::string_view piece) { writePiece(piece); })) {
             console_.error(path, kSpillUnreadable);
             outcome = kOutcomeFailed;
+        } else {
+            writePiece(result.out);
         }
-        ++printed_;
     }
+    inText_ = false;
     ++counts_.at(static_cast<std::size_t>(outcome));
     tallies_.resize(outcomes_.tallyNames.size());
     for (std::size_t i = 0; i < result.tallies.size() && i < tallies_.size(); ++i) tallies_[i] += result.tallies[i];
     console_.fileDone();
 }
 
+// An element of the batch's own (the summary record), indented by its
+// producer as every element is.
 void BatchOutput::writeElement(const std::string& text) {
-    if (style_ == OutputStyle::kJsonArray) {
-        console_.out(printed_ == 0 ? "[\n" : ",\n");
-        console_.out(kElementIndent);
-        writeIndented(console_, text);
-    } else {
-        console_.out(text);
-    }
-    ++printed_;
+    startText();
+    writePiece(text);
+    inText_ = false;
 }
 
 int BatchOutput::finish(Interrupt interrupt) {

@@ -56,6 +56,9 @@ public:
     // end), printed once before any file's rows, and also for no file.
     BatchOutput(Console& console, OutputStyle style, BatchOutcomes outcomes = {}, std::string csvHeader = "");
 
+    // The start of the next file's text, as it is made: printed at once,
+    // after the separator of the output style; add() then prints the rest.
+    void stream(std::string_view text);
     void add(const std::string& path, const FileResult& result);
     // Closes the output (a JSON array's bracket), prints the summary when
     // there was more than one file or the run was interrupted (or says
@@ -69,6 +72,9 @@ private:
     BatchOutcomes outcomes_;
     std::string csvHeader_;
     void startOutput();  // the CSV header row, once
+    void startText();    // the separator before a file's text, once a file
+    void writePiece(std::string_view text);
+    bool inText_ = false;  // the current file's text has begun
     std::size_t files_ = 0;
     std::size_t printed_ = 0;  // results that put text on stdout
     bool started_ = false;

@@ -41,6 +41,12 @@ Console::~Console() {
 }
 
 void Console::out(std::string_view text) {
+    if (pending_.empty() && text.size() >= kOutChunk) {
+        // A large piece goes out as it is, without a copy.
+        if (outIsTerminal_) clearProgress();
+        writeText(Stream::kOut, text);
+        return;
+    }
     pending_.append(text);
     if (pending_.size() >= kOutChunk) flush();
 }

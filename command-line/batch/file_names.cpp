@@ -62,7 +62,11 @@ bool isValidUtf8(std::string_view bytes) {
 bool isControlCharacter(std::string_view character) {
     auto first = static_cast<unsigned char>(character[0]);
     if (character.size() == 1) return first < 0x20 || first == 0x7F;
-    return character.size() == 2 && first == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+    auto second = static_cast<unsigned char>(character[1]);
+    if (character.size() == 2) return first == 0xC2 && second < 0xA0;
+    if (character.size() != 3 || first != 0xE2) return false;
+    auto third = static_cast<unsigned char>(character[2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
 }
 
 void appendName(std::string& out, std::string_view name, bool escape) {

@@ -22,7 +22,10 @@ std::size_t utf8CharacterLength(std::string_view bytes, char transparent = 0, st
 // Whether every character of `bytes` is valid UTF-8.
 bool isValidUtf8(std::string_view bytes);
 
-// A control character: C0, DEL, or C1 (U+0080-U+009F) as UTF-8.
+// A character that acts on whatever shows it, one UTF-8 character: a
+// control character (C0, DEL, C1: U+0080-U+009F), or a bidirectional
+// embedding, override or isolate (U+202A-U+202E, U+2066-U+2069), which
+// turns the text after it around.
 bool isControlCharacter(std::string_view character);
 
 // `name` to show: with `escape`, each control character and each byte

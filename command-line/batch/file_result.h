@@ -39,7 +39,7 @@ constexpr const char* kSpillUnreadable = "cannot read back the output from its t
 enum class OutputStyle {
     kLines,      // each file's text as it is (size, fix)
     kBlocks,     // a blank line between files (list)
-    kJsonArray,  // one JSON array; each file's text is one element
+    kJsonArray,  // one JSON array; each file's text is one element, its lines after the first indented as one
     kJsonLines,  // each file's text is one compact JSON object and a newline
     kCsv,        // a header row, then each file's rows as they are
 };

@@ -11,6 +11,8 @@ namespace {
 // Held in memory before the text moves to the temporary file, and the
 // size of the pieces it is read back in.
 constexpr std::size_t kHeldBytes = 1024 * 1024;
+// Held before the text goes on to a stream.
+constexpr std::size_t kStreamedBytes = 64 * 1024;
 
 }  // namespace
 
@@ -47,6 +49,14 @@ bool SpilledText::readInto(std::string& into) const {
 }
 
 void OutputSpool::settle() {
+    if (stream_) {
+        // In pieces large enough that stdout is written in few calls.
+        if (text.size() < kStreamedBytes) return;
+        stream_(text);
+        streamed_ += text.size();
+        text.clear();
+        return;
+    }
     if (text.size() < kHeldBytes || spillFailed_) return;
     if (!spilled_) spilled_ = SpilledText::over(openFile_());
     if (!spilled_ || !spilled_->append(text)) {

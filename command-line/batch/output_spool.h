@@ -1,9 +1,9 @@
 // A file's stdout text that can be longer than is worth holding: the
-// listing of a file of 100,000 pages is hundreds of megabytes, and none of
-// it may reach stdout before the whole file has been read. The text is
-// gathered in memory and, past a megabyte, moved piece by piece to an
-// anonymous temporary file (the platform's openSpoolFile), which the batch
-// output reads back in order.
+// listing of a file of 100,000 pages is hundreds of megabytes. Where the
+// output's order lets it, the text goes straight on to stdout as it is made
+// (a stream the batch gives); elsewhere it is gathered in memory and, past
+// a megabyte, moved piece by piece to an anonymous temporary file (the
+// platform's openSpoolFile), which the batch output reads back in order.
 #pragma once
 
 #include <cstdint>
@@ -47,25 +47,35 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Where a writer puts a file's text: `text`, which settle() empties into a
-// SpilledText once it has grown past a megabyte. Should no temporary file
-// be had, or a write to it fail, the text stays in memory: it costs memory
-// but nothing is lost.
+// Takes a file's text as it is made, for stdout.
+using TextStream = std::function<void(std::string_view)>;
+
+// Where a writer puts a file's text: `text`, which settle() hands to the
+// stream when there is one, and else empties into a SpilledText once it
+// has grown past a megabyte. Should no temporary file be had, or a write
+// to it fail, the text stays in memory: it costs memory but nothing is
+// lost.
 class OutputSpool {
 public:
     // The temporary file comes from `openFile` when the text first grows
     // past a megabyte.
     explicit OutputSpool(SpoolFileOpener openFile = openSpoolFile) : openFile_(std::move(openFile)) {}
+    // The text goes on to `stream` as it settles.
+    explicit OutputSpool(TextStream stream) : stream_(std::move(stream)) {}
 
     std::string text;
 
     // Call between pieces of the text (an IFD, say).
     void settle();
+    // The bytes of the whole text so far: streamed, moved out or held.
+    std::uint64_t size() const { return streamed_ + text.size() + (spilled_ ? spilled_->size() : 0); }
     // The part moved out so far, or null; `text` is what follows it.
     std::shared_ptr<SpilledText> spilled() const { return spilled_; }
 
 private:
     SpoolFileOpener openFile_;
+    TextStream stream_;
+    std::uint64_t streamed_ = 0;
     std::shared_ptr<SpilledText> spilled_;
     bool spillFailed_ = false;
 };

@@ -52,6 +52,30 @@ bool hasTiffName(std::string_view name) {
     return endsWith(".tif") || endsWith(".tiff");
 }
 
+// The next line of the list into `line`, without its separator; false
+// at the end of the list. A line longer than kLongestListLine keeps only
+// that much, `tooLong` says so, and the rest of it is passed over unread
+// into memory.
+bool readListLine(std::istream& list, char separator, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf& bytes = *list.rdbuf();
+    bool any = false;
+    for (;;) {
+        const int c = bytes.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            list.setstate(std::ios::eofbit);
+            return any;
+        }
+        any = true;
+        if (static_cast<char>(c) == separator) return true;
+        if (line.size() < kLongestListLine)
+            line.push_back(static_cast<char>(c));
+        else
+            tooLong = true;
+    }
+}
+
 }  // namespace
 
 PathSource::PathSource(const InputOptions& options) : options_(options), listDone_(options.filesFrom.empty()) {
@@ -165,8 +189,18 @@ std::optional<InputItem> PathSource::nextFromList() {
     }
     const char separator = options_.nulSeparated ? '\0' : '\n';
     std::string line;
-    while (std::getline(*list_, line, separator)) {
-        line = pathFromList(std::move(line), listLines_++ == 0);
+    bool tooLong = false;
+    while (readListLine(*list_, separator, line, tooLong)) {
+        const std::size_t number = ++listLines_;
+        // The error names the line by its number: its text may be anything.
+        if (tooLong)
+            return InputItem{options_.filesFrom,
+                             "line " + std::to_string(number) + " of the list is longer than " +
+                                 std::to_string(kLongestListLine) + " bytes"};
+        if (line.find('\0') != std::string::npos)
+            return InputItem{options_.filesFrom, "line " + std::to_string(number) +
+                                                     " of the list holds a NUL byte (--null separates names by NULs)"};
+        line = pathFromList(std::move(line), number == 1);
         if (line.empty()) continue;
         if (options_.base64Names) {
             bool ok = false;

@@ -30,6 +30,11 @@ struct InputOptions {
     bool linksStayInTrees = false;
 };
 
+// The longest line of a --files-from list: room for the longest path of
+// any system (32,767 UTF-16 units on Windows are at most 98,301 bytes of
+// UTF-8), so that a list without line ends costs no more than this.
+constexpr std::size_t kLongestListLine = 128 * 1024;
+
 // One path to work on, or why part of the input could not be read (a
 // directory of the walk, or the list itself); such an input counts as a
 // failed file.

@@ -2,7 +2,7 @@
 // stdout text's length (32 bits, little-endian), the stdout text, and the
 // stderr message as the rest. A result with tallies has the outcome byte's
 // high bit set, and after it the number of tallies (a byte) and each in 32
-// bits.
+// bits. A piece's body is a mark no result begins with, and the text.
 #include "batch/worker_protocol.h"
 
 #include <algorithm>
@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::size_t kLengthBytes = 4;
 constexpr std::uint8_t kWithTallies = 0x80;
+// The first byte of a piece's body, where a result's holds its outcome,
+// with the tallies' bit or without.
+constexpr std::uint8_t kPieceMark = 0xFF;
+static_assert((kMostOutcomes - 1) < (kPieceMark & ~kWithTallies));
 constexpr std::uint64_t kLargestBody = 0xFFFFFFFF;
 constexpr const char* kTooLongForWorker =
     "the output is 4 GiB or more, too long to pass from a worker process (run without --jobs)";
@@ -66,6 +70,17 @@ void appendResultMessage(std::string& into, const FileResult& result) {
     appendLength(into, result.out.size());
     into.append(result.out);
     into.append(result.error);
+}
+
+void appendPieceMessage(std::string& into, std::string_view text) {
+    appendLength(into, 1 + text.size());
+    into.push_back(static_cast<char>(kPieceMark));
+    into.append(text);
+}
+
+std::optional<std::string_view> pieceOf(std::string_view body) {
+    if (body.empty() || static_cast<std::uint8_t>(body[0]) != kPieceMark) return std::nullopt;
+    return body.substr(1);
 }
 
 void MessageReader::add(std::string_view bytes) {

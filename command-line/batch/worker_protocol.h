@@ -1,6 +1,7 @@
 // The messages between the tool and its worker processes, as bytes. The
 // parent sends paths; a worker answers each with a FileResult, in the
-// order it got them. Every message is a 32-bit little-endian length and
+// order it got them, after the pieces of that file's text it sent as the
+// text was made. Every message is a 32-bit little-endian length and
 // that many bytes, so paths and output may hold any byte, newlines and
 // NULs included.
 #pragma once
@@ -17,6 +18,12 @@ namespace tool {
 // Appends one framed message to `into`.
 void appendPathMessage(std::string& into, std::string_view path);
 void appendResultMessage(std::string& into, const FileResult& result);
+// A piece of the text of the file a worker is on, sent as it is made,
+// before that file's result (which holds the rest).
+void appendPieceMessage(std::string& into, std::string_view text);
+
+// The text of a message from a worker that is a piece, not a result.
+std::optional<std::string_view> pieceOf(std::string_view body);
 
 // Collects bytes as they arrive and hands out whole messages.
 class MessageReader {

@@ -30,6 +30,7 @@ inline CheckBudget checkBudget(const EntryBound& bound) {
 struct ListOptions {
     BatchOptions batch;
     EntryBound bound;
+    std::uint64_t maxOutputBytes = kDefaultMaxOutputBytes;  // per file; 0: no bound
 };
 
 struct SizeOptions {

@@ -1,14 +1,20 @@
 // `taglens list`: the header and every entry of every IFD of each file.
-// Each IFD is written into the file's text as it is read, and the text of
-// a long listing moves to a temporary file as it grows (batch/output_spool.h),
-// so a file of many pages costs little memory. A file that fails part-way
-// prints none of its listing, only the reason, so the text is handed on
-// only once the whole file has been read. An IFD that lies past or is cut
-// by the end of the file is listed as the library reads it, with a warning.
-// A listing stops at the entry bound (--max-entries): the entries up to it
-// are printed, marked as cut, and the file fails, so that one hostile file
-// can neither stall a batch nor fill the disk with its spool.
+// Each IFD is written into the file's text as it is read, and the text goes
+// on to stdout as it grows, or to a temporary file where it must wait its
+// turn (batch/output_spool.h), so a file of many pages costs little
+// memory, and a cut or a kill leaves what was printed. A file that fails
+// part-way keeps the listing up to where it failed, and says why (on
+// stderr; JSON adds "error" to its object). An IFD that lies past or is
+// cut by the end of the file is listed as the library reads it, with a
+// warning. A listing stops at the file's budget (--max-entries, the output
+// bound, one IFD's bound): the entries up to it are printed, marked as
+// cut, and the file fails, so that one hostile file can neither stall a
+// batch nor fill the disk.
 #include <fmt/core.h>
+
+#include <algorithm>
+#include <new>
+#include <type_traits>
 
 #include "batch/output_spool.h"
 #include "cli/commands.h"
@@ -22,6 +28,11 @@
 namespace tool {
 namespace {
 
+struct ListingBounds {
+    std::uint64_t maxEntries;
+    std::uint64_t maxOutputBytes;
+};
+
 // Passes the listing to a writer, letting the spool take the text after
 // each IFD, and to the watch on IFDs past the end of the file.
 template <typename Writer>
@@ -32,12 +43,23 @@ public:
     void header(const Header& header) override {
         writer_.header(header);
         watch_.header(header);
+        started = true;
+        boundary = spool_.text.size();
     }
     void ifd(const Ifd& ifd) override {
         writer_.ifd(ifd);
         watch_.ifd(ifd);
         spool_.settle();
+        ++ifds;
+        boundary = spool_.text.size();
     }
+    std::uint64_t outputBytes() const override { return spool_.size(); }
+
+    bool started = false;  // the header is written
+    std::size_t ifds = 0;  // IFDs written whole
+    // Where the text held ends after the last IFD written whole: a failure
+    // inside the next one (memory that ran out) cuts the text back to it.
+    std::size_t boundary = 0;
 
 private:
     Writer& writer_;
@@ -46,35 +68,87 @@ private:
 };
 
 // Text keeps its warnings to stderr; JSON has them in the object too.
-// A cut listing says so in its text and JSON; CSV's rows stop, and stderr
-// says why.
+// A cut listing says so in its text and JSON; CSV's rows stop, its error
+// row follows them, and stderr says why.
 using Cut = std::optional<std::uint64_t>;
-void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut) { writer.finish(cut); }
-void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut) {
+void finishWith(ListingTextWriter& writer, const std::vector<std::string>&, Cut cut, std::string_view bound) {
+    writer.finish(cut, bound);
+}
+void finishWith(ListingJsonWriter& writer, const std::vector<std::string>& warnings, Cut cut, std::string_view) {
     writer.finish(warnings, cut);
 }
-void finishWith(ListingCsvWriter& writer, const std::vector<std::string>&, Cut) { writer.finish(); }
+void finishWith(ListingCsvWriter& writer, const std::vector<std::string>&, Cut, std::string_view) { writer.finish(); }
+
+// A listing that failed part-way: JSON closes its object with the reason;
+// text and CSV keep what they have (CSV then its error row), the reason
+// going to stderr.
+void failWith(ListingTextWriter&, std::size_t, const std::string&) {}
+void failWith(ListingJsonWriter& writer, std::size_t ifds, const std::string& error) {
+    writer.backToIfds(ifds);
+    writer.finish({}, std::nullopt, error);
+}
+void failWith(ListingCsvWriter&, std::size_t, const std::string&) {}
+
+// The bound that stopped a listing, as its text's mark names it, and the
+// message for stderr.
+std::string_view boundMark(ListingBound bound) {
+    switch (bound) {
+        case ListingBound::kEntries: return "--max-entries";
+        case ListingBound::kOutputBytes: return "--max-output-bytes";
+        case ListingBound::kOneIfd: break;
+        case ListingBound::kInterrupted: return "interrupted";
+    }
+    return "one IFD's bound";
+}
+
+std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
+    const std::string stopped =
+        fmt::format("listing stopped after {} {}", end.entries, end.entries == 1 ? "entry" : "entries");
+    switch (end.stoppedBy) {
+        case ListingBound::kEntries: return stopped + " (--max-entries N raises the bound, 0 lifts it)";
+        case ListingBound::kOutputBytes:
+            return fmt::format("{}, before its output could pass {} bytes (--max-output-bytes N raises the bound, 0 "
+                               "lifts it)",
+                               stopped, bounds.maxOutputBytes);
+        case ListingBound::kOneIfd: break;
+        case ListingBound::kInterrupted: return stopped + ": interrupted";
+    }
+    return fmt::format("{}: one IFD with its sub-IFDs would hold or write more than {} MiB", stopped,
+                       kMostBytesPerIfd >> 20);
+}
 
 // A listing that was read whole is done, with a warning on stderr (and in
 // the JSON) for an IFD past or cut by the end of the file.
 template <typename Writer>
-FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, std::uint64_t maxEntries) {
+FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, const ListingBounds& bounds) {
     IfdEndWatch watch(path);
     SpoolingWriter<Writer> spooling(writer, spool, watch);
     ListingLimits limits;
-    limits.entries = maxEntries;
-    // Every style shows what the values mean, and text and CSV the values
-    // that the library's text does not (XMP, rationals past the first).
-    ListingEnd end = visitListing(path, spooling, limits, Inventory::kSubIfdsAndValues);
-    if (!end.error.empty()) return FileResult{index(readFailure(end.error)), "", end.error, nullptr};
+    limits.entries = bounds.maxEntries;
+    limits.outputBytes = bounds.maxOutputBytes;
+    // Every style shows what the values mean; JSON and CSV show every
+    // value, text the bytes that are text (XMP) as well.
+    constexpr Inventory inventory = std::is_same_v<Writer, ListingTextWriter> ? Inventory::kSubIfdsAndValuesForText
+                                                                              : Inventory::kSubIfdsAndValues;
+    ListingEnd end;
+    try {
+        end = visitListing(path, spooling, limits, inventory);
+    } catch (const std::bad_alloc&) {
+        end.error = "ran out of memory on this file";
+    }
+    if (!end.error.empty()) {
+        if (!spooling.started) return FileResult{index(readFailure(end.error)), "", end.error, nullptr};
+        spool.text.resize(std::min(spool.text.size(), spooling.boundary));
+        failWith(writer, spooling.ifds, end.error);
+        return FileResult{kOutcomeFailed, std::move(spool.text), end.error, spool.spilled()};
+    }
     std::vector<std::string> warnings = watch.warnings();
     if (!end.truncated) {
-        finishWith(writer, warnings, std::nullopt);
+        finishWith(writer, warnings, std::nullopt, "");
         return FileResult{index(FileOutcome::kDone), std::move(spool.text), warningMessage(warnings), spool.spilled()};
     }
-    finishWith(writer, warnings, end.entries);
-    std::string message = fmt::format("listing stopped after {} {} (--max-entries N raises the bound, 0 lifts it)",
-                                      end.entries, end.entries == 1 ? "entry" : "entries");
+    finishWith(writer, warnings, end.entries, boundMark(end.stoppedBy));
+    std::string message = cutMessage(end, bounds);
     if (!warnings.empty()) message = warningMessage(warnings) + "; " + message;
     return FileResult{kOutcomeFailed, std::move(spool.text), message, spool.spilled()};
 }
@@ -88,24 +162,23 @@ int runList(const ListOptions& options) {
     command.outcomes = readOutcomes();
     const OutputStyle style = command.style;
     const bool escapeNames = options.batch.terminalOutput;
-    const std::uint64_t maxEntries = options.bound.maxEntries;
-    command.work = [style, escapeNames, maxEntries](const std::string& path) {
-        OutputSpool spool;
+    const ListingBounds bounds{options.bound.maxEntries, options.maxOutputBytes};
+    command.spooledWork = [style, escapeNames, bounds](const std::string& path, OutputSpool& spool) {
         if (style == OutputStyle::kBlocks) {
             ListingTextWriter writer(path, escapeNames, spool.text);
-            return listWith(path, writer, spool, maxEntries);
+            return listWith(path, writer, spool, bounds);
         }
         if (style == OutputStyle::kCsv) {
             ListingCsvWriter writer(path, spool.text);
-            FileResult result = listWith(path, writer, spool, maxEntries);
-            // A file that failed, at the start or at the entry bound, ends with its error row.
+            FileResult result = listWith(path, writer, spool, bounds);
+            // A file that failed, at the start, part-way or at a bound, ends with its error row.
             if (result.outcome != index(FileOutcome::kDone)) result.out += listErrorCsv(path, result.error);
             return result;
         }
         ListingJsonWriter writer(path, style, spool.text);
-        FileResult result = listWith(path, writer, spool, maxEntries);
-        // A file that could not be listed has no text; one stopped at the bound keeps its own.
-        if (result.outcome != index(FileOutcome::kDone) && result.out.empty() && !result.spilledOut)
+        FileResult result = listWith(path, writer, spool, bounds);
+        // A file that could not be opened has no text: its object is the error's.
+        if (result.outcome != index(FileOutcome::kDone) && spool.size() == 0 && result.out.empty())
             result.out = jsonRecord(errorJson(path, result.error), style);
         return result;
     };

@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "cli/worker_arguments.h"
+#include "output/csv_output.h"
 #include "platform/command_line_habits.h"
 #include "platform/terminal.h"
 
@@ -106,9 +107,14 @@ void addBatchOptions(CLI::App& command, tool::BatchOptions& batch, std::set<cons
     CLI::Option* json = command.add_flag("--json", batch.json, "Print one JSON document (an array) instead of text");
     CLI::Option* jsonLines =
         command.add_flag("--json-lines", batch.jsonLines, "Print one JSON object a line instead of text")->excludes(json);
-    command.add_flag("--csv", batch.csv, "Print CSV (a header row, then rows) instead of text")
-        ->excludes(json)
-        ->excludes(jsonLines);
+    CLI::Option* csv = command.add_flag("--csv", batch.csv, "Print CSV (a header row, then rows) instead of text")
+                           ->excludes(json)
+                           ->excludes(jsonLines);
+    command
+        .add_flag("--csv-raw", batch.csvRaw,
+                  "With --csv, write cells that begin with = + - @ TAB or CR as they are, for machine readers "
+                  "(by default they get a leading ' so that a spreadsheet does not run them)")
+        ->needs(csv);
     // Set by the tool itself when its stdout is a terminal, for its workers.
     command.add_flag(tool::kTerminalOutputOption, batch.terminalOutput)->group("");
     // Started by the tool itself, which adds it to a worker's command line.
@@ -152,6 +158,11 @@ int run(int argc, char** argv) {
         "list", "Print the header and every entry of every IFD of each file, with the value as text");
     addBatchOptions(*listCommand, list.batch, parentOnly);
     addEntryBound(*listCommand, list.bound, "Stop a file after N entries: it fails, with the entries so far; 0: no bound");
+    listCommand
+        ->add_option("--max-output-bytes", list.maxOutputBytes,
+                     "Stop a file before its output could pass N bytes: it fails, with the entries so far; 0: no bound")
+        ->type_name("N")
+        ->capture_default_str();
 
     tool::SizeOptions size;
     CLI::App* sizeCommand =
@@ -243,6 +254,7 @@ int run(int argc, char** argv) {
     CLI::App* command = *listCommand ? listCommand : *sizeCommand ? sizeCommand : *fixCommand ? fixCommand : checkCommand;
     tool::BatchOptions& batch = *listCommand ? list.batch : *sizeCommand ? size.batch : *fixCommand ? fix.batch : check.batch;
     batch.workerArguments = tool::workerArguments(*command, parentOnly);
+    tool::keepCsvFormulas(batch.csvRaw);
     if (!batch.worker && tool::isTerminal(tool::Stream::kOut)) {
         batch.terminalOutput = true;
         batch.workerArguments.push_back(tool::kTerminalOutputOption);

@@ -33,7 +33,7 @@ ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool f
     view.firstIfd.header = listedHeader(source, header);
     view.ifdCount = countChain(source, header.layout, header.firstIfdOffset);
     if (view.ifdCount == 0 || !firstIfdEntries) return view;
-    InventoryReader reader(header.layout, header.firstIfdOffset, view.ifdCount, false, true);
+    InventoryReader reader(header.layout, header.firstIfdOffset, view.ifdCount, Inventory::kNone, true);
     reader.readIfd(source, 1, kMostEntriesPerIfd, view.firstIfd.ifds.emplace_back());
     view.firstIfd.ifds.front().subIfds.clear();
     return view;

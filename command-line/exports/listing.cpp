@@ -12,6 +12,7 @@
 
 #include "platform/file_system.h"
 #include "exports/export_view.h"
+#include "platform/interrupts.h"
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "tiff/inventory_reader.h"
@@ -72,10 +73,6 @@ private:
 
 namespace {
 
-// IFDs read per turn of an inventory: the library's turn reopens the file
-// and counts the chain again, so a turn takes many.
-constexpr std::int32_t kIfdsPerTurn = 1024;
-
 // Opens the file for the library and reads what GetTag needs: the header
 // (kept in `header`) and the chain's count. "" or why not; `refused` says
 // whether GetHeader refused the header.
@@ -94,31 +91,135 @@ std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::in
     return "";
 }
 
+// The file's one budget, counted in the order the listing hands entries
+// over: the chain's and every sub-IFD's entries toward the entry bound,
+// the most output they can make toward the output bound, and the memory
+// one IFD with its sub-IFDs holds, and the output it makes, toward
+// kMostBytesPerIfd, so that no IFD's output is ever held whole beyond it.
+class ListingBudget {
+public:
+    ListingBudget(const ListingLimits& limits, const ListingVisitor& visitor, ListingEnd& end)
+        : limits_(limits), visitor_(visitor), end_(end) {}
+
+    // An IFD of the chain begins: its memory counts from nothing.
+    void startIfd() { ifdHeld_ = ifdOutput_ = 0; }
+    // The visitor has written all that was taken.
+    void written() { pending_ = 0; }
+
+    // Whether the entry bound leaves room for one more entry; at the
+    // bound the listing is cut.
+    bool roomForAnEntry() { return limits_.entries == 0 || end_.entries < limits_.entries || cut(ListingBound::kEntries); }
+    std::uint64_t entriesLeft() const {
+        return limits_.entries == 0 ? std::numeric_limits<std::uint64_t>::max() : limits_.entries - end_.entries;
+    }
+
+    // Counts `entry` in, or cuts the listing before it.
+    bool take(const Entry& entry) {
+        if (!roomForAnEntry()) return false;
+        const std::uint64_t output = mostOutputBytes(entry);
+        if (limits_.outputBytes != 0 && visitor_.outputBytes() + pending_ + output > limits_.outputBytes)
+            return cut(ListingBound::kOutputBytes);
+        const std::uint64_t held = heldBytes(entry);
+        const std::uint64_t ifdOutput = output - numberOutputBytes(entry);
+        if (ifdHeld_ + held > kMostBytesPerIfd || ifdOutput_ + ifdOutput > kMostBytesPerIfd)
+            return cut(ListingBound::kOneIfd);
+        ifdHeld_ += held;
+        ifdOutput_ += ifdOutput;
+        pending_ += output;
+        ++end_.entries;
+        return true;
+    }
+
+    bool truncated() const { return end_.truncated; }
+
+    // Ctrl-C or SIGTERM has come: the listing stops before the next IFD.
+    bool interrupted() { return interruptRequested() != Interrupt::kNone && !cut(ListingBound::kInterrupted); }
+
+    // The raw reader took a sub-IFD's entries only so far: at the entry
+    // bound, or where one IFD's sub-IFDs passed what it may hold.
+    void cutWhereTheRawReaderStopped() {
+        if (roomForAnEntry()) cut(ListingBound::kOneIfd);
+    }
+
+private:
+    bool cut(ListingBound bound) {
+        end_.truncated = true;
+        end_.stoppedBy = bound;
+        return false;
+    }
+
+    const ListingLimits& limits_;
+    const ListingVisitor& visitor_;
+    ListingEnd& end_;
+    std::uint64_t pending_ = 0;  // the most output of what was taken and not yet written
+    std::uint64_t ifdHeld_ = 0;
+    std::uint64_t ifdOutput_ = 0;  // the most output of the IFD's entries
+};
+
 // The library's entries of a sub-IFD, through a header record naming it,
-// with the values the raw reader gave kept beside them; then its own.
-std::string listSubIfd(Ifd& sub, TagRecord& tag) {
+// with the values the raw reader gave kept beside them, each taken into
+// the budget; then its own sub-IFDs. A sub-IFD cut by the budget keeps
+// the entries before the cut, and the sub-IFDs after it are dropped.
+std::string listSubIfd(Ifd& sub, TagRecord& tag, ListingBudget& budget) {
+    std::size_t used = 0;
     if (sub.listedAs.empty() && sub.declaredEntries > 0) {
         TiffHeaderInfo record{};
         record.firstIfdOffset = *sub.offset;
         record.firstIfdEntryCount = static_cast<std::int32_t>(sub.declaredEntries);
         const std::size_t rawEntries = sub.entries.size();  // the raw reader's, with the file's counts
         for (std::uint32_t index = 1; index <= sub.declaredEntries; ++index) {
+            // The raw reader stopped where the budget ran out, and so does the listing.
+            if (index > sub.allowedEntries) {
+                budget.cutWhereTheRawReaderStopped();
+                break;
+            }
+            if (!budget.roomForAnEntry()) break;
             if (GetTag(kReserved, 1, static_cast<std::int32_t>(index), &tag, &record) != ResultOk)
                 return fmt::format("cannot read entry {} of the sub-IFD at offset {}", index, *sub.offset);
-            Entry& entry = nextSlot(sub.entries, index - 1);
+            Entry& entry = nextSlot(sub.entries, used);
             EntryValues values = std::move(entry.values);
             const std::uint64_t fileCount = entry.count;  // the raw reader's
             copyEntry(tag, entry);
             entry.values = std::move(values);
-            if (index - 1 < rawEntries) entry.count = fileCount;
+            if (used < rawEntries) entry.count = fileCount;
+            if (!budget.take(entry)) break;
+            ++used;
         }
     }
-    for (Ifd& inner : sub.subIfds) {
-        std::string error = listSubIfd(inner, tag);
+    sub.entries.resize(used);
+    if (budget.truncated()) {
+        sub.subIfds.clear();
+        return "";
+    }
+    for (std::size_t i = 0; i < sub.subIfds.size(); ++i) {
+        std::string error = listSubIfd(sub.subIfds[i], tag, budget);
         if (!error.empty()) return error;
+        if (budget.truncated()) {
+            sub.subIfds.resize(i + 1);
+            break;
+        }
     }
     return "";
 }
+
+// Decides, entry by entry, how far a chain's IFD is read: the budget
+// itself, or a first reckoning of it that a later pass settles.
+class EntryAdmission {
+public:
+    virtual ~EntryAdmission() = default;
+    virtual bool roomForAnEntry() = 0;
+    virtual bool take(const Entry& entry) = 0;
+};
+
+class BudgetAdmission final : public EntryAdmission {
+public:
+    explicit BudgetAdmission(ListingBudget& budget) : budget_(budget) {}
+    bool roomForAnEntry() override { return budget_.roomForAnEntry(); }
+    bool take(const Entry& entry) override { return budget_.take(entry); }
+
+private:
+    ListingBudget& budget_;
+};
 
 // Reads the chain's IFDs in order through GetTag. GetTag walks from the
 // IFD its header record names. A record naming IFD k reads IFD k's entries
@@ -126,19 +227,19 @@ std::string listSubIfd(Ifd& sub, TagRecord& tag) {
 // costs one step per IFD instead of a walk from the first. IFDs 1 to
 // ifdCount are distinct, so that step never runs into a loop. An IFD
 // without entries reports no offset to step from: the IFD after it is
-// reached by a walk from the real header. At the entry bound the IFD it
-// falls in keeps the entries up to it, and no entry after it is read.
+// reached by a walk from the real header. Where the admission refuses an
+// entry the IFD keeps the entries up to it, and no entry after it is read.
 class ChainReader {
 public:
-    ChainReader(const TiffHeaderInfo& header, const ListingLimits& limits, ListingEnd& end)
-        : header_(header), here_(header), limits_(limits), end_(end) {}
+    explicit ChainReader(const TiffHeaderInfo& header) : header_(header), here_(header) {}
 
     // IFD `number` (the one after the last read, or 1) into `ifd`; "" or
-    // why not. At the bound, end.truncated is set.
-    std::string read(std::int32_t number, Ifd& ifd) {
+    // why not. `cut` tells whether the admission refused an entry.
+    std::string read(std::int32_t number, Ifd& ifd, EntryAdmission& admission, bool& cut) {
         ifd.number = number;
         ifd.offset.reset();
         ifd.subIfds.clear();
+        cut = false;
         std::size_t used = 0;
         std::int32_t firstEntry;
         if (number == 1) {
@@ -155,42 +256,89 @@ public:
             here_.firstIfdOffset = tag_.ifdOffset;
             here_.firstIfdEntryCount = tag_.ifdEntryCount;
             std::int32_t entryCount = tag_.ifdEntryCount;
-            for (std::int32_t index = 1; index <= entryCount && !(end_.truncated = atBound()); ++index) {
+            for (std::int32_t index = 1; index <= entryCount; ++index) {
+                if (!admission.roomForAnEntry()) {
+                    cut = true;
+                    break;
+                }
                 if (index > 1 && GetTag(kReserved, 1, index, &tag_, &here_) != ResultOk)
                     return fmt::format("cannot read entry {} of IFD {}", index, number);
-                copyEntry(tag_, nextSlot(ifd.entries, used++));
-                ++end_.entries;
+                Entry& entry = nextSlot(ifd.entries, used);
+                copyEntry(tag_, entry);
+                if (!admission.take(entry)) {
+                    cut = true;
+                    break;
+                }
+                ++used;
             }
         }
         ifd.entries.resize(used);
         return "";
     }
 
-    // The sub-IFDs' entries through GetTag, beside the values they hold.
-    std::string listSubIfds(Ifd& ifd) {
-        for (Ifd& sub : ifd.subIfds) {
-            std::string error = listSubIfd(sub, tag_);
+    // The sub-IFDs' entries through GetTag, beside the values they hold,
+    // within the budget; the sub-IFDs after a cut are dropped.
+    std::string listSubIfds(Ifd& ifd, ListingBudget& budget) {
+        for (std::size_t i = 0; i < ifd.subIfds.size(); ++i) {
+            std::string error = listSubIfd(ifd.subIfds[i], tag_, budget);
             if (!error.empty()) return error;
+            if (budget.truncated()) {
+                ifd.subIfds.resize(i + 1);
+                break;
+            }
         }
         return "";
     }
 
 private:
-    bool atBound() const { return limits_.entries != 0 && end_.entries == limits_.entries; }
-
     TiffHeaderInfo header_;
     TiffHeaderInfo here_;
     bool hereNamesPrevious_ = true;
     TagRecord tag_;
-    const ListingLimits& limits_;
-    ListingEnd& end_;
 };
+
+// The first reckoning of a turn's chain entries, before their values are
+// read: the entry bound over the entries so far and the turn's, and the
+// memory of one IFD. The turn's reckoning never stops before the budget
+// would, so the budget settles every cut.
+class TurnAdmission final : public EntryAdmission {
+public:
+    TurnAdmission(const ListingLimits& limits, std::uint64_t entriesBefore)
+        : limits_(limits), entries_(entriesBefore) {}
+    void startIfd() { ifdHeld_ = 0; }
+    bool roomForAnEntry() override { return limits_.entries == 0 || entries_ < limits_.entries; }
+    bool take(const Entry& entry) override {
+        const std::uint64_t held = heldBytes(entry);
+        if (ifdHeld_ + held > kMostBytesPerIfd) return false;
+        ifdHeld_ += held;
+        turnHeld += held;
+        ++entries_;
+        return true;
+    }
+    std::uint64_t turnHeld = 0;
+
+private:
+    const ListingLimits& limits_;
+    std::uint64_t entries_;
+    std::uint64_t ifdHeld_ = 0;
+};
+
+// A turn holds IFDs until their chain entries hold this much (and at least
+// one IFD): few turns for a long chain, each of which counts the chain
+// again, and a flat memory however long it is.
+constexpr std::uint64_t kHeldPerTurn = kMostBytesPerIfd;
+// The most IFDs of a turn, whatever they hold.
+constexpr std::size_t kMostIfdsPerTurn = 65536;
 
 }  // namespace
 
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits,
                         Inventory wanted) {
-    auto failure = [](std::string why) { return ListingEnd{std::move(why), false, 0}; };
+    auto failure = [](std::string why) {
+        ListingEnd end;
+        end.error = std::move(why);
+        return end;
+    };
     TiffHeaderInfo header{};
     std::int32_t ifdCount = 0;
     bool refused = false;
@@ -206,95 +354,146 @@ ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const 
     visitor.header(headerOf(header));
     std::int32_t last = std::min(ifdCount, limits.ifds);
     ListingEnd end;
-    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted == Inventory::kSubIfdsAndValues);
+    ListingBudget budget(limits, visitor, end);
+    InventoryReader raw(kClassicLittleEndian, header.firstIfdOffset, ifdCount, wanted);
     // The raw reader's turns come with the library's file closed.
     auto openRaw = [&]() -> std::unique_ptr<FileByteSource> {
         CloseTIFF(kReserved);
         return FileByteSource::open(path, error);
     };
 
-    if (wanted != Inventory::kSubIfdsAndValues) {
+    if (!readsValues(wanted)) {
         // Without values the raw reader goes first, over the whole chain:
-        // what it keeps (the sub-IFDs) is small, and the library then reads
+        // it keeps only where the sub-IFDs are, and the library then reads
         // the chain once. Each reopening counts the chain again.
         std::map<std::int32_t, std::vector<Ifd>> subIfds;
         if (wanted == Inventory::kSubIfds && last > 0) {
             std::unique_ptr<FileByteSource> source = openRaw();
             if (!source) return failure(error);
-            subIfds = raw.subIfds(*source, 1, last);
+            subIfds = raw.subIfds(*source, 1, last, kMostHeldEntriesPerIfd, budget.entriesLeft(),
+                                  [] { return interruptRequested() == Interrupt::kNone; });
             source.reset();
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
         }
-        ChainReader chain(header, limits, end);
+        ChainReader chain(header);
+        BudgetAdmission admission(budget);
         // One Ifd for the whole file, whose entries' strings are filled again for each IFD.
         Ifd ifd;
-        for (std::int32_t number = 1; number <= last; ++number) {
-            error = chain.read(number, ifd);
+        for (std::int32_t number = 1; number <= last && !budget.interrupted(); ++number) {
+            budget.startIfd();
+            bool cut = false;
+            error = chain.read(number, ifd, admission, cut);
             if (!error.empty()) return failure(error);
             auto found = subIfds.find(number);
-            if (found != subIfds.end()) {
+            if (!cut && found != subIfds.end()) {
                 ifd.subIfds = std::move(found->second);
-                error = chain.listSubIfds(ifd);
+                error = chain.listSubIfds(ifd, budget);
                 if (!error.empty()) return failure(error);
             }
             // The IFD the bound falls in is the last, handed over only with an entry.
-            if (end.truncated && ifd.entries.empty()) break;
+            if (end.truncated && ifd.entries.empty() && ifd.subIfds.empty()) break;
             visitor.ifd(ifd);
+            budget.written();
             if (end.truncated) break;
         }
         return end;
     }
 
     // With values, the library and the raw reader take turns of IFDs, so
-    // that only a turn's values are held at once.
-    ChainReader chain(header, limits, end);
+    // that only a turn's values are held at once: the library reads the
+    // turn's chain, the raw reader its values and sub-IFDs, and the
+    // library the sub-IFDs' texts, when the budget settles each entry in
+    // the order the listing hands them over.
+    ChainReader chain(header);
+    // The turn's IFDs, in slots kept from turn to turn for their room.
     std::vector<Ifd> turn;
-    for (std::int32_t start = 1; start <= last;) {
-        std::int32_t turnEnd = std::min(last, start + kIfdsPerTurn - 1);
+    std::size_t turnSize = 0;
+    for (std::int32_t start = 1; start <= last && !budget.interrupted();) {
         if (start > 1) {
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
         }
-        turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
-        for (std::int32_t number = start; number <= turnEnd; ++number) {
-            Ifd& ifd = turn[static_cast<std::size_t>(number - start)];
-            error = chain.read(number, ifd);
+        TurnAdmission reckoning(limits, end.entries);
+        turnSize = 0;
+        bool cut = false;  // the reckoning stopped the turn's last IFD
+        for (std::int32_t number = start; number <= last && !cut; ++number) {
+            if (turnSize > 0 && (reckoning.turnHeld >= kHeldPerTurn || turnSize >= kMostIfdsPerTurn)) break;
+            // An interrupt ends the turn here; the next turn does not start.
+            if (turnSize > 0 && interruptRequested() != Interrupt::kNone) break;
+            reckoning.startIfd();
+            if (turnSize == turn.size()) turn.emplace_back();
+            Ifd& ifd = turn[turnSize++];
+            error = chain.read(number, ifd, reckoning, cut);
             if (!error.empty()) return failure(error);
-            if (end.truncated) {
-                turnEnd = ifd.entries.empty() ? number - 1 : number;
-                last = turnEnd;
-                turn.resize(static_cast<std::size_t>(turnEnd - start + 1));
-                break;
-            }
         }
-        if (turn.empty()) break;
 
         std::unique_ptr<FileByteSource> source = openRaw();
         if (!source) return failure(error);
-        std::vector<RawListedIfd> rawTurn = raw.read(*source, start, turnEnd);
-        source.reset();
+        // The raw reader's sub-IFD entries: within the entry bound as the
+        // listing counts up to each IFD, and for the turn within what one
+        // IFD may hold. A later IFD whose sub-IFDs pass the turn's share
+        // starts the next turn.
+        std::uint64_t entriesBefore = end.entries;
+        std::uint64_t turnShare = kMostHeldEntriesPerIfd;
         bool anySubIfd = false;
-        for (std::size_t i = 0; i < turn.size() && i < rawTurn.size(); ++i) {
-            for (std::size_t e = 0; e < turn[i].entries.size() && e < rawTurn[i].values.size(); ++e) {
-                turn[i].entries[e].values = std::move(rawTurn[i].values[e]);
-                turn[i].entries[e].count = rawTurn[i].counts[e];
+        for (std::size_t i = 0; i < turnSize; ++i) {
+            Ifd& ifd = turn[i];
+            entriesBefore += ifd.entries.size();
+            const std::uint64_t bound =
+                limits.entries == 0 ? std::numeric_limits<std::uint64_t>::max()
+                                    : limits.entries - std::min(limits.entries, entriesBefore);
+            std::uint64_t allowance = std::min(bound, turnShare);
+            const std::uint64_t given = allowance;
+            RawListedIfd listed = raw.read(*source, ifd.number, static_cast<std::uint32_t>(ifd.entries.size()), allowance);
+            const std::uint64_t taken = given - allowance;
+            if (i > 0 && allowance == 0 && turnShare < bound) {
+                raw.forgetLastRead();
+                turnSize = i;  // this IFD starts the next turn
+                cut = false;
+                break;
             }
-            turn[i].subIfds = std::move(rawTurn[i].subIfds);
-            anySubIfd = anySubIfd || !turn[i].subIfds.empty();
+            for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
+                ifd.entries[e].values = e < listed.values.size() ? std::move(listed.values[e]) : EntryValues{};
+                if (e < listed.counts.size()) ifd.entries[e].count = listed.counts[e];
+            }
+            ifd.subIfds = std::move(listed.subIfds);
+            anySubIfd = anySubIfd || !ifd.subIfds.empty();
+            entriesBefore += taken;
+            turnShare -= taken;
         }
-        // The library's turn again for the sub-IFDs' texts.
+        source.reset();
+
+        // The library's turn again for the sub-IFDs' texts, the budget
+        // settling each entry.
         if (anySubIfd) {
             error = openForTags(path, header, ifdCount);
             if (!error.empty()) return failure(error);
-            for (Ifd& ifd : turn) {
-                error = chain.listSubIfds(ifd);
+        }
+        std::size_t handed = 0;
+        for (; handed < turnSize && !end.truncated; ++handed) {
+            Ifd& ifd = turn[handed];
+            budget.startIfd();
+            std::size_t kept = 0;
+            while (kept < ifd.entries.size() && budget.take(ifd.entries[kept])) ++kept;
+            ifd.entries.resize(kept);
+            // The reckoning stopped this IFD at the entry bound: the
+            // budget, with the turn's sub-IFDs counted, says where.
+            if (cut && handed + 1 == turnSize && !end.truncated) budget.roomForAnEntry();
+            if (end.truncated) {
+                ifd.subIfds.clear();
+            } else {
+                error = chain.listSubIfds(ifd, budget);
                 if (!error.empty()) return failure(error);
             }
-            CloseTIFF(kReserved);
+            // The IFD the bound falls in is the last, handed over only with an entry.
+            if (end.truncated && ifd.entries.empty() && ifd.subIfds.empty()) break;
         }
-        for (const Ifd& ifd : turn) visitor.ifd(ifd);
-        start = turnEnd + 1;
+        if (anySubIfd) CloseTIFF(kReserved);
+        for (std::size_t i = 0; i < handed; ++i) visitor.ifd(turn[i]);
+        budget.written();
+        if (end.truncated || turnSize == 0) break;
+        start = turn[turnSize - 1].number + 1;
     }
     return end;
 }

@@ -435,9 +435,15 @@ private:
     }
 
     void readTables() {
+        std::size_t rowsLeft = kMostTableRows;
         for (MapIfd& ifd : map_.ifds) {
             if (!ifd.tabled || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset, kMostTableEntries);
+            const std::size_t rows = std::min(kMostTableEntries, rowsLeft);
+            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset, rows);
+            rowsLeft -= raw.entries.size();
+            // What a table would have shown but for the page's rows.
+            if (rows < kMostTableEntries)
+                ifd.entriesLeftOut = static_cast<std::uint32_t>(std::min<std::uint64_t>(raw.entriesNotRead, kMostTableEntries - rows));
             for (const RawEntry& entry : raw.entries) {
                 MapEntry shown;
                 shown.tag = entry.tag;

@@ -24,6 +24,10 @@ constexpr std::uint64_t kBarUnits = 1000;
 // every IFD a finding names), and the entries of one table.
 constexpr std::size_t kMostTables = 200;
 constexpr std::size_t kMostTableEntries = 1000;
+// The rows of all the tables of a page together, so that the page stays
+// within its bound (output/map_html.h); the tables after they run out are
+// shown shorter or empty, with a count of what was left out.
+constexpr std::size_t kMostTableRows = 5000;
 // IFDs of the main chain drawn as boxes before and after the ones left out.
 constexpr std::size_t kChainHead = 100;
 constexpr std::size_t kChainTail = 10;
@@ -81,6 +85,7 @@ struct MapIfd {
     bool tabled = false;                  // its table of entries is shown
     bool boxed = false;                   // it is drawn in the chain
     std::vector<MapEntry> entries;        // when tabled: at most kMostTableEntries
+    std::uint32_t entriesLeftOut = 0;     // entries its table would show, left out by kMostTableRows
     std::optional<std::uint32_t> segment;  // its region on the bar
 };
 

@@ -1,6 +1,9 @@
 // Rows of CSV, written straight into text.
 #include "output/csv_output.h"
 
+#include <fmt/core.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "batch/file_names.h"
@@ -53,6 +56,31 @@ std::string utf8(std::string_view bytes, TextReading reading) {
     return out;
 }
 
+// The controls a cell may not hold as they are and JSON leaves as they are
+// (DEL, C1, the bidirectional controls: only ever inside its strings) as
+// JSON's \uXXXX, so that the cell still reads as JSON and appendCsvCell
+// finds nothing in it to escape.
+std::string withoutControls(std::string json) {
+    if (std::none_of(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x7F; }))
+        return json;
+    std::string out;
+    out.reserve(json.size());
+    for (std::string_view rest = json; !rest.empty();) {
+        const std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
+        const std::string_view character = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (!isControlCharacter(character)) {
+            out.append(character);
+            continue;
+        }
+        std::uint32_t codePoint = static_cast<unsigned char>(character[0]);
+        if (length > 1) codePoint &= 0x7F >> length;  // the lead byte's own bits
+        for (std::size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (static_cast<unsigned char>(character[i]) & 0x3F);
+        out += fmt::format("\\u{:04x}", codePoint);
+    }
+    return out;
+}
+
 // An entry's values as JSON's "values" gives them, compact.
 std::string valuesCell(const EntryValues& values, TextReading reading) {
     using Kind = EntryValues::Kind;
@@ -64,7 +92,7 @@ std::string valuesCell(const EntryValues& values, TextReading reading) {
     for (const auto& rational : values.rationals) array.push_back(json::array({rational[0], rational[1]}));
     for (double real : values.reals) array.push_back(std::isfinite(real) ? json(real) : json(nullptr));
     for (const std::string& string : values.strings) array.push_back(utf8(string, reading));
-    return array.dump(-1, ' ', false, json::error_handler_t::replace);
+    return withoutControls(array.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 std::string meaningCell(const std::vector<std::string>& meanings) {
@@ -86,14 +114,42 @@ const char* const kFixCsvHeader =
     "file,fileBytes,outcome,reason,oldStripByteCounts,newStripByteCounts,dryRun,stripBytesNeeded\n";
 const char* const kCheckCsvHeader = "file,fileBytes,verdict,reason,errors,warnings,fixable,codes\n";
 
+bool guardFormulas = true;
+
+void keepCsvFormulas(bool keep) { guardFormulas = !keep; }
+
 void appendCsvCell(std::string& out, std::string_view cell, bool first) {
     if (!first) out += ',';
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const bool formula = guardFormulas && !cell.empty() && std::string_view("=+-@\t\r").find(cell[0]) != std::string_view::npos;
+    // Most cells hold none of it: no quote, no separator, no byte that
+    // could start a control character (C0, DEL, C1 after 0xC2, the
+    // bidirectional controls after 0xE2).
+    bool plain = !formula;
+    for (std::size_t i = 0; i < cell.size() && plain; ++i) {
+        auto byte = static_cast<unsigned char>(cell[i]);
+        plain = byte >= 0x20 && byte != 0x7F && byte != 0xC2 && byte != 0xE2 && byte != ',' && byte != '"';
+    }
+    if (plain) {
         out += cell;
         return;
     }
+    std::string safe = formula ? "'" : "";
+    safe.reserve(cell.size() + 1);
+    for (std::string_view rest = cell; !rest.empty();) {
+        std::size_t length = std::max<std::size_t>(utf8CharacterLength(rest), 1);
+        std::string_view character = rest.substr(0, length);
+        if (character != "\n" && isControlCharacter(character))
+            appendName(safe, character, true);
+        else
+            safe.append(character);
+        rest.remove_prefix(length);
+    }
+    if (safe.find_first_of(",\"\n") == std::string::npos) {
+        out += safe;
+        return;
+    }
     out += '"';
-    for (char c : cell) {
+    for (char c : safe) {
         if (c == '"') out += '"';
         out += c;
     }
@@ -200,7 +256,8 @@ void ListingCsvWriter::rows(const Ifd& ifd, const std::string& ifdPath) {
         bool firstLine = true;
         for (std::string_view rest = entry.text; !rest.empty(); firstLine = false) {
             if (!firstLine) cell_ += '\n';
-            appendAsUtf8(cell_, nextTextLine(rest, reading, line_), reading);
+            // Control characters as the text listing shows them: the file's bytes as \xNN.
+            appendPrintable(cell_, nextTextLine(rest, reading, line_), reading);
         }
         // As in JSON: a text that ends in the library's break ends in a line
         // break, so the lines rebuild the text.

@@ -2,6 +2,8 @@
 // one row per file (size, fix) or per entry (list). Cells are quoted as
 // RFC 4180 says (a cell with a comma, a quote or a line end in quotes, its
 // quotes doubled); rows end with "\n" (CRLF on Windows, as all its text).
+// No cell can run as a formula or reach a terminal as an escape sequence
+// (appendCsvCell).
 // Text is UTF-8 by the text rule (output/display_text.h); a file name that
 // is not valid UTF-8 has U+FFFD for its stray bytes in "file" and its
 // bytes in base64 in "fileBytes", which is empty otherwise.
@@ -25,8 +27,18 @@ extern const char* const kFixCsvHeader;
 extern const char* const kCheckCsvHeader;
 
 // Appends one cell, quoted when it must be, and its separator: "," before
-// it unless it starts the row.
+// it unless it starts the row. A cell cannot act on what opens or shows
+// the file: one that begins with "=", "+", "-", "@", TAB or CR, which a
+// spreadsheet runs as a formula, gets a leading "'" (unless
+// keepCsvFormulas said otherwise), and its control characters and
+// bidirectional controls are written as \xNN (their bytes), as text
+// writes them, all but the line breaks between a text's lines. Every CSV
+// cell of the tool goes through here.
 void appendCsvCell(std::string& out, std::string_view cell, bool first = false);
+
+// For machine readers (--csv-raw): cells that begin as formulas do are
+// written as they are, without the leading "'".
+void keepCsvFormulas(bool keep);
 
 // A row of size: file, fileBytes, width, height, xResolution, yResolution,
 // xResolutionRational, yResolutionRational ("300/1", empty when not a

@@ -94,6 +94,14 @@ std::string_view nextTextLine(std::string_view& rest, TextReading reading, std::
 
 void appendAsUtf8(std::string& out, std::string_view bytes, TextReading reading) {
     while (!bytes.empty()) {
+        // A run of ASCII is the same in either reading: one append.
+        std::size_t ascii = 0;
+        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+        if (ascii > 0) {
+            out.append(bytes.data(), ascii);
+            bytes.remove_prefix(ascii);
+            continue;
+        }
         std::size_t length = reading == TextReading::kUtf8 ? characterLength(bytes) : 0;
         if (length == 0) {
             appendLatin1(out, static_cast<unsigned char>(bytes[0]));

@@ -22,6 +22,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr int kIndentWidth = 2;
+// The level of the "ifds" array: inside the file's object.
+constexpr int kIfdsDepth = 2;
 
 // A JSON string of a value's bytes, escaped as the dump escapes: the short
 // escapes where JSON has them, other control characters as \u00xx, the
@@ -74,29 +76,42 @@ void ListingJsonWriter::open(char bracket) {
     first_[static_cast<std::size_t>(depth_)] = true;
 }
 
+void ListingJsonWriter::newLine() {
+    // In the --json array every line after the first is indented one more level.
+    const auto width = static_cast<std::size_t>((depth_ + 1) * kIndentWidth);
+    if (lineStart_.size() < 1 + width) lineStart_.resize(1 + 2 * width, ' ');
+    out_.append(lineStart_.data(), 1 + width);
+}
+
 void ListingJsonWriter::close(char bracket) {
     bool empty = first_[static_cast<std::size_t>(depth_--)];
-    if (pretty_ && !empty) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
-    }
+    if (pretty_ && !empty) newLine();
     out_ += bracket;
 }
 
 void ListingJsonWriter::element() {
     if (!first_[static_cast<std::size_t>(depth_)]) out_ += ',';
     first_[static_cast<std::size_t>(depth_)] = false;
-    if (pretty_) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(depth_ * kIndentWidth), ' ');
-    }
+    if (pretty_) newLine();
 }
 
 void ListingJsonWriter::key(std::string_view name) {
     element();
-    out_ += '"';
-    out_ += name;
-    out_ += pretty_ ? "\": " : "\":";
+    // One append for the quoted name and what follows it.
+    char quoted[32];
+    if (name.size() + 4 > sizeof quoted) {
+        out_ += '"';
+        out_ += name;
+        out_ += pretty_ ? "\": " : "\":";
+        return;
+    }
+    std::size_t length = 0;
+    quoted[length++] = '"';
+    for (char c : name) quoted[length++] = c;
+    quoted[length++] = '"';
+    quoted[length++] = ':';
+    if (pretty_) quoted[length++] = ' ';
+    out_.append(quoted, length);
 }
 
 void ListingJsonWriter::header(const Header& header) {
@@ -126,6 +141,11 @@ void ListingJsonWriter::header(const Header& header) {
     close('}');
     key("ifds");
     open('[');
+}
+
+void ListingJsonWriter::backToIfds(std::size_t ifds) {
+    depth_ = kIfdsDepth;
+    first_[kIfdsDepth] = ifds == 0;
 }
 
 void ListingJsonWriter::ifd(const Ifd& ifd) {
@@ -291,7 +311,7 @@ void ListingJsonWriter::appendTextLines(std::string_view text, TextReading readi
 }
 
 void ListingJsonWriter::finish(const std::vector<std::string>& warnings,
-                               std::optional<std::uint64_t> truncatedAfter) {
+                               std::optional<std::uint64_t> truncatedAfter, std::string_view error) {
     close(']');
     if (!warnings.empty()) {
         key("warnings");
@@ -307,6 +327,10 @@ void ListingJsonWriter::finish(const std::vector<std::string>& warnings,
         out_ += "true";
         key("listedEntries");
         appendDecimal(out_, *truncatedAfter);
+    }
+    if (!error.empty()) {
+        key("error");
+        out_ += json(error).dump(-1, ' ', false, json::error_handler_t::replace);
     }
     close('}');
     if (!pretty_) out_ += '\n';
@@ -379,7 +403,14 @@ json errorJson(const std::string& path, const std::string& message) {
 
 std::string jsonRecord(const json& object, OutputStyle style) {
     if (style == OutputStyle::kJsonLines) return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    return object.dump(kIndentWidth, ' ', false, json::error_handler_t::replace);
+    const std::string dumped = object.dump(kIndentWidth, ' ', false, json::error_handler_t::replace);
+    std::string element;
+    element.reserve(dumped.size() + dumped.size() / 8);
+    for (char c : dumped) {
+        element += c;
+        if (c == '\n') element.append(static_cast<std::size_t>(kIndentWidth), ' ');
+    }
+    return element;
 }
 
 }  // namespace tool

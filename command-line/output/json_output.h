@@ -30,19 +30,24 @@ namespace tool {
 // A listing stopped at the entry bound ends with "truncated": true and
 // "listedEntries", the entries it holds.
 // The bytes are those jsonRecord gives for the same object in `style`
-// (kJsonArray or kJsonLines), without building it: a listing of many
+// (kJsonArray, indented as an element of the array, or kJsonLines),
+// without building it: a listing of many
 // pages would be a document tree many times the size of its text.
 class ListingJsonWriter final : public ListingVisitor {
 public:
     ListingJsonWriter(const std::string& path, OutputStyle style, std::string& out);
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
-    // Adds "warnings" when there are any, and "truncated" with
-    // "listedEntries" when the listing stopped at the entry bound after
-    // `truncatedAfter` entries; closes the object (and ends the line for
-    // kJsonLines).
+    // Adds "warnings" when there are any, "truncated" with
+    // "listedEntries" when the listing stopped at a bound after
+    // `truncatedAfter` entries, and "error" when it failed part-way;
+    // closes the object (and ends the line for kJsonLines).
     void finish(const std::vector<std::string>& warnings = {},
-                std::optional<std::uint64_t> truncatedAfter = std::nullopt);
+                std::optional<std::uint64_t> truncatedAfter = std::nullopt, std::string_view error = {});
+
+    // Back to where the next IFD would begin, after `ifds` IFDs written
+    // whole and a failure inside the one after them, whose text is gone.
+    void backToIfds(std::size_t ifds);
 
 private:
     void open(char bracket);
@@ -61,6 +66,8 @@ private:
     int depth_ = 0;
     std::vector<bool> first_ = std::vector<bool>(16);  // per open level: nothing written in it yet
     std::string line_;    // room for a value line gathered across a break
+    std::string lineStart_ = "\n";  // a line end and the spaces of the deepest indent so far
+    void newLine();                  // a line end and the current level's indent
 };
 
 // The outcome in JSON's and CSV's words: "repaired", "nothing to repair",
@@ -94,8 +101,8 @@ nlohmann::ordered_json fixJson(const std::string& path, const FixReport& report,
 nlohmann::ordered_json errorJson(const std::string& path, const std::string& message);
 
 // One file's object as its text in the batch: indented as an element of
-// the --json array (without a line end), or on one line with its newline
-// for --json-lines. It never throws: text from files is already UTF-8
+// the --json array (each line after the first one level in, without a
+// line end), or on one line with its newline for --json-lines. It never throws: text from files is already UTF-8
 // (appendLatin1ToUtf8), and a file name that is not valid UTF-8 gets U+FFFD for
 // its stray bytes.
 std::string jsonRecord(const nlohmann::ordered_json& object, OutputStyle style);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "batch/file_names.h"
 #include "output/display_text.h"
 #include "check/check_codes.h"
 #include "check/check_context.h"
@@ -136,6 +137,10 @@ constexpr const char* kPatterns = R"page(<svg class="patterns" width="0" height=
 )page";
 
 // Widens and narrows the bar; without it the bar fits the width of the page.
+// Room for what follows the tables' rows but the script: their notes
+// and closing tags, the footer and the end of the page.
+constexpr std::size_t kClosingRoom = 4096;
+
 constexpr const char* kScript = R"page(<script>
 (function () {
   var scale = 1;
@@ -157,8 +162,9 @@ constexpr const char* kScript = R"page(<script>
 )page";
 
 // Text into HTML, attributes as well: the markup characters escaped,
-// control characters as \xNN; the text is decoded once, by the text rule
-// (a name or value that is not UTF-8 reads as Latin-1).
+// control characters and bidirectional controls as \xNN; the text is
+// decoded once, by the text rule (a name or value that is not UTF-8 reads
+// as Latin-1).
 std::string escaped(std::string_view text, TextReading reading) {
     std::string readable;
     appendPrintable(readable, text, reading);
@@ -629,9 +635,19 @@ private:
         std::size_t tabled = 0, left = 0;
         for (const MapIfd& ifd : map_.ifds) ++(ifd.tabled ? tabled : left);
         const bool open = tabled <= 3;
+        // What the page may still take for rows: room is kept for the
+        // notes, the footer and the script after them.
+        const std::size_t rowsEnd = kMostPageBytes - std::string_view(kScript).size() - kClosingRoom;
+        std::size_t rowsLeftOut = 0, tablesCut = 0;
+        std::string row;
         for (std::uint32_t i : map_.chainOrder) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.tabled) continue;
+            if (out_.size() >= rowsEnd) {
+                rowsLeftOut += ifd.entries.size();
+                ++tablesCut;
+                continue;
+            }
             out_ += fmt::format("<details id=\"ifd-{}\"{}>\n<summary><strong>{}</strong> at offset {}: {}</summary>\n",
                                 i, open ? " open" : "", escaped(ifd.name), grouped(ifd.offset),
                                 plural(ifd.entryCount, "entry", "entries"));
@@ -642,27 +658,41 @@ private:
             if (ifd.boxed) out_ += fmt::format("<a href=\"#chain-{}\">its place in the chain</a>", i);
             out_ += "</p>\n";
             if (ifd.entries.empty()) {
-                out_ += "<p class=\"note\">No entry lies in the file.</p>\n</details>\n";
+                if (ifd.entriesLeftOut > 0) {
+                    rowsLeftOut += ifd.entriesLeftOut;
+                    ++tablesCut;
+                }
+                out_ += ifd.entriesLeftOut > 0 ? "<p class=\"note\">Its entries are left out (the page's bound).</p>\n</details>\n"
+                                               : "<p class=\"note\">No entry lies in the file.</p>\n</details>\n";
                 continue;
             }
             out_ += "<table class=\"entries\"><thead><tr><th>tag</th><th>name</th><th>type</th><th>count</th>"
                     "<th>offset</th><th>value</th></tr></thead>\n<tbody>\n";
-            for (std::size_t e = 0; e < ifd.entries.size(); ++e) {
-                const MapEntry& entry = ifd.entries[e];
+            std::size_t shown = 0;
+            for (; shown < ifd.entries.size(); ++shown) {
+                const MapEntry& entry = ifd.entries[shown];
                 std::string_view name = tagName(entry.tag, tiff::tagSpaceOfPath(ifd.name));
                 std::string_view type = typeName(entry.type);
                 const std::string tagCell =
                     entry.segment ? fmt::format("<a href=\"#r-{}\">{}</a>", *entry.segment, entry.tag)
                                   : std::to_string(entry.tag);
-                out_ += fmt::format(
+                row = fmt::format(
                     "<tr id=\"e-{}-{}\"><td class=\"number\">{}</td><td>{}</td><td>{}</td><td class=\"number\">{}</td>"
                     "<td class=\"number\">{}</td><td><code>{}</code></td></tr>\n",
-                    i, e, tagCell, name.empty() ? "" : std::string(name),
+                    i, shown, tagCell, name.empty() ? "" : std::string(name),
                     type.empty() ? fmt::format("{}", entry.type) : std::string(type), grouped(entry.count),
                     entry.valueOffset ? grouped(*entry.valueOffset) : std::string("in the entry"),
                     escaped(entry.value, entry.valueUtf8 ? TextReading::kUtf8 : TextReading::kLatin1));
+                if (out_.size() + row.size() > rowsEnd) break;
+                out_ += row;
             }
-            if (ifd.entries.size() < ifd.entryCount)
+            const std::size_t leftOut = ifd.entries.size() - shown + ifd.entriesLeftOut;
+            if (leftOut > 0) {
+                rowsLeftOut += leftOut;
+                ++tablesCut;
+                out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} not shown (the page's bound)</td></tr>\n",
+                                    plural(leftOut, "more entry", "more entries"));
+            } else if (ifd.entries.size() < ifd.entryCount)
                 out_ += fmt::format("<tr><td colspan=\"6\" class=\"note\">... {} {}</td></tr>\n",
                                     plural(ifd.entryCount - ifd.entries.size(), "more entry", "more entries"),
                                     ifd.entries.size() < kMostTableEntries ? "past the end of the file"
@@ -670,6 +700,12 @@ private:
                                                                                  grouped(kMostTableEntries) + ")");
             out_ += "</tbody></table>\n</details>\n";
         }
+        if (rowsLeftOut > 0)
+            out_ += fmt::format(
+                "<p class=\"note\" id=\"page-bound\">{} of {} are left out: a page holds at most {} rows of "
+                "entries and {} bytes. <code>taglens list</code> prints every entry.</p>\n",
+                plural(rowsLeftOut, "entry", "entries"), plural(tablesCut, "table"), grouped(kMostTableRows),
+                grouped(kMostPageBytes));
         if (left > 0)
             out_ += fmt::format(
                 "<p class=\"note\">The tables of {} more are left out: a page holds at most {} (and every IFD a "

@@ -219,7 +219,7 @@ void ListingTextWriter::subIfd(const Ifd& sub, const std::string& parentPath) {
     for (const Ifd& inner : sub.subIfds) subIfd(inner, path);
 }
 
-void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
+void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter, std::string_view bound) {
     if (ifds_ == 0) {
         out_ += kIndent;
         out_ += "no IFDs\n";
@@ -228,7 +228,9 @@ void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter) {
         out_ += kIndent;
         out_ += "stopped after ";
         appendPhrase(out_, *truncatedAfter);
-        out_ += " (--max-entries)\n";
+        out_ += " (";
+        out_ += bound;
+        out_ += ")\n";
     }
 }
 

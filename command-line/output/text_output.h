@@ -26,8 +26,8 @@ public:
     void header(const Header& header) override;
     void ifd(const Ifd& ifd) override;
     // Ends the listing ("no IFDs" when there was none); `truncatedAfter`
-    // when it stopped at the entry bound after that many entries.
-    void finish(std::optional<std::uint64_t> truncatedAfter = std::nullopt);
+    // when it stopped at `bound` (its option, say) after that many entries.
+    void finish(std::optional<std::uint64_t> truncatedAfter = std::nullopt, std::string_view bound = "--max-entries");
 
     // The names an entry's row shows.
     struct RowNames {

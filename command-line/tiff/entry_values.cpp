@@ -31,7 +31,34 @@ void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string
     if (!current.empty()) strings.push_back(std::move(current));
 }
 
+bool isBytesType(const RawEntry& entry) { return entry.type == tiff::kByte || entry.type == tiff::kUndefined; }
+bool isText(const RawEntry& entry) { return entry.type == tiff::kAscii || (entry.tag == kTagXmp && isBytesType(entry)); }
+
+// The most bytes of the entry's value decodeValues reads. In-field values
+// cost nothing; the budget is for reads from the file.
+std::size_t readLimit(const RawEntry& entry, const ValueSpan& span, std::size_t budget) {
+    std::size_t limit;
+    if (isText(entry))
+        limit = kMostTextBytes;
+    else if (isBytesType(entry) && span.length > kLongestByteList)
+        limit = kBlobHeadBytes;
+    else
+        limit = kMostElements * elementSize(entry);
+    return span.inField ? limit : std::min(limit, budget);
+}
+
 }  // namespace
+
+void spendValueBytes(const ByteSource& source, const RawEntry& entry, std::size_t& budget) {
+    if (elementSize(entry) == 0) return;
+    const ValueSpan span = valueSpan(entry);
+    if (span.inField) return;
+    // What readValueBytes reads: no more than the file has from the offset on.
+    const std::uint64_t length = source.length();
+    const std::uint64_t available = span.offset >= length ? 0 : length - span.offset;
+    budget -= static_cast<std::size_t>(
+        std::min<std::uint64_t>({span.length, readLimit(entry, span, budget), available}));
+}
 
 EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget) {
     EntryValues values;
@@ -39,19 +66,9 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
     if (size == 0) return values;
     const ValueSpan span = valueSpan(entry);
     const std::uint64_t length = span.length;
-    const bool bytesType = entry.type == tiff::kByte || entry.type == tiff::kUndefined;
-    const bool text = entry.type == tiff::kAscii || (entry.tag == kTagXmp && bytesType);
-
-    std::size_t limit;
-    if (text)
-        limit = kMostTextBytes;
-    else if (bytesType && length > kLongestByteList)
-        limit = kBlobHeadBytes;
-    else
-        limit = kMostElements * size;
-    // In-field values cost nothing; the budget is for reads from the file.
-    if (!span.inField) limit = std::min(limit, budget);
-    ValueBytes read = readValueBytes(source, entry, limit);
+    const bool bytesType = isBytesType(entry);
+    const bool text = isText(entry);
+    ValueBytes read = readValueBytes(source, entry, readLimit(entry, span, budget));
     if (!span.inField) budget -= std::min(budget, read.bytes.size());
     const std::vector<std::uint8_t>& bytes = read.bytes;
     const Layout& layout = read.layout;

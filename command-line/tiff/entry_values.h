@@ -57,4 +57,8 @@ struct EntryValues {
 // (700) as text whatever its type of byte.
 EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t& budget);
 
+// Takes from `budget` what decodeValues would take for `entry`, without
+// reading it (a read that fails aside: decodeValues takes nothing then).
+void spendValueBytes(const ByteSource& source, const RawEntry& entry, std::size_t& budget);
+
 }  // namespace tool

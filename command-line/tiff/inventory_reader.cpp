@@ -7,13 +7,29 @@
 
 #include "tiff/raw_entries.h"
 #include "tiff/tiff_fields.h"
+#include "tiff/tiff_names.h"
 #include "tiff/value_text.h"
 
 namespace tool {
 namespace {
 
+// The values a text listing shows beside the library's text
+// (output/display_text.h): a text's, to read it as UTF-8 or Latin-1; bytes
+// that may be text; and values that have names.
+bool shownInText(const RawEntry& entry) {
+    return entry.type == tiff::kAscii || entry.type == tiff::kByte || entry.type == tiff::kUndefined ||
+           mostMeaningBytes(entry.tag) > 0;
+}
+
 bool isPointer(const RawEntry& entry) {
     return tiff::subIfdPointer(entry.tag) != nullptr && tiff::holdsOffsets(entry.type, entry.layout.bigTiff);
+}
+
+// Whether the allowance stopped the reading of any of these sub-IFDs.
+bool cutByAllowance(const std::vector<Ifd>& subIfds) {
+    return std::any_of(subIfds.begin(), subIfds.end(), [](const Ifd& sub) {
+        return sub.allowedEntries < sub.declaredEntries || cutByAllowance(sub.subIfds);
+    });
 }
 
 }  // namespace
@@ -22,10 +38,14 @@ std::vector<EntryValues> InventoryReader::valuesOf(ByteSource& source, const std
     std::vector<EntryValues> values;
     values.reserve(entries.size());
     for (const RawEntry& entry : entries) {
-        if (withValues_ || isPointer(entry))
+        if (isPointer(entry) || (withValues_ && (allValues_ || shownInText(entry)))) {
             values.push_back(decodeValues(source, entry, valueBudget_));
-        else
-            values.emplace_back();
+            continue;
+        }
+        // Left out, its bytes still count, so that the values after it are
+        // those all values would give.
+        if (withValues_) spendValueBytes(source, entry, valueBudget_);
+        values.emplace_back();
     }
     return values;
 }
@@ -59,8 +79,10 @@ bool InventoryReader::readIfd(ByteSource& source, std::int32_t number, std::uint
     into.entries.resize(entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e)
         fillEntry(source, entries[e], withValues_ ? EntryValues(values[e]) : EntryValues{}, into.entries[e]);
-    addSubIfds(source, entries, values, fmt::format("IFD {}", number), 1, into.subIfds);
-    return ifd.entriesNotRead == 0;
+    // Its sub-IFDs' entries share what is left of the bound.
+    std::uint64_t allowance = std::min<std::uint64_t>(maxEntries - into.entries.size(), kMostHeldEntriesPerIfd);
+    addSubIfds(source, entries, values, fmt::format("IFD {}", number), 1, allowance, into.subIfds);
+    return ifd.entriesNotRead == 0 && !cutByAllowance(into.subIfds);
 }
 
 void InventoryReader::walkChain(ByteSource& source) {
@@ -74,28 +96,50 @@ void InventoryReader::walkChain(ByteSource& source) {
     }
 }
 
-std::vector<RawListedIfd> InventoryReader::read(ByteSource& source, std::int32_t first, std::int32_t last) {
+RawListedIfd InventoryReader::read(ByteSource& source, std::int32_t number, std::uint32_t entries,
+                                   std::uint64_t& allowance) {
     if (!walked_) walkChain(source);
-    std::vector<RawListedIfd> window;
-    for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)]);
-        RawListedIfd& listed = window.emplace_back();
-        listed.values = valuesOf(source, ifd.entries);
-        for (const RawEntry& entry : ifd.entries) listed.counts.push_back(entry.count);
-        addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, listed.subIfds);
-    }
-    return window;
+    RawListedIfd listed;
+    lastListed_.clear();
+    subIfdsBeforeLast_ = subIfds_;
+    valueBudgetBeforeLast_ = valueBudget_;
+    if (number < 1 || static_cast<std::size_t>(number) > chain_.size()) return listed;
+    RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)], std::min<std::uint32_t>(entries, 0xFFFF));
+    listed.values = valuesOf(source, ifd.entries);
+    listed.counts.reserve(ifd.entries.size());
+    for (const RawEntry& entry : ifd.entries) listed.counts.push_back(entry.count);
+    if (std::any_of(ifd.entries.begin(), ifd.entries.end(), isPointer))  // few pages have any
+        addSubIfds(source, ifd.entries, listed.values, fmt::format("IFD {}", number), 1, allowance, listed.subIfds);
+    return listed;
+}
+
+void InventoryReader::forgetLastRead() {
+    for (std::uint64_t offset : lastListed_) listed_.erase(offset);
+    lastListed_.clear();
+    subIfds_ = subIfdsBeforeLast_;
+    valueBudget_ = valueBudgetBeforeLast_;
 }
 
 std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& source, std::int32_t first,
-                                                                  std::int32_t last) {
+                                                                  std::int32_t last, std::uint64_t perIfd,
+                                                                  std::uint64_t allowance,
+                                                                  const std::function<bool()>& keepGoing) {
     if (!walked_) walkChain(source);
     std::map<std::int32_t, std::vector<Ifd>> found;
     for (std::int32_t number = first; number <= last && static_cast<std::size_t>(number) <= chain_.size(); ++number) {
-        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)]);
+        if (!keepGoing()) break;
+        // Past the allowance the listing stops before any sub-IFD of this IFD.
+        const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
+        RawIfd ifd = readRawIfd(source, layout_, chain_[static_cast<std::size_t>(number - 1)], cap);
+        if (ifd.entryCount > allowance) break;
+        allowance -= ifd.entryCount;
         if (std::none_of(ifd.entries.begin(), ifd.entries.end(), isPointer)) continue;  // most pages
         std::vector<Ifd> subs;
-        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1, subs);
+        std::uint64_t ifdAllowance = std::min(perIfd, allowance);
+        const std::uint64_t before = ifdAllowance;
+        addSubIfds(source, ifd.entries, valuesOf(source, ifd.entries), fmt::format("IFD {}", number), 1,
+                   ifdAllowance, subs);
+        allowance -= before - ifdAllowance;
         if (!subs.empty()) found.emplace(number, std::move(subs));
     }
     return found;
@@ -103,7 +147,7 @@ std::map<std::int32_t, std::vector<Ifd>> InventoryReader::subIfds(ByteSource& so
 
 void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>& entries,
                                  const std::vector<EntryValues>& values, const std::string& parentPath, int depth,
-                                 std::vector<Ifd>& into) {
+                                 std::uint64_t& allowance, std::vector<Ifd>& into) {
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const RawEntry& pointer = entries[e];
         if (!isPointer(pointer)) continue;
@@ -125,12 +169,28 @@ void InventoryReader::addSubIfds(ByteSource& source, const std::vector<RawEntry>
             }
             const std::string path = parentPath + " / " + sub.name;
             listed_.emplace(offset, path);
-            RawIfd raw = readRawIfd(source, layout_, offset);
+            lastListed_.push_back(offset);
+            // Entries the file leaves out count as well through the
+            // exports: the library lists them, as entries of zeros.
+            const auto cap = static_cast<std::uint32_t>(std::min<std::uint64_t>(allowance, 0xFFFF));
+            RawIfd raw = readRawIfd(source, layout_, offset, cap);
             sub.declaredEntries = raw.entryCount;
+            if (ownTexts_) {
+                // The tool's own listing shows the entries in the file alone.
+                sub.allowedEntries = raw.entriesNotRead > 0 ? raw.entries.size() : raw.entryCount;
+                allowance -= raw.entries.size();
+            } else {
+                sub.allowedEntries = std::min<std::uint64_t>(raw.entryCount, cap);
+                allowance -= sub.allowedEntries;
+            }
             std::vector<EntryValues> subValues = valuesOf(source, raw.entries);
-            for (std::size_t k = 0; k < raw.entries.size(); ++k)
-                fillEntry(source, raw.entries[k], EntryValues(subValues[k]), sub.entries.emplace_back());
-            addSubIfds(source, raw.entries, subValues, path, depth + 1, sub.subIfds);
+            // The library's reading gives the entries' texts, except for a
+            // file it does not read: then they are the tool's own.
+            if (withValues_ || ownTexts_) {
+                for (std::size_t k = 0; k < raw.entries.size(); ++k)
+                    fillEntry(source, raw.entries[k], EntryValues(subValues[k]), sub.entries.emplace_back());
+            }
+            addSubIfds(source, raw.entries, subValues, path, depth + 1, allowance, sub.subIfds);
         }
     }
 }

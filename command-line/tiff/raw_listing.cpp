@@ -36,15 +36,14 @@ ListingEnd visitRawListing(ByteSource& source, const FileHeader& header, Listing
     visitor.header(listedHeader(source, header));
     const std::int32_t count = countChain(source, header.layout, header.firstIfdOffset);
     const std::int32_t last = std::min(count, limits.ifds);
-    InventoryReader reader(header.layout, header.firstIfdOffset, count, inventory == Inventory::kSubIfdsAndValues,
-                           true);
+    InventoryReader reader(header.layout, header.firstIfdOffset, count, inventory, true);
     Ifd ifd;
     for (std::int32_t number = 1; number <= last; ++number) {
         const std::uint64_t room = limits.entries == 0 ? kMostEntriesPerIfd
                                                        : std::min(kMostEntriesPerIfd, limits.entries - end.entries);
         const bool whole = reader.readIfd(source, number, room, ifd);
         if (inventory == Inventory::kNone) ifd.subIfds.clear();
-        end.entries += ifd.entries.size();
+        end.entries += entriesWithSubIfds(ifd);
         end.truncated = !whole || (limits.entries != 0 && end.entries == limits.entries && number < last);
         // The IFD the bound falls in is the last, handed over only with an entry.
         if (end.truncated && ifd.entries.empty()) break;

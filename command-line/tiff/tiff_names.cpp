@@ -653,9 +653,40 @@ struct ValueRowOrder {
     bool operator()(const A& a, const B& b) const { return key(a) < key(b); }
 };
 
+// One bit for each tag number that kValueNames names values of, in any
+// numbering: a listing asks for every entry, and most tags have none.
+struct NamedTags {
+    std::uint64_t words[0x10000 / 64] = {};
+};
+constexpr NamedTags namedTags() {
+    NamedTags named;
+    for (const ValueName& row : kValueNames) named.words[row.tag / 64] |= std::uint64_t{1} << (row.tag % 64);
+    return named;
+}
+constexpr NamedTags kNamedTags = namedTags();
+
+bool mayNameValues(std::uint32_t tag) { return tag <= 0xFFFF && ((kNamedTags.words[tag / 64] >> (tag % 64)) & 1) != 0; }
+
+// The longest meaning of any value: the longest whole value's name of a
+// tag, or all of its bits' names joined.
+constexpr std::size_t longestMeaning() {
+    std::size_t longest = 0;
+    std::size_t bits = 0;  // the names of the bits of the tag so far, joined
+    for (std::size_t i = 0; i < std::size(kValueNames); ++i) {
+        const ValueName& row = kValueNames[i];
+        const bool sameTag = i > 0 && row.space == kValueNames[i - 1].space && row.tag == kValueNames[i - 1].tag;
+        if (!sameTag) bits = 0;
+        if (row.mask != 0) bits += (bits > 0 ? 2 : 0) + row.name.size();
+        longest = std::max({longest, bits, row.name.size()});
+    }
+    return longest;
+}
+constexpr std::size_t kLongestMeaning = longestMeaning();
+
 // The rows of kValueNames that name values of the tag: its numbering's, or
 // for a number a GPS or Interoperability IFD does not have, TIFF's.
 std::pair<const ValueName*, const ValueName*> valueRows(TagSpace space, std::uint32_t tag) {
+    if (!mayNameValues(tag)) return {std::end(kValueNames), std::end(kValueNames)};
     if (space != TagSpace::kTiff && lookUpTag(space, tag).empty()) space = TagSpace::kTiff;
     return std::equal_range(std::begin(kValueNames), std::end(kValueNames), ValueRowOrder::Key{space, tag},
                             ValueRowOrder{});
@@ -689,6 +720,8 @@ bool hasNamedValues(std::uint32_t tag, TagSpace space) {
     auto [first, last] = valueRows(space, tag);
     return first != last;
 }
+
+std::size_t mostMeaningBytes(std::uint32_t tag) { return mayNameValues(tag) ? kLongestMeaning : 0; }
 
 std::string valueMeaning(std::uint32_t tag, std::int64_t value, TagSpace space) {
     auto [first, last] = valueRows(space, tag);

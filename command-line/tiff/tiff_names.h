@@ -30,6 +30,11 @@ std::string typeText(std::uint32_t type);
 // worth looking up with valueMeaning.
 bool hasNamedValues(std::uint32_t tag, tiff::TagSpace space = tiff::TagSpace::kTiff);
 
+// At least the bytes valueMeaning gives for any value of the tag in any
+// numbering (the longest meaning of all): 0 for a tag none of whose values
+// are named.
+std::size_t mostMeaningBytes(std::uint32_t tag);
+
 // What a value of the tag means as the standards name it: "LZW" for
 // Compression 5; for a tag of bit flags (NewSubfileType, Flash) the named
 // bits that are set, joined by ", ". Empty where no name applies.

@@ -113,6 +113,49 @@ inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount
     return singleStripFile(stripOffset, stripByteCount).build();
 }
 
+constexpr std::uint16_t kSubIfdsTag = 330;  // SubIFDs: offsets of IFDs listed under their IFD
+
+// 28 bytes: one IFD whose SubIFDs entry points at the last two bytes of
+// the file, 0xFFFF: a sub-IFD of 65,535 entries, every one past the end,
+// which the library reads as entries of zeros.
+inline Bytes subIfdPastTheEnd() {
+    constexpr std::uint32_t kSub = kFirstIfd + kIfdFixedSize + 12;
+    return cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, 1, kSub), le32(0), le16(kMaxEntryCount)});
+}
+
+// One IFD whose SubIFDs entry holds `pointers` offsets, one byte apart in
+// a run of 0xFF bytes at the end of the file: as many distinct sub-IFDs,
+// each claiming 65,535 entries of tag and type 0xFFFF and then zeros.
+inline Bytes subIfdPointers(std::uint32_t pointers) {
+    constexpr std::uint32_t kOffsets = kFirstIfd + kIfdFixedSize + 12;
+    const std::uint32_t run = kOffsets + 4 * pointers;
+    Bytes offsets;
+    for (std::uint32_t i = 0; i < pointers; ++i) offsets = cat({offsets, le32(run + i)});
+    return cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, pointers, kOffsets), le32(0), offsets,
+                Bytes(pointers + 1, 0xFF)});
+}
+
+// `subIfds` sub-IFDs of 15 entries that overlap as sharedEntryTable's
+// IFDs do, sub-IFD k at 12 k bytes after the first, every entry an ASCII
+// value of 2,048 bytes at one offset whose high half, 15, is each
+// sub-IFD's entry count: 61,440 entries for 4,096, every one a text of
+// control bytes, in a file of under a megabyte.
+inline Bytes subIfdsOverOneText(std::uint32_t subIfds) {
+    constexpr std::uint32_t kEntries = 15;
+    constexpr std::uint32_t kText = kEntries << 16;  // the value offset, and so each count
+    constexpr std::uint32_t kTextBytes = 2048;
+    constexpr std::uint32_t kOffsets = kFirstIfd + kIfdFixedSize + 12;
+    const std::uint32_t table = kOffsets + 4 * subIfds;
+    Bytes out = cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, subIfds, kOffsets), le32(0)});
+    for (std::uint32_t k = 0; k < subIfds; ++k) out = cat({out, le32(table + 12 * k)});
+    out = cat({out, le16(kEntries)});
+    for (std::uint32_t e = 0; e < subIfds + kEntries; ++e)
+        out = cat({out, entryBytes(kImageDescription, kAscii, kTextBytes, kText)});
+    out.resize(kText, 0);
+    for (std::uint32_t i = 0; i < kTextBytes; ++i) out.push_back(static_cast<std::uint8_t>(1 + i % 31));
+    return out;
+}
+
 inline std::string hex(std::uint32_t v) {
     const char* digits = "0123456789abcdef";
     std::string out = "0x";
@@ -155,6 +198,8 @@ inline std::vector<HostileFile> hostileFiles() {
         {"overflow", "strip_end_wraps_32_bits", singleStrip(0xFFFFFFF0, 0x20)},
         {"overflow", "strip_count_all_ones", singleStrip(8, 0xFFFFFFFF)},
         {"overflow", "strip_offset_past_file_length", singleStrip(0x7FFFFFFF, 0x7FFFFFFF)},
+        {"past-eof", "sub_ifd_of_65535_entries_past_the_end", subIfdPastTheEnd()},
+        {"overlap", "4096_sub_ifds_of_65535_entries", subIfdPointers(4096)},
     };
     // Huge counts for every rendered type, over values in the file and past
     // its end, and value offsets where a 32-bit position would wrap.

@@ -18,18 +18,11 @@
 #include "batch_files.h"
 #include "golden.h"
 #include "run_tool.h"
+#include "sanitizers.h"
 #include "scratch_dir.h"
 #include "tiff_builder.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kUnderAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -40,12 +40,22 @@ def csv_rows(taglens, *args):
     return list(csv.DictReader(io.StringIO(out.decode(), newline="")))
 
 
-def cell(value):
+# What a CSV cell may not hold as it is: control characters (C0 but the line
+# break, DEL, C1) and the bidirectional controls, written as \xNN of their
+# UTF-8 bytes; and a first character a spreadsheet runs as a formula, which
+# gets a leading "'".
+ACTING = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e\u2066-\u2069]")
+
+
+def cell(value, encoding="utf-8"):
+    """A value as its CSV cell shows it; `encoding`: of the bytes a text came from."""
     if value is None:
         return ""
     if isinstance(value, bool):
         return "true" if value else "false"
-    return str(value)
+    text = str(value)
+    safe = ACTING.sub(lambda m: "".join(f"\\x{b:02x}" for b in m.group().encode(encoding)), text)
+    return "'" + safe if text[:1] in ("=", "+", "-", "@", "\t", "\r") else safe
 
 
 # Where CSV holds each key of a listing's JSON, level by level: every key
@@ -77,8 +87,8 @@ def listing_rows(record, failures):
     """The CSV rows a listing's JSON record stands for, in JSON's own keys."""
     unknown_keys(record, RECORD_KEYS, "file", failures)
     blank = {column: "" for column in ENTRY_KEYS.values()}
-    blank.update({"file": record["file"], "fileBytes": record.get("fileBytes", ""), "ifd": "", "error": ""})
-    if "error" in record:
+    blank.update({"file": cell(record["file"]), "fileBytes": record.get("fileBytes", ""), "ifd": "", "error": ""})
+    if "error" in record and not record.get("ifds"):
         return [dict(blank, error=record["error"])]
     rows = []
 
@@ -92,7 +102,7 @@ def listing_rows(record, failures):
                 if column in JSON_CELLS:
                     row[column] = value  # compared parsed
                 elif key == "text":
-                    row[column] = "\n".join(value)
+                    row[column] = cell("\n".join(value), entry.get("textEncoding", "utf-8"))
                 elif column:
                     row[column] = cell(value)
             rows.append(row)
@@ -102,7 +112,9 @@ def listing_rows(record, failures):
 
     for ifd in record.get("ifds", []):
         add(ifd, str(ifd["number"]))
-    if not rows:
+    if "error" in record:
+        rows.append(dict(blank, error=record["error"]))  # failed part-way: its rows so far, then why
+    elif not rows:
         rows.append(blank)  # a file without entries still has its row
     if record.get("truncated"):
         rows.append(None)  # its error row: any message

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -283,6 +284,53 @@ TEST(Inventory, SubIfdsOfLaterIfdsStayWithTheirOwn) {
     EXPECT_NE(textListing.find(gps), std::string::npos);
     EXPECT_EQ(textListing.find(" / EXIF"), textListing.find(exif) + 7);  // the only one
     EXPECT_EQ(textListing.find(" / GPS"), textListing.find(gps) + 10);
+}
+
+// One budget for the file: the entry bound counts the sub-IFDs' entries
+// with the chain's, in the order the listing gives them (IFD 1, its EXIF,
+// the EXIF's Interoperability, IFD 2, IFD 3, its GPS: 11 entries), and
+// cuts at exactly N wherever N falls, in JSON as in CSV (whose error row
+// follows the rows of a cut file).
+TEST(Inventory, TheEntryBoundCountsSubIfdEntriesInListingOrder) {
+    using tifftest::kImageWidth;
+    SubIfdFile file(TiffBuilder()
+                        .ifd().shortValue(kImageWidth, 1).raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().shortValue(kImageWidth, 2)
+                        .ifd().shortValue(kImageWidth, 3).raw(kGpsIfd, kIfd, 1, 0)
+                        .ifd().shortValue(33434, 4).shortValue(33437, 5).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
+                        .ifd().ascii(1, "R98")
+                        .ifd().shortValue(1, 6).shortValue(2, 7));
+    file.point(0, 1, 3).point(2, 1, 5).point(3, 2, 4).unlink(2, 2).unlink(3, 3).unlink(4, 1).unlink(5, 2);
+    TempFile tiff(file.bytes);
+    constexpr std::size_t kEntries = 11;
+    std::function<std::size_t(const json&)> entriesIn = [&](const json& ifds) {
+        std::size_t count = 0;
+        for (const json& ifd : ifds) count += ifd.at("entries").size() + entriesIn(ifd.at("subIfds"));
+        return count;
+    };
+    for (std::size_t bound = 1; bound <= kEntries + 1; ++bound) {
+        SCOPED_TRACE(bound);
+        const bool cut = bound < kEntries;
+        auto run = runTool({"list", "--json-lines", "--max-entries", std::to_string(bound), tiff.path()});
+        EXPECT_EQ(run.exitStatus, cut ? 1 : 0) << run.err;
+        json listing = json::parse(run.out);
+        EXPECT_EQ(entriesIn(listing.at("ifds")), std::min(bound, kEntries));
+        EXPECT_EQ(listing.value("truncated", false), cut);
+        if (cut) {
+            EXPECT_EQ(listing.at("listedEntries"), bound);
+        }
+
+        auto csv = runTool({"list", "--csv", "--max-entries", std::to_string(bound), tiff.path()});
+        EXPECT_EQ(csv.exitStatus, cut ? 1 : 0) << csv.err;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(csv.out.begin(), csv.out.end(), '\n')),
+                  1 + std::min(bound, kEntries) + (cut ? 1 : 0));  // the header, a row each, the error row
+    }
+    // Whole, each entry where it belongs.
+    json listing = listed(file.bytes);
+    const json& ifds = listing.at("ifds");
+    ASSERT_EQ(ifds.size(), 3u);
+    EXPECT_EQ(ifds[0].at("subIfds").at(0).at("subIfds").at(0).at("entries").at(0).at("values"), json::array({"R98"}));
+    EXPECT_EQ(ifds[2].at("subIfds").at(0).at("entries").size(), 2u);
 }
 
 // Pointers that loop, lead back into the chain, are 0, or hold several

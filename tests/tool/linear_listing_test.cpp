@@ -3,6 +3,8 @@
 // header, IFDs, offsets, entries and errors for every file. The files are the
 // differential corpus (made at test time), the real samples, the project's
 // samples, the hostile files and small chains with IFDs that have no entries.
+// Over the same files, the text listing, which decodes only the values text
+// shows, against the text of a listing with every value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "hostile_files.h"
 #include "exports/library_calls.h"
 #include "exports/listing.h"
+#include "output/text_output.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -143,6 +146,68 @@ TEST(LinearListing, EqualsTheWalkFromIfd1OverRealFiles) {
             expectSameListing(path);
         }
     }
+}
+
+// The text of a listing of `path` that reads `inventory`, within an entry
+// bound (which cuts both readings at the same entry), and its error.
+std::string textListing(const std::string& path, tool::Inventory inventory) {
+    std::string out;
+    tool::ListingTextWriter writer(path, false, out);
+    tool::ListingLimits limits;
+    limits.entries = 20'000;
+    tool::ListingEnd end = tool::visitListing(path, writer, limits, inventory);
+    writer.finish(end.truncated ? std::optional<std::uint64_t>(end.entries) : std::nullopt, "bound");
+    return out + end.error;
+}
+
+void expectSameText(const std::string& path) {
+    EXPECT_EQ(textListing(path, tool::Inventory::kSubIfdsAndValuesForText),
+              textListing(path, tool::Inventory::kSubIfdsAndValues));
+}
+
+// 33 DOUBLE values of 65,536 numbers over the same 512 KiB spend the file's
+// 16 MiB of value bytes before the SampleFormat of 3 values and the
+// ImageDescription after them: left out, they still spend it, so those two
+// show no meaning and read as their text reads, as with every value read.
+Bytes valueBytesSpentEarly() {
+    constexpr std::uint16_t kDouble = 12, kSampleFormat = 339, kDoubles = 33;
+    constexpr std::uint32_t kCount = 65536;
+    const std::uint16_t entries = kDoubles + 2;
+    const std::uint32_t afterIfd = 8 + 2 + 12u * entries + 4;
+    const std::uint32_t formats = afterIfd, description = afterIfd + 6, doubles = afterIfd + 16;
+    Bytes out = tifftest::cat({tifftest::header(8), tifftest::le16(entries)});
+    for (std::uint16_t i = 0; i < kDoubles; ++i)
+        out = tifftest::cat({out, tifftest::entryBytes(static_cast<std::uint16_t>(65000 + i), kDouble, kCount, doubles)});
+    out = tifftest::cat({out, tifftest::entryBytes(kSampleFormat, tifftest::kShort, 3, formats),
+                         tifftest::entryBytes(tifftest::kImageDescription, tifftest::kAscii, 10, description),
+                         tifftest::le32(0), tifftest::le16(1), tifftest::le16(2), tifftest::le16(3)});
+    const std::string text = "caf\xc3\xa9 \xe9t\xe9";
+    out.insert(out.end(), text.begin(), text.end());
+    out.resize(doubles + std::size_t{kCount} * 8);
+    return out;
+}
+
+TEST(LinearListing, TextReadsAsWithEveryValueOverEveryFile) {
+    const std::string folders[] = {TAGLENS_DIFFERENTIAL_CORPUS, TAGLENS_SAMPLES_DIR, TAGLENS_SOURCE_DIR "/samples",
+                                   TAGLENS_SOURCE_DIR "/fuzz/corpus"};
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files = filesIn(folder);
+        if (files.empty()) ADD_FAILURE() << "no files in " << folder;
+        for (const std::string& path : files) {
+            SCOPED_TRACE(path);
+            expectSameText(path);
+        }
+    }
+    for (const tifftest::HostileFile& hostile : tifftest::hostileFiles()) {
+        SCOPED_TRACE(hostile.failureClass + "/" + hostile.name);
+        TempFile file(hostile.bytes);
+        expectSameText(file.path());
+    }
+    TempFile spent(valueBytesSpentEarly());
+    expectSameText(spent.path());
+    const std::string text = textListing(spent.path(), tool::Inventory::kSubIfdsAndValuesForText);
+    EXPECT_NE(text.find("SampleFormat"), std::string::npos) << text;
+    EXPECT_EQ(text.find("(unsigned integer"), std::string::npos) << text;
 }
 
 TEST(LinearListing, EqualsTheWalkFromIfd1OverHostileFiles) {

@@ -12,6 +12,7 @@
 #include "golden.h"
 #include "hostile_files.h"
 #include "run_tool.h"
+#include "scratch_dir.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -473,6 +474,151 @@ TEST(List, EntryBoundInWorkersGivesWhatOneProcessGives) {
     const std::vector<std::string> files = {small.path(), shared.path(), small.path()};
     tooltest::expectWorkersGiveWhatOneProcessGives(
         {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"}}, files, "", {"2"});
+}
+
+// Files built to cost without end through their sub-IFDs, each stopped
+// by the file's one budget in every output style: the entry bound counts
+// the sub-IFDs' entries (a file of 28 bytes whose sub-IFD claims 65,535
+// entries past its end), one IFD with its sub-IFDs holds and writes at most
+// 64 MiB (4,096 sub-IFDs of 65,535 entries each; 4,096 sub-IFDs over one
+// text of 2 KB of control bytes), and the output bound cuts before it.
+TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
+    namespace hostile = tifftest::hostile;
+    TempFile pastTheEnd(hostile::subIfdPastTheEnd());
+    TempFile pointers(hostile::subIfdPointers(4096));
+    TempFile overOneText(hostile::subIfdsOverOneText(4096));
+    constexpr std::size_t kOneIfd = 64u << 20;
+    struct Case {
+        const TempFile& file;
+        std::vector<std::string> bound;
+        std::string why;          // in the message on stderr
+        std::size_t mostEntries;  // listedEntries at most
+        std::size_t mostBytes;    // of output at most
+    } cases[] = {
+        {pastTheEnd, {"--max-entries", "10"}, "after 10 entries (--max-entries", 10, 16 * 1024},
+        {pointers, {}, "would hold or write more than 64 MiB", 65535 * 3, kOneIfd},
+        {pointers, {"--max-entries", "0"}, "would hold or write more than 64 MiB", 65535 * 3, kOneIfd},
+        {overOneText, {}, "would hold or write more than 64 MiB", 61440, kOneIfd},
+        {overOneText, {"--max-output-bytes", "1000000"}, "before its output could pass 1000000 bytes", 61440, 1000000},
+    };
+    for (const Case& c : cases) {
+        for (const char* style : {"--json", "--csv", "--text"}) {
+            SCOPED_TRACE(std::string(c.file.path()) + " " + style + " " + ::testing::PrintToString(c.bound));
+            std::vector<std::string> command = {"list"};
+            if (std::string(style) != "--text") command.push_back(style);
+            auto run = runTool(args(args(command, c.bound), {c.file.path()}));
+            EXPECT_EQ(run.exitStatus, 1);
+            EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+            EXPECT_LE(run.out.size(), c.mostBytes);
+            if (std::string(style) == "--json") {
+                json listing = parsed(run.out).at(0);
+                EXPECT_EQ(listing.at("truncated"), true);
+                EXPECT_LE(listing.at("listedEntries").get<std::size_t>(), c.mostEntries);
+                EXPECT_GT(listing.at("listedEntries").get<std::size_t>(), 1u);
+            }
+        }
+    }
+    // The sub-IFD's entries are those the bound allows: the SubIFDs entry
+    // of IFD 1, then 9 of the sub-IFD's.
+    json listing = parsed(runTool({"list", "--json-lines", "--max-entries", "10", pastTheEnd.path()}).out);
+    EXPECT_EQ(listing.at("ifds").at(0).at("entries").size(), 1u);
+    EXPECT_EQ(listing.at("ifds").at(0).at("subIfds").at(0).at("entries").size(), 9u);
+    // With no bound but the file's own, the 28 bytes list whole.
+    auto whole = runTool({"list", "--json-lines", "--max-entries", "0", pastTheEnd.path()});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    EXPECT_EQ(parsed(whole.out).at("ifds").at(0).at("subIfds").at(0).at("entryCount"), 65535);
+}
+
+// The output bound counts what each value writes beside it: 65,536 Flash
+// values of 95 ("fired, return light detected, auto mode, red-eye
+// reduction") write 6 MB of JSON from 128 KB, more than their numbers and
+// text alone come to; with a bound of 5,000,000 bytes the listing stops
+// before the entry, in every style.
+TEST(List, TheOutputBoundCountsEachValuesMeaning) {
+    constexpr std::uint32_t kFlash = 37385, kValues = 65536;
+    Bytes values;
+    for (std::uint32_t i = 0; i < kValues; ++i) values.insert(values.end(), {95, 0});
+    TempFile flash(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).outOfLine(kFlash, 3, kValues, values).build());
+    for (const char* style : {"--json", "--csv", "--text"}) {
+        SCOPED_TRACE(style);
+        std::vector<std::string> command = {"list", "--max-output-bytes", "5000000"};
+        if (std::string(style) != "--text") command.push_back(style);
+        auto run = runTool(args(command, {flash.path()}));
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find("listing stopped after 1 entry, before its output could pass 5000000 bytes"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_LE(run.out.size(), 5'000'000u);
+    }
+    auto whole = runTool({"list", "--json", flash.path()});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+    EXPECT_GT(whole.out.size(), 5'000'000u);
+}
+
+// The hostile files among ordinary ones in workers: each cut file fails
+// alone, with the bytes one process prints, and the others are listed.
+TEST(List, BoundedSubIfdsInWorkersGiveWhatOneProcessGives) {
+    TempFile pastTheEnd(tifftest::hostile::subIfdPastTheEnd());
+    TempFile pointers(tifftest::hostile::subIfdPointers(256));
+    TempFile small(TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).build());
+    const std::vector<std::string> files = {small.path(), pastTheEnd.path(), pointers.path(), small.path()};
+    tooltest::expectWorkersGiveWhatOneProcessGives(
+        {{"list", "--max-entries", "30000"}, {"list", "--max-entries", "30000", "--json"},
+         {"list", "--max-entries", "30000", "--csv"}},
+        files, "", {"2"});
+}
+
+// Cells that cannot act: a value a spreadsheet would run as a formula
+// gets a leading "'" (unless --csv-raw), and control characters and
+// bidirectional controls reach neither a terminal nor a viewer as they
+// are, in CSV as in text; a file name is guarded the same way.
+TEST(List, CsvCellsCannotRunOrEscape) {
+    struct Case {
+        std::string value;  // the ImageDescription's bytes
+        std::string cell;   // its text cell, as the row holds it
+        std::string raw;    // with --csv-raw
+        std::string text;   // in the text listing
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+         "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"", "=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1", "'+1", "+1", "+1"},
+        {"-1", "'-1", "-1", "-1"},
+        {"@SUM(A1)", "'@SUM(A1)", "@SUM(A1)", "@SUM(A1)"},
+        {"\tx", "\\x09x", "\\x09x", "\\x09x"},  // escaped first, so it no longer begins with TAB
+        {"\x1b]52;c;aGk=\x07", "\\x1b]52;c;aGk=\\x07", "\\x1b]52;c;aGk=\\x07", "\\x1b]52;c;aGk=\\x07"},
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xae" "b", "a\\xe2\\x80\\xae" "b", "a\\xe2\\x80\\xae" "b"},
+        {"a\xe2\x81\xa6" "b", "a\\xe2\\x81\\xa6" "b", "a\\xe2\\x81\\xa6" "b", "a\\xe2\\x81\\xa6" "b"},
+        {"caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b", "caf\xc3\xa9 a=b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TempFile file(TiffBuilder().ifd().ascii(tifftest::kImageDescription, c.value).build());
+        auto csv = runTool({"list", "--csv", file.path()});
+        ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+        const std::string row = tooltest::lines(csv.out).at(1);
+        EXPECT_EQ(row.substr(0, row.find(",ASCII,")), std::string(file.path()) + ",,1,270,ImageDescription,2");
+        // The text cell, then textEncoding (empty) and the values' JSON.
+        EXPECT_NE(row.find("," + c.cell + ",,\"[\""), std::string::npos) << csv.out;
+        // No cell holds a control as it is; the values' JSON escapes them
+        // its own way, and still reads back as the value.
+        for (std::string_view acting : {"\t", "\x1b", "\x07", "\xe2\x80\xae", "\xe2\x81\xa6"})
+            EXPECT_EQ(row.find(acting), std::string::npos) << csv.out;
+        EXPECT_EQ(json::parse(csvRows(csv.out).at(1).at(12)), json::array({c.value})) << csv.out;
+        auto raw = runTool({"list", "--csv", "--csv-raw", file.path()});
+        EXPECT_NE(raw.out.find("," + c.raw + ",,\"[\""), std::string::npos) << raw.out;
+        auto text = runTool({"list", file.path()});
+        EXPECT_NE(text.out.find(c.text), std::string::npos) << text.out;
+    }
+    // A name: guarded in CSV, escaped on a terminal.
+    tooltest::ScratchDir dir;
+    const std::string name = "=a\xe2\x80\xae.tif";
+    tooltest::writeFile(std::filesystem::u8path(dir.path()) / std::filesystem::u8path(name),
+                        TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 1).build());
+    auto csv = runTool({"size", "--csv", name}, dir.path());
+    const std::string shown = "'=a\\xe2\\x80\\xae.tif,";
+    EXPECT_EQ(tooltest::lines(csv.out).at(1).substr(0, shown.size()), shown) << csv.out;
+    auto terminal = runTool({"list", "--terminal-output", name}, dir.path());
+    EXPECT_EQ(tooltest::lines(terminal.out).at(0), "=a\\xe2\\x80\\xae.tif") << terminal.out;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "hostile_files.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "temp_file.h"
@@ -153,6 +154,22 @@ TEST(Map, RefusesWithAReasonAndWritesNothingOverTheFile) {
         EXPECT_FALSE(std::filesystem::exists(page)) << "a page was written";
         EXPECT_EQ(fileBytes(tiff.path()), stripPastEnd()) << "the mapped file changed";
     }
+}
+
+// The page holds at most 5,000 rows of entries and 5 MB: 300 IFDs that
+// share one table of 65,535 entries would give 200 tables of 1,000 rows,
+// some 30 MB; the rows stop at the bound, and the page counts what it left
+// out (195,000 entries of the 195 tables after the first 5) and still ends
+// whole.
+TEST(Map, ThePageStopsItsTablesAtItsBound) {
+    TempFile shared(tifftest::hostile::sharedEntryTable(300));
+    auto run = runTool({"map", shared.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_LE(run.out.size(), 5'000'000u);
+    EXPECT_NE(run.out.find("<p class=\"note\" id=\"page-bound\">195,000 entries of 195 tables are left out: a "
+                           "page holds at most 5,000 rows of entries and 5,000,000 bytes."),
+              std::string::npos);
+    EXPECT_EQ(run.out.substr(run.out.size() - 8), "</html>\n");
 }
 
 }  // namespace

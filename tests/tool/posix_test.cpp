@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "batch_files.h"
+#include "hostile_files.h"
 #include "run_tool.h"
+#include "sanitizers.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
 
@@ -91,6 +95,83 @@ TEST(Names, NotUtf8ListedToJsonAndFedBack) {
     auto notBase64 = tooltest::runToolWithInput({"size", "--base64-names", "--files-from", "-"}, "not base64!\n");
     EXPECT_EQ(notBase64.exitStatus, 1);
     EXPECT_EQ(notBase64.err, "taglens: not base64!: the list's line is not a name in base64\n");
+}
+
+// Memory that runs out inside one file fails that file alone: its error
+// object in the array, the files after it done, the summary printed, in
+// one process and in workers. The address space is held to 60 MB, which
+// the listing of 4,096 sub-IFDs over one text needs more than.
+TEST(Memory, RunningOutFailsThatFileAlone) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    tifftest::TempFile hostile(tifftest::hostile::subIfdsOverOneText(4096));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        auto run = tooltest::runCommand({"prlimit", "--as=62914560", TAGLENS_TOOL, "list", "--json", "--jobs", jobs,
+                                         small.path(), hostile.path(), small.path()});
+        if (run.exitStatus == 127) GTEST_SKIP() << "no prlimit here: " << run.err;
+        EXPECT_EQ(run.exitStatus, 1);
+        nlohmann::json listing = nlohmann::json::parse(run.out, nullptr, false);
+        ASSERT_EQ(listing.size(), 3u) << run.out.substr(0, 300);
+        EXPECT_TRUE(listing[0].contains("ifds"));
+        EXPECT_EQ(listing[1].value("error", ""), "ran out of memory on this file");
+        EXPECT_TRUE(listing[2].contains("ifds"));
+        EXPECT_EQ(run.err, "taglens: " + std::string(hostile.path()) +
+                               ": ran out of memory on this file\ntaglens: 3 files: 2 done, 1 failed\n");
+    }
+}
+
+// SIGTERM stops the file in flight at its next IFD, which says it was cut,
+// and no file after it starts; what the file's listing printed until then
+// is out, from a worker too: 4,096 IFDs of 65,535 entries, whose 4,000,000
+// entries up to the entry bound take half a minute.
+TEST(Interrupts, SigtermStopsTheFileInFlight) {
+    tifftest::TempFile endless(tifftest::hostile::sharedEntryTable(4096));
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        tifftest::TempFile out(tifftest::Bytes{});
+        const std::string script = std::string(TAGLENS_TOOL) + " list --csv --jobs " + jobs + " " +
+                                   endless.path() + " " + small.path() + " >" + out.path() +
+                                   " & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+        auto run = tooltest::runCommand({"sh", "-c", script});
+        EXPECT_EQ(run.exitStatus, 143);
+        // The rows up to the cut, each whole.
+        const tifftest::Bytes rows = out.read();
+        EXPECT_GT(rows.size(), 100000u);
+        EXPECT_EQ(rows.back(), '\n');
+        EXPECT_NE(run.err.find(std::string(endless.path()) + ": listing stopped after "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" entries: interrupted\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("interrupted, no further file was started"), std::string::npos) << run.err;
+    }
+}
+
+// A --files-from line without an end is bounded: the error names its
+// number, not its text; a NUL inside a newline-separated line fails that
+// line, and the lines after it are still read.
+TEST(FilesFrom, LinesAreBoundedAndHoldNoNul) {
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    const std::string good = std::string(small.path()) + "\n";
+    struct Case {
+        std::string list;
+        std::string error;  // after "taglens: LIST: "
+    } cases[] = {
+        {good + std::string(300000, 'a') + "\n" + good, "line 2 of the list is longer than 131072 bytes"},
+        {good + std::string(300000, 'a'), "line 2 of the list is longer than 131072 bytes"},
+        {good + std::string(small.path()) + std::string(1, '\0') + "innocent.tif\n" + good,
+         "line 2 of the list holds a NUL byte (--null separates names by NULs)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        tifftest::TempFile list(tifftest::Bytes(c.list.begin(), c.list.end()));
+        auto run = tooltest::runTool({"size", "--files-from", list.path()});
+        EXPECT_EQ(run.exitStatus, 1);
+        EXPECT_NE(run.err.find("taglens: " + std::string(list.path()) + ": " + c.error + "\n"), std::string::npos)
+            << run.err.substr(0, 400);
+        EXPECT_LT(run.err.size(), 1000u);  // no line's text echoed
+        const std::size_t sizes = std::count(c.list.begin(), c.list.end(), '\n') + (c.list.back() != '\n');
+        EXPECT_EQ(tooltest::lines(run.out).size(), sizes - 1) << run.out;
+    }
 }
 
 }  // namespace
