@@ -3,7 +3,7 @@
 //   TIFF Revision 6.0 (1992), with the TIFF Technical Notes and the
 //     Adobe PageMaker 6.0 and Photoshop supplements (SubIFDs, ClipPath,
 //     Indexed, JPEGTables, OPIProxy, the IFD type, the floating-point
-//     predictor), RFC 2301 (TIFF-F/FX) and the XMP specification (tag 700);
+//     predictor), RFC 2301 (TIFF-F/FX) and the XMP standard (tag 700);
 //   Exif 2.32 (CIPA DC-008-2019): the tags of its TIFF IFD, EXIF IFD, GPS
 //     IFD and Interoperability IFD, with DCF's RelatedImage tags, and the
 //     TIFF/EP (ISO 12234-2) tags cameras write in IFD 0;

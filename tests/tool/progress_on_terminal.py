@@ -267,7 +267,7 @@ def main():
                 failures.append(f"{name}: {failure}")
 
         # Side by side: each waits on its own terminal, mostly reading slowly.
-        threads = [threading.Thread(target=case, args=spec) for spec in CASES]
+        threads = [threading.Thread(target=case, args=arguments) for arguments in CASES]
         for thread in threads:
             thread.start()
         for thread in threads:
