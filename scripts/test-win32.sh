@@ -57,7 +57,9 @@ if [ "$step" != build ]; then
             exit "$suite_status"
         ) || status=$?
         # Leave no Wine server behind.
-        WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver --wait || true
+        for prefix in wineprefix wineprefix-devices; do
+            WINEPREFIX="$PWD/build/$preset/$prefix" wineserver --wait || true
+        done
     done
 fi
 
