@@ -7,7 +7,7 @@
 
 #include "tiff/byte_source.h"
 #include "check/check_report.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 #include "tiff/message_numbers.h"
 #include "tiff/raw_entries.h"
 

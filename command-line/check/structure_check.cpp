@@ -15,10 +15,10 @@
 
 #include "check/image_check.h"
 #include "check/region_overlaps.h"
-#include "tiff/ifd_end_warnings.h"
+#include "listing/ifd_end_warnings.h"
 #include "tiff/not_a_tiff.h"
 #include "tiff/tiff_fields.h"
-#include "tiff/raw_listing.h"
+#include "listing/raw_listing.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {

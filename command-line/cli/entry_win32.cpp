@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "platform/win32/standard_input.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/standard_input.h"
+#include "platform/win32/support/windows_text.h"
 
 extern "C" {
 int _dowildcard = -1;

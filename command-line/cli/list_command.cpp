@@ -22,7 +22,7 @@
 #include "output/json_output.h"
 #include "output/outcome_words.h"
 #include "output/text_output.h"
-#include "tiff/ifd_end_warnings.h"
+#include "listing/ifd_end_warnings.h"
 #include "exports/listing.h"
 
 namespace tool {

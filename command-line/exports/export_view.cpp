@@ -6,9 +6,9 @@
 #include "exports/file_problems.h"
 #include "platform/file_system.h"
 #include "exports/library_calls.h"
-#include "tiff/inventory_reader.h"
+#include "listing/inventory_reader.h"
 #include "tiff/not_a_tiff.h"
-#include "tiff/raw_listing.h"
+#include "listing/raw_listing.h"
 
 namespace tool {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/tag_text.h"
 #include "taglens.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 

@@ -15,8 +15,8 @@
 #include "platform/interrupts.h"
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
-#include "tiff/inventory_reader.h"
-#include "tiff/raw_listing.h"
+#include "listing/inventory_reader.h"
+#include "listing/raw_listing.h"
 #include "exports/library_calls.h"
 
 namespace tool {

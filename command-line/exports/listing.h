@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 
@@ -29,7 +29,7 @@ namespace tool {
 // it).
 //
 // A big-endian or BigTIFF file, whose header the library refuses, is
-// listed by the tool's own reader instead (tiff/raw_listing.h), in the
+// listed by the tool's own reader instead (listing/raw_listing.h), in the
 // same shapes: this is the one place that decides.
 ListingEnd visitListing(const std::string& path, ListingVisitor& visitor, const ListingLimits& limits = {},
                         Inventory inventory = Inventory::kNone);

@@ -8,7 +8,7 @@
 #include "tiff/file_byte_source.h"
 #include "exports/export_view.h"
 #include "exports/file_problems.h"
-#include "tiff/ifd_end_warnings.h"
+#include "listing/ifd_end_warnings.h"
 #include "exports/library_calls.h"
 
 namespace tool {

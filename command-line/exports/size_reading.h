@@ -20,7 +20,7 @@ struct ImageSize {
 
 struct SizeResult {
     ImageSize size;
-    std::vector<std::string> warnings;  // IFDs past or cut by the end of the file (tiff/ifd_end_warnings.h)
+    std::vector<std::string> warnings;  // IFDs past or cut by the end of the file (listing/ifd_end_warnings.h)
     std::string error;
     bool ok() const { return error.empty(); }
 };

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "check/check_file.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 #include "repair/repair.h"
 #include "exports/size_reading.h"
 

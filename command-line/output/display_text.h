@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 

@@ -10,7 +10,7 @@
 
 #include "batch/file_result.h"
 #include "output/display_text.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 #include "repair/repair.h"
 #include "exports/size_reading.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 #include "repair/repair.h"
 #include "exports/size_reading.h"
 

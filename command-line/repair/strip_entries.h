@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tiff/file_layout.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 

@@ -4,17 +4,18 @@
 # outside exports/, or an include into a room that the including one may
 # not use. Run with -DSOURCE=<command-line>.
 cmake_minimum_required(VERSION 3.20)
-set(may_include_cli cli output map check repair exports tiff batch platform libraries)
-set(may_include_output output map check repair exports tiff batch platform)
-set(may_include_map map check repair exports tiff batch platform)
-set(may_include_check check repair exports tiff batch platform)
-set(may_include_repair repair exports tiff batch platform)
-set(may_include_exports exports tiff batch platform)
+set(may_include_cli cli output map check repair exports listing tiff batch platform libraries)
+set(may_include_output output map check repair exports listing tiff batch platform)
+set(may_include_map map check repair exports listing tiff batch platform)
+set(may_include_check check repair exports listing tiff batch platform)
+set(may_include_repair repair exports listing tiff batch platform)
+set(may_include_exports exports listing tiff batch platform)
+set(may_include_listing listing tiff platform)
 set(may_include_tiff tiff platform)
 set(may_include_batch batch platform)
 set(may_include_platform platform)
 set(may_include_libraries "")
-set(rooms cli output map check repair exports tiff batch platform libraries)
+set(rooms cli output map check repair exports listing tiff batch platform libraries)
 # The headers of POSIX and Windows themselves, as opposed to the C and C++
 # standard libraries'.
 set(os_header "^(windows|winbase|oleauto|shellapi|io|fcntl|unistd|poll|spawn|signal|csignal|dirent|pwd|direct|process)\\.h$|^csignal$|^sys/")

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/command_line_quoting.h"
+#include "platform/win32/support/command_line_quoting.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/win32/command_line_quoting.h"
+#include "platform/win32/support/command_line_quoting.h"
 #include "run_tool.h"
 
 namespace tooltest {

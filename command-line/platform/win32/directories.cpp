@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "platform/directories.h"
-#include "platform/win32/long_paths.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/long_paths.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/page_file.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

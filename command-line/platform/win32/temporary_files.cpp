@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/temporary_files.h"
-#include "platform/win32/long_paths.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/long_paths.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/terminal.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

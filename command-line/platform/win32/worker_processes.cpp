@@ -18,8 +18,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/win32/command_line_quoting.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/command_line_quoting.h"
+#include "platform/win32/support/windows_text.h"
 #include "platform/worker_processes.h"
 
 namespace tool {

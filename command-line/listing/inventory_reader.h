@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tiff/byte_source.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 

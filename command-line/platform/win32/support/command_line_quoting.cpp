@@ -1,5 +1,5 @@
 // Quoting arguments for a Windows command line.
-#include "platform/win32/command_line_quoting.h"
+#include "platform/win32/support/command_line_quoting.h"
 
 namespace tool {
 

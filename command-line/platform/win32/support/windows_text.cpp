@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

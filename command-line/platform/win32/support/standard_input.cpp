@@ -1,5 +1,5 @@
 // Standard input in binary mode, through the C run time that reads it.
-#include "platform/win32/standard_input.h"
+#include "platform/win32/support/standard_input.h"
 
 #include <fcntl.h>
 #include <io.h>

@@ -1,5 +1,5 @@
 // The sizes by which a listing's budget counts an entry.
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 #include <algorithm>
 

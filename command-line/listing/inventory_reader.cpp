@@ -1,5 +1,5 @@
 // Reading an inventory's values and sub-IFDs raw.
-#include "tiff/inventory_reader.h"
+#include "listing/inventory_reader.h"
 
 #include <fmt/core.h>
 

@@ -10,7 +10,7 @@
 
 #include "tiff/byte_source.h"
 #include "tiff/file_layout.h"
-#include "tiff/listing_model.h"
+#include "listing/listing_model.h"
 
 namespace tool {
 

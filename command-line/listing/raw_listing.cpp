@@ -1,10 +1,10 @@
 // The chain, the header and the listing read by the tool itself.
-#include "tiff/raw_listing.h"
+#include "listing/raw_listing.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "tiff/inventory_reader.h"
+#include "listing/inventory_reader.h"
 #include "tiff/raw_entries.h"
 
 namespace tool {

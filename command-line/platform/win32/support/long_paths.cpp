@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win32/long_paths.h"
-#include "platform/win32/windows_text.h"
+#include "platform/win32/support/long_paths.h"
+#include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {

@@ -1,6 +1,6 @@
 // IFDs against the end of the file. Only counts and links are read raw, so
 // a chain of thousands of IFDs costs two small reads each.
-#include "tiff/ifd_end_warnings.h"
+#include "listing/ifd_end_warnings.h"
 
 #include <fmt/core.h>
 
