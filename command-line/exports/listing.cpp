@@ -16,6 +16,7 @@
 #include "exports/file_problems.h"
 #include "tiff/file_byte_source.h"
 #include "listing/inventory_reader.h"
+#include "listing/listing_budget.h"
 #include "listing/raw_listing.h"
 #include "exports/library_calls.h"
 
@@ -90,71 +91,6 @@ std::string openForTags(const std::string& path, TiffHeaderInfo& header, std::in
     if (ifdCount == 0 && header.firstIfdOffset != 0) return "cannot read the IFD chain";
     return "";
 }
-
-// The file's one budget, counted in the order the listing hands entries
-// over: the chain's and every sub-IFD's entries toward the entry bound,
-// the most output they can make toward the output bound, and the memory
-// one IFD with its sub-IFDs holds, and the output it makes, toward
-// kMostBytesPerIfd, so that no IFD's output is ever held whole beyond it.
-class ListingBudget {
-public:
-    ListingBudget(const ListingLimits& limits, const ListingVisitor& visitor, ListingEnd& end)
-        : limits_(limits), visitor_(visitor), end_(end) {}
-
-    // An IFD of the chain begins: its memory counts from nothing.
-    void startIfd() { ifdHeld_ = ifdOutput_ = 0; }
-    // The visitor has written all that was taken.
-    void written() { pending_ = 0; }
-
-    // Whether the entry bound leaves room for one more entry; at the
-    // bound the listing is cut.
-    bool roomForAnEntry() { return limits_.entries == 0 || end_.entries < limits_.entries || cut(ListingBound::kEntries); }
-    std::uint64_t entriesLeft() const {
-        return limits_.entries == 0 ? std::numeric_limits<std::uint64_t>::max() : limits_.entries - end_.entries;
-    }
-
-    // Counts `entry` in, or cuts the listing before it.
-    bool take(const Entry& entry) {
-        if (!roomForAnEntry()) return false;
-        const std::uint64_t output = mostOutputBytes(entry);
-        if (limits_.outputBytes != 0 && visitor_.outputBytes() + pending_ + output > limits_.outputBytes)
-            return cut(ListingBound::kOutputBytes);
-        const std::uint64_t held = heldBytes(entry);
-        const std::uint64_t ifdOutput = output - numberOutputBytes(entry);
-        if (ifdHeld_ + held > kMostBytesPerIfd || ifdOutput_ + ifdOutput > kMostBytesPerIfd)
-            return cut(ListingBound::kOneIfd);
-        ifdHeld_ += held;
-        ifdOutput_ += ifdOutput;
-        pending_ += output;
-        ++end_.entries;
-        return true;
-    }
-
-    bool truncated() const { return end_.truncated; }
-
-    // Ctrl-C or SIGTERM has come: the listing stops before the next IFD.
-    bool interrupted() { return interruptRequested() != Interrupt::kNone && !cut(ListingBound::kInterrupted); }
-
-    // The raw reader took a sub-IFD's entries only so far: at the entry
-    // bound, or where one IFD's sub-IFDs passed what it may hold.
-    void cutWhereTheRawReaderStopped() {
-        if (roomForAnEntry()) cut(ListingBound::kOneIfd);
-    }
-
-private:
-    bool cut(ListingBound bound) {
-        end_.truncated = true;
-        end_.stoppedBy = bound;
-        return false;
-    }
-
-    const ListingLimits& limits_;
-    const ListingVisitor& visitor_;
-    ListingEnd& end_;
-    std::uint64_t pending_ = 0;  // the most output of what was taken and not yet written
-    std::uint64_t ifdHeld_ = 0;
-    std::uint64_t ifdOutput_ = 0;  // the most output of the IFD's entries
-};
 
 // The library's entries of a sub-IFD, through a header record naming it,
 // with the values the raw reader gave kept beside them, each taken into

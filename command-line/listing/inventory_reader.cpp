@@ -73,8 +73,13 @@ bool InventoryReader::readIfd(ByteSource& source, std::int32_t number, std::uint
     std::vector<RawEntry> entries = std::move(ifd.entries);
     // The entry the end of the file cuts is listed with its missing bytes 0,
     // as the library lists it.
-    if (ifd.cutEntry && ifd.entriesNotRead == 0 && entries.size() < maxEntries) entries.push_back(*ifd.cutEntry);
+    const bool cutEntryHere = ifd.cutEntry && ifd.entriesNotRead == 0;
+    const bool capped = ifd.entriesNotRead > 0 || (cutEntryHere && entries.size() >= maxEntries);
+    if (cutEntryHere && !capped) entries.push_back(*ifd.cutEntry);
     into.declaredEntries = ifd.entryCount;
+    // The entries in the file alone count: fewer allowed than declared
+    // mark where the cap stopped the reading.
+    into.allowedEntries = capped ? entries.size() : ifd.entryCount;
     std::vector<EntryValues> values = valuesOf(source, entries);
     into.entries.resize(entries.size());
     for (std::size_t e = 0; e < entries.size(); ++e)

@@ -70,7 +70,9 @@ public:
                                                      const std::function<bool()>& keepGoing);
     // IFD `number` of the chain whole into `into` (its entries, their
     // texts, its sub-IFDs), at most `maxEntries` entries of it and its
-    // sub-IFDs together; false when they hold more than that.
+    // sub-IFDs together; false when they hold more than that. Its
+    // allowedEntries falls short of its declaredEntries when the cap left
+    // entries of the file out.
     bool readIfd(ByteSource& source, std::int32_t number, std::uint64_t maxEntries, Ifd& into);
 
 private:

@@ -16,10 +16,10 @@ namespace tool {
 
 // Far more IFDs than any real chain: one link read each.
 constexpr std::int32_t kMostChainIfds = 1 << 20;
-// The entries of one IFD a listing takes at most: all a classic IFD can
-// hold, so that a BigTIFF one, which may claim 2^64, costs no more memory
-// than the largest classic one; past it the listing stops, as at its entry
-// bound.
+// The entries of one IFD a reading of the tool takes at most: all a
+// classic IFD can hold, so that a BigTIFF one, which may claim 2^64, costs
+// no more memory than the largest classic one. A listing is bounded by its
+// budget instead (listing/listing_budget.h).
 constexpr std::uint64_t kMostEntriesPerIfd = 0xFFFF;
 
 // The IFDs of the chain as the exports count them: distinct IFDs from the
@@ -31,7 +31,8 @@ std::int32_t countChain(ByteSource& source, const Layout& layout, std::uint64_t 
 Header listedHeader(ByteSource& source, const FileHeader& header);
 
 // Lists the file of `header` (read from `source`) into `visitor`, within
-// `limits`, as visitListing does through the exports.
+// `limits`, as visitListing does through the exports: one budget for the
+// file, cut in the same words.
 ListingEnd visitRawListing(ByteSource& source, const FileHeader& header, ListingVisitor& visitor,
                            const ListingLimits& limits, Inventory inventory);
 
