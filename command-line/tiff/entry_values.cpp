@@ -17,10 +17,25 @@ std::int64_t signedOf(std::uint64_t value, std::size_t size) {
     return static_cast<std::int64_t>((value ^ sign) - sign);
 }
 
-void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& strings) {
+// The strings of an ASCII value, each of which costs the room a string
+// takes out of `budget`: a value of NULs would otherwise hold 32 bytes of
+// memory for each byte read. Where the budget runs out the strings end,
+// and the value is cut.
+void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& strings, std::size_t* budget,
+                 bool& cut) {
+    auto pay = [&] {
+        if (budget == nullptr) return true;
+        if (*budget < sizeof(std::string)) return false;
+        *budget -= sizeof(std::string);
+        return true;
+    };
     std::string current;
     for (std::uint8_t byte : bytes) {
         if (byte == 0) {
+            if (!pay()) {
+                cut = true;
+                return;
+            }
             strings.push_back(std::move(current));
             current.clear();
         } else {
@@ -28,7 +43,10 @@ void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string
         }
     }
     // Bytes after the last NUL (or a value without one) are a string too.
-    if (!current.empty()) strings.push_back(std::move(current));
+    if (!current.empty()) {
+        if (pay()) strings.push_back(std::move(current));
+        else cut = true;
+    }
 }
 
 bool isBytesType(const RawEntry& entry) { return entry.type == tiff::kByte || entry.type == tiff::kUndefined; }
@@ -77,7 +95,7 @@ EntryValues decodeValues(ByteSource& source, const RawEntry& entry, std::size_t&
     if (text) {
         values.kind = EntryValues::Kind::kStrings;
         if (entry.type == tiff::kAscii)
-            splitAtNuls(bytes, values.strings);
+            splitAtNuls(bytes, values.strings, span.inField ? nullptr : &budget, values.truncated);
         else  // XMP: one packet of XML, without the padding NULs some writers add
             values.strings.emplace_back(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
         return values;

@@ -45,31 +45,50 @@ inline Bytes chainOfWidths(int ifds, std::uint32_t lastLink) {
     return out;
 }
 
+// The sizes of a form's structures, for the files below built in every
+// form: big-endian ("MM") and BigTIFF twins of the little-endian classic
+// file, making the same claims in their own widths.
+struct FormSizes {
+    std::uint32_t header, count, entry, link, field;
+};
+inline FormSizes sizesOf(const Form& form) {
+    return form.bigTiff ? FormSizes{16, 8, 20, 8, 8} : FormSizes{8, 2, 12, 4, 4};
+}
+
 // Thousands of distinct IFDs sharing one table of 65,535 ASCII entries.
 //
-// IFD k lies 12 k bytes after IFD 0, so its entries are entries k, k+1, ...
-// of one long table, and its entry count is the high half of the value
-// field of table entry k - 1. Every ASCII entry has count 2047 and a value
-// offset of 0xFFFFxxxx (far past the end of the file), so each of those high
-// halves reads 65535: every IFD claims the full 65,535 entries. The links
-// sit 12 * 65535 bytes further on, one table entry apart, each pointing to
-// the next IFD; the last link is 0. A reader that renders text for every
-// entry, or reads every entry of every IFD, does `ifds` x 65,535 entries of
-// work on a file of under a megabyte.
-inline Bytes sharedEntryTable(std::uint32_t ifds) {
+// IFD k lies one entry after IFD k - 1, so its entries are entries k,
+// k+1, ... of one long table, and its entry count is the end of the value
+// field of table entry k - 1: the high half of the field in a classic
+// little-endian file, the low half in a big-endian one, the whole field
+// in BigTIFF. Every ASCII entry has count 2047 and a value field whose end
+// reads 65535: every IFD claims the full 65,535 entries. In a classic file
+// that field is an offset far past the end of the file; in BigTIFF, where
+// the count is the offset, 2,047 bytes of the table itself. The links sit
+// 65,535 entries further on, one table entry apart, each pointing to the
+// next IFD; the last link is 0. A reader that renders text for every
+// entry, or reads every entry of every IFD, does `ifds` x 65,535 entries
+// of work on a file of under a megabyte (1.3 MB in BigTIFF).
+inline Bytes sharedEntryTable(std::uint32_t ifds, const Form& form = {}) {
     constexpr std::uint32_t kAsciiCount = 2047;
-    constexpr std::uint32_t kTableStart = kFirstIfd + 2;
-    Bytes out = cat({header(kFirstIfd), le16(kMaxEntryCount)});
-    out.reserve(kTableStart + 12 * (kMaxEntryCount + ifds));
+    const FormSizes size = sizesOf(form);
+    const std::uint32_t first = size.header;
+    auto field = [&](std::uint32_t e) -> std::uint64_t {
+        if (form.bigTiff) return kMaxEntryCount;
+        return form.bigEndian ? 0xFFFFFFFFu : 0xFFFF0000u + e;
+    };
+    Bytes out = cat({header(form, first), number(form, kMaxEntryCount, size.count)});
+    out.reserve(first + size.count + std::size_t{size.entry} * (kMaxEntryCount + ifds));
     for (std::uint32_t e = 0; e < kMaxEntryCount; ++e) {
-        Bytes entry = entryBytes(kImageDescription, kAscii, kAsciiCount, 0xFFFF0000u + e);
+        Bytes entry = entryBytes(form, kImageDescription, kAscii, kAsciiCount, number(form, field(e), size.field));
         out.insert(out.end(), entry.begin(), entry.end());
     }
     // The link of IFD k lies at the start of table entry 65535 + k; the
-    // 8 bytes after it complete that table slot.
+    // bytes after it complete that table slot.
     for (std::uint32_t k = 0; k < ifds; ++k) {
-        std::uint32_t next = k + 1 < ifds ? kFirstIfd + 12 * (k + 1) : 0;
-        out = cat({out, le32(next), le32(kAsciiCount), le32(0xFFFF0000u)});
+        std::uint32_t next = k + 1 < ifds ? first + size.entry * (k + 1) : 0;
+        Bytes slot = entryBytes(form, kImageDescription, kAscii, kAsciiCount, number(form, field(0), size.field));
+        out = cat({out, number(form, next, size.link), Bytes(slot.begin() + size.link, slot.end())});
     }
     return out;
 }
@@ -115,43 +134,57 @@ inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount
 
 constexpr std::uint16_t kSubIfdsTag = 330;  // SubIFDs: offsets of IFDs listed under their IFD
 
-// 28 bytes: one IFD whose SubIFDs entry points at the last two bytes of
-// the file, 0xFFFF: a sub-IFD of 65,535 entries, every one past the end,
-// which the library reads as entries of zeros.
-inline Bytes subIfdPastTheEnd() {
-    constexpr std::uint32_t kSub = kFirstIfd + kIfdFixedSize + 12;
-    return cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, 1, kSub), le32(0), le16(kMaxEntryCount)});
+// 28 bytes: one IFD whose SubIFDs entry points at the last bytes of the
+// file, which claim 65,535 entries: every one past the end, which the
+// library reads as entries of zeros (the tool's own reader, of the other
+// forms, lists the entries in the file alone).
+inline Bytes subIfdPastTheEnd(const Form& form = {}) {
+    const FormSizes size = sizesOf(form);
+    const std::uint32_t sub = size.header + size.count + size.entry + size.link;
+    return cat({header(form, size.header), number(form, 1, size.count),
+                entryBytes(form, kSubIfdsTag, kLong, 1, number(form, sub, 4)), number(form, 0, size.link),
+                number(form, kMaxEntryCount, size.count)});
 }
 
 // One IFD whose SubIFDs entry holds `pointers` offsets, one byte apart in
 // a run of 0xFF bytes at the end of the file: as many distinct sub-IFDs,
-// each claiming 65,535 entries of tag and type 0xFFFF and then zeros.
-inline Bytes subIfdPointers(std::uint32_t pointers) {
-    constexpr std::uint32_t kOffsets = kFirstIfd + kIfdFixedSize + 12;
-    const std::uint32_t run = kOffsets + 4 * pointers;
+// each claiming 65,535 entries (in BigTIFF 2^64 - 1) of tag and type
+// 0xFFFF and then zeros.
+inline Bytes subIfdPointers(std::uint32_t pointers, const Form& form = {}) {
+    const FormSizes size = sizesOf(form);
+    const std::uint32_t offsetsAt = size.header + size.count + size.entry + size.link;
+    const std::uint32_t run = offsetsAt + 4 * pointers;
     Bytes offsets;
-    for (std::uint32_t i = 0; i < pointers; ++i) offsets = cat({offsets, le32(run + i)});
-    return cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, pointers, kOffsets), le32(0), offsets,
-                Bytes(pointers + 1, 0xFF)});
+    for (std::uint32_t i = 0; i < pointers; ++i) offsets = cat({offsets, number(form, run + i, 4)});
+    return cat({header(form, size.header), number(form, 1, size.count),
+                entryBytes(form, kSubIfdsTag, kLong, pointers, number(form, offsetsAt, size.field)),
+                number(form, 0, size.link), offsets, Bytes(pointers + size.count - 1, 0xFF)});
 }
 
 // `subIfds` sub-IFDs of 15 entries that overlap as sharedEntryTable's
-// IFDs do, sub-IFD k at 12 k bytes after the first, every entry an ASCII
-// value of 2,048 bytes at one offset whose high half, 15, is each
-// sub-IFD's entry count: 61,440 entries for 4,096, every one a text of
-// control bytes, in a file of under a megabyte.
-inline Bytes subIfdsOverOneText(std::uint32_t subIfds) {
+// IFDs do, sub-IFD k one entry after the first, every entry an ASCII
+// value of 2,048 bytes at one offset whose end, 15, is each sub-IFD's
+// entry count: 61,440 entries for 4,096, every one a text of control
+// bytes, in a file of under a megabyte. In BigTIFF the count is the whole
+// offset, so each sub-IFD claims 983,040 entries, all the file holds after
+// it.
+inline Bytes subIfdsOverOneText(std::uint32_t subIfds, const Form& form = {}) {
     constexpr std::uint32_t kEntries = 15;
-    constexpr std::uint32_t kText = kEntries << 16;  // the value offset, and so each count
     constexpr std::uint32_t kTextBytes = 2048;
-    constexpr std::uint32_t kOffsets = kFirstIfd + kIfdFixedSize + 12;
-    const std::uint32_t table = kOffsets + 4 * subIfds;
-    Bytes out = cat({header(kFirstIfd), le16(1), entryBytes(kSubIfdsTag, kLong, subIfds, kOffsets), le32(0)});
-    for (std::uint32_t k = 0; k < subIfds; ++k) out = cat({out, le32(table + 12 * k)});
-    out = cat({out, le16(kEntries)});
-    for (std::uint32_t e = 0; e < subIfds + kEntries; ++e)
-        out = cat({out, entryBytes(kImageDescription, kAscii, kTextBytes, kText)});
-    out.resize(kText, 0);
+    const FormSizes size = sizesOf(form);
+    // The value offset: its end reads as each sub-IFD's count.
+    const std::uint32_t text = kEntries << 16 | (form.bigEndian && !form.bigTiff ? kEntries : 0);
+    const std::uint32_t count = form.bigTiff ? text : kEntries;
+    const std::uint32_t offsetsAt = size.header + size.count + size.entry + size.link;
+    const std::uint32_t table = offsetsAt + 4 * subIfds;
+    Bytes out = cat({header(form, size.header), number(form, 1, size.count),
+                     entryBytes(form, kSubIfdsTag, kLong, subIfds, number(form, offsetsAt, size.field)),
+                     number(form, 0, size.link)});
+    for (std::uint32_t k = 0; k < subIfds; ++k) out = cat({out, number(form, table + size.entry * k, 4)});
+    out = cat({out, number(form, count, size.count)});
+    const Bytes entry = entryBytes(form, kImageDescription, kAscii, kTextBytes, number(form, text, size.field));
+    for (std::uint32_t e = 0; e < subIfds + kEntries; ++e) out.insert(out.end(), entry.begin(), entry.end());
+    out.resize(text, 0);
     for (std::uint32_t i = 0; i < kTextBytes; ++i) out.push_back(static_cast<std::uint8_t>(1 + i % 31));
     return out;
 }
