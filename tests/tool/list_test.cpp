@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "batch_files.h"
@@ -527,6 +529,89 @@ TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
     auto whole = runTool({"list", "--json-lines", "--max-entries", "0", pastTheEnd.path()});
     EXPECT_EQ(whole.exitStatus, 0) << whole.err;
     EXPECT_EQ(parsed(whole.out).at("ifds").at(0).at("subIfds").at(0).at("entryCount"), 65535);
+}
+
+// The hostile files in their big-endian and BigTIFF forms, which the
+// tool reads itself, meet the bounds of the little-endian listing in the
+// same words: the exit status, the line on stderr, "truncated" and the
+// count of entries in JSON, the mark that ends the text. Where a form holds
+// other entries than the little-endian file, the count may differ: the
+// library lists a sub-IFD's entries past the end of the file as zeros
+// (the tool's reader lists the entries in the file alone), and BigTIFF's
+// shared table, whose counts are its value offsets, has its texts in the
+// file.
+TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
+    namespace hostile = tifftest::hostile;
+    using Form = tifftest::Form;
+    enum Twins { kSameEntries, kOtherCountInBigTiff, kListedWhole };
+    struct Case {
+        std::string name;
+        std::function<Bytes(const Form&)> file;
+        std::vector<std::string> bound;
+        Twins twins;
+    } cases[] = {
+        {"sub-IFD pointers", [](const Form& f) { return hostile::subIfdPointers(4096, f); }, {}, kSameEntries},
+        {"sub-IFD pointers", [](const Form& f) { return hostile::subIfdPointers(4096, f); },
+         {"--max-output-bytes", "100000"}, kSameEntries},
+        {"sub-IFD pointers", [](const Form& f) { return hostile::subIfdPointers(4096, f); },
+         {"--max-entries", "10"}, kSameEntries},
+        {"sub-IFDs over one text", [](const Form& f) { return hostile::subIfdsOverOneText(4096, f); }, {},
+         kSameEntries},
+        {"sub-IFDs over one text", [](const Form& f) { return hostile::subIfdsOverOneText(4096, f); },
+         {"--max-output-bytes", "300000"}, kSameEntries},
+        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); }, {},
+         kOtherCountInBigTiff},
+        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); },
+         {"--max-output-bytes", "100000"}, kOtherCountInBigTiff},
+        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); },
+         {"--max-entries", "65545"}, kSameEntries},
+        {"sub-IFD past the end", [](const Form& f) { return hostile::subIfdPastTheEnd(f); },
+         {"--max-entries", "10"}, kListedWhole},
+    };
+    // The words of a run, without its file's name and, where asked, its
+    // count of entries: the exit status, stderr, and the close of its
+    // output (JSON's "truncated" and "listedEntries", the text's mark),
+    // read from the end of outputs of tens of megabytes.
+    auto words = [](const tooltest::ToolRun& run, const std::string& path, bool withCount) {
+        const std::size_t lastLine = run.out.find_last_of('\n', run.out.size() < 2 ? 0 : run.out.size() - 2);
+        std::string text = std::to_string(run.exitStatus) + "|" + run.err + "|" +
+                           run.out.substr(std::min(run.out.size(), lastLine == std::string::npos ? 0 : lastLine + 1));
+        const std::size_t close = run.out.rfind("\"truncated\"");
+        if (close != std::string::npos) text += run.out.substr(close);
+        for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "FILE");
+        // A whole listing ends with an entry of its own, a cut one with the mark.
+        if (run.exitStatus == 0) text = text.substr(0, text.rfind('|'));
+        if (!withCount) {
+            text = std::regex_replace(text, std::regex("after [0-9]+ entr(y|ies)"), "after N entries");
+            text = std::regex_replace(text, std::regex("\"listedEntries\": [0-9]+"), "\"listedEntries\": N");
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        TempFile little(c.file(Form{}));
+        for (const std::string style : {"--json", "text"}) {
+            std::vector<std::string> command = args({"list"}, c.bound);
+            if (style != "text") command.push_back(style);
+            auto expected = runTool(args(command, {little.path()}));
+            for (const Form form : {Form{true, false}, Form{false, true}, Form{true, true}}) {
+                SCOPED_TRACE(c.name + " " + style + " " + ::testing::PrintToString(c.bound) +
+                             (form.bigEndian ? " MM" : " II") + (form.bigTiff ? " BigTIFF" : ""));
+                TempFile twin(c.file(form));
+                auto run = runTool(args(command, {twin.path()}));
+                if (c.twins == kListedWhole) {
+                    EXPECT_EQ(expected.exitStatus, 1);
+                    EXPECT_EQ(run.exitStatus, 0) << run.err;
+                    EXPECT_EQ(run.err, "");
+                    continue;
+                }
+                const bool sameCount = c.twins == kSameEntries || !form.bigTiff;
+                EXPECT_EQ(words(run, twin.path(), sameCount), words(expected, little.path(), sameCount));
+                if (c.bound.size() == 2 && c.bound[0] == "--max-output-bytes") {
+                    EXPECT_LE(run.out.size(), std::stoull(c.bound[1]));
+                }
+            }
+        }
+    }
 }
 
 // The output bound counts what each value writes beside it: 65,536 Flash
