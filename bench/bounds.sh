@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The files built to be a listing's worst cases against ordinary files of
-# the same size, in one run: time, peak memory and output bytes of
+# The files built to be a listing's worst cases, in every form (ii, mm,
+# ii-bigtiff, mm-bigtiff), against ordinary files of their form and size,
+# in one run: time, peak memory and output bytes of
 # `taglens list` in text, JSON and CSV, with the defaults. Each worst case
 # stops at its bound (the entry bound with --max-entries 10 for the file of
 # 28 bytes, whose one sub-IFD of 65,535 entries is within the defaults),
@@ -24,17 +25,19 @@ measure() {
     rm -f "$out" "$err" "$err.time"
 }
 
-echo "| File | Bytes | Output | Time | Peak memory | Output bytes | Stderr | Ordinary file: time | Peak memory | Output bytes | Stderr |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
-for name in sub-ifd-past-the-end 4096-sub-ifd-pointers 4096-sub-ifds-over-one-text; do
-    file="$folder/$name.tif"
-    bound=()
-    [ "$name" = sub-ifd-past-the-end ] && bound=(--max-entries 10)
-    for style in text --json --csv; do
-        options=("${bound[@]}")
-        [ "$style" != text ] && options+=("$style")
-        hostile=$(measure "$file" "${options[@]}")
-        ordinary=$(measure "$folder/$name-ordinary.tif" "${options[@]}")
-        echo "| $name | $(wc -c <"$file") | $style ${bound[*]} | $hostile | $ordinary |"
+echo "| File | Form | Bytes | Output | Time | Peak memory | Output bytes | Stderr | Ordinary file: time | Peak memory | Output bytes | Stderr |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+for name in sub-ifd-past-the-end 4096-sub-ifd-pointers 4096-sub-ifds-over-one-text 3-ifds-sharing-one-table; do
+    for form in ii mm ii-bigtiff mm-bigtiff; do
+        file="$folder/$name-$form.tif"
+        bound=()
+        [ "$name" = sub-ifd-past-the-end ] && bound=(--max-entries 10)
+        for style in text --json --csv; do
+            options=("${bound[@]}")
+            [ "$style" != text ] && options+=("$style")
+            hostile=$(measure "$file" "${options[@]}")
+            ordinary=$(measure "$folder/$name-$form-ordinary.tif" "${options[@]}")
+            echo "| $name | $form | $(wc -c <"$file") | $style ${bound[*]} | $hostile | $ordinary |"
+        done
     done
 done

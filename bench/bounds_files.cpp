@@ -1,7 +1,9 @@
-// Writes the files built to be the worst cases of a listing's budget, each
-// beside an ordinary file of the same size (one IFD of a few entries and
-// its image data), for bench/bounds.sh: FOLDER/NAME.tif and
-// FOLDER/NAME-ordinary.tif.
+// Writes the files built to be the worst cases of a listing's budget, in
+// every form (little- and big-endian, classic and BigTIFF), each beside an
+// ordinary file of its form and size (one IFD of a few entries and its
+// image data), for bench/bounds.sh: FOLDER/NAME-FORM.tif and
+// FOLDER/NAME-FORM-ordinary.tif, FORM one of ii, mm, ii-bigtiff,
+// mm-bigtiff.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,8 +20,8 @@ void put(const std::string& path, const tifftest::Bytes& bytes) {
 
 // An ordinary TIFF of exactly `size` bytes (at least 26): a width, and
 // image data after the IFD to make up the rest.
-tifftest::Bytes ordinaryOfSize(std::size_t size) {
-    tifftest::Bytes head = tifftest::TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 64).build();
+tifftest::Bytes ordinaryOfSize(std::size_t size, const tifftest::Form& form) {
+    tifftest::Bytes head = tifftest::TiffBuilder(form).ifd().shortValue(tifftest::kImageWidth, 64).build();
     head.resize(size, 0x55);
     return head;
 }
@@ -35,15 +37,24 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const struct {
         const char* name;
-        tifftest::Bytes bytes;
+        tifftest::Bytes (*bytes)(const tifftest::Form&);
     } cases[] = {
-        {"sub-ifd-past-the-end", hostile::subIfdPastTheEnd()},
-        {"4096-sub-ifd-pointers", hostile::subIfdPointers(4096)},
-        {"4096-sub-ifds-over-one-text", hostile::subIfdsOverOneText(4096)},
+        {"sub-ifd-past-the-end", [](const tifftest::Form& f) { return hostile::subIfdPastTheEnd(f); }},
+        {"4096-sub-ifd-pointers", [](const tifftest::Form& f) { return hostile::subIfdPointers(4096, f); }},
+        {"4096-sub-ifds-over-one-text", [](const tifftest::Form& f) { return hostile::subIfdsOverOneText(4096, f); }},
+        {"3-ifds-sharing-one-table", [](const tifftest::Form& f) { return hostile::sharedEntryTable(3, f); }},
     };
+    const struct {
+        const char* name;
+        tifftest::Form form;
+    } forms[] = {{"ii", {false, false}}, {"mm", {true, false}}, {"ii-bigtiff", {false, true}}, {"mm-bigtiff", {true, true}}};
     for (const auto& c : cases) {
-        put(folder + "/" + c.name + ".tif", c.bytes);
-        put(folder + "/" + c.name + "-ordinary.tif", ordinaryOfSize(c.bytes.size()));
+        for (const auto& f : forms) {
+            const tifftest::Bytes bytes = c.bytes(f.form);
+            const std::string stem = folder + "/" + c.name + "-" + f.name;
+            put(stem + ".tif", bytes);
+            put(stem + "-ordinary.tif", ordinaryOfSize(bytes.size(), f.form));
+        }
     }
     return 0;
 }
