@@ -27,7 +27,8 @@ measure() {
 
 echo "| File | Form | Bytes | Output | Time | Peak memory | Output bytes | Stderr | Ordinary file: time | Peak memory | Output bytes | Stderr |"
 echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
-for name in sub-ifd-past-the-end 4096-sub-ifd-pointers 4096-sub-ifds-over-one-text 3-ifds-sharing-one-table; do
+for name in sub-ifd-past-the-end 4096-sub-ifd-pointers 4096-sub-ifds-over-one-text 3-ifds-sharing-one-table \
+    2000-ascii-values-of-nuls; do
     for form in ii mm ii-bigtiff mm-bigtiff; do
         file="$folder/$name-$form.tif"
         bound=()

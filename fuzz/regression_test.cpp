@@ -30,8 +30,20 @@ TEST(FuzzRegressions, EveryCaseKeepsEveryRule) {
 TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
     std::vector<HostileFile> cases = readRegressionCases(TAGLENS_FUZZ_REGRESSIONS);
     ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
-    // Too large for a line of regressions.txt: 985 KB.
-    cases.push_back({"bounds", "4096_sub_ifds_over_one_text", hostile::subIfdsOverOneText(4096)});
+    // Too large for a line of regressions.txt (985 KB, 1.3 MB), or built
+    // in every form: little-endian classic through the exports, the others
+    // by the tool's own reader.
+    const struct {
+        const char* name;
+        Form form;
+    } forms[] = {{"", {false, false}}, {"_mm", {true, false}}, {"_bigtiff", {false, true}}, {"_mm_bigtiff", {true, true}}};
+    for (const auto& f : forms) {
+        const std::string form = f.name;
+        cases.push_back({"bounds", "4096_sub_ifds_over_one_text" + form, hostile::subIfdsOverOneText(4096, f.form)});
+        cases.push_back({"bounds", "2000_ascii_values_of_nuls" + form, hostile::asciiValuesOfNuls(2000, f.form)});
+        if (f.form.bigTiff)
+            cases.push_back({"bounds", "3_ifds_sharing_one_table" + form, hostile::sharedEntryTable(3, f.form)});
+    }
     for (const HostileFile& c : cases) {
         TempFile file(c.bytes);
         EXPECT_EQ(tooldriver::driveTool(file.path()), "") << c.failureClass << "/" << c.name;

@@ -189,6 +189,20 @@ inline Bytes subIfdsOverOneText(std::uint32_t subIfds, const Form& form = {}) {
     return out;
 }
 
+// One IFD of `entries` ASCII entries whose values are one run of 8,192
+// NULs: with 2,000 of them, 16 MB of value bytes in a file of 32 KB, every
+// byte an empty string, which a reader that keeps each string in its own
+// object holds in half a gigabyte.
+inline Bytes asciiValuesOfNuls(std::uint32_t entries, const Form& form = {}) {
+    constexpr std::uint32_t kNuls = 8192;
+    const FormSizes size = sizesOf(form);
+    const std::uint32_t nuls = size.header + size.count + size.entry * entries + size.link;
+    Bytes out = cat({header(form, size.header), number(form, entries, size.count)});
+    const Bytes entry = entryBytes(form, kImageDescription, kAscii, kNuls, number(form, nuls, size.field));
+    for (std::uint32_t e = 0; e < entries; ++e) out.insert(out.end(), entry.begin(), entry.end());
+    return cat({out, number(form, 0, size.link), Bytes(kNuls, 0)});
+}
+
 inline std::string hex(std::uint32_t v) {
     const char* digits = "0123456789abcdef";
     std::string out = "0x";
