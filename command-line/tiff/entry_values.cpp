@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::uint16_t kTagXmp = 700;
 
-// The signed reading of the low `size` bytes of `value`.
-std::int64_t signedOf(std::uint64_t value, std::size_t size) {
-    const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
-    return static_cast<std::int64_t>((value ^ sign) - sign);
-}
-
 void splitAtNuls(const std::vector<std::uint8_t>& bytes, std::vector<std::string>& strings) {
     std::string current;
     for (std::uint8_t byte : bytes) {
