@@ -21,7 +21,7 @@ constexpr auto kProgressDelay = std::chrono::seconds(1);
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 // Stdout text is written once this much has gathered, even before a flush.
 constexpr std::size_t kOutChunk = 64 * 1024;
-constexpr int kBarWidth = 24;
+constexpr int kProgressBarWidth = 24;
 
 std::string duration(double seconds) {
     auto whole = static_cast<long long>(seconds + 0.5);
@@ -85,10 +85,10 @@ std::string progressLine(std::size_t filesDone, std::optional<std::size_t> fileC
         return fmt::format("{} files, {:.0f} files/s, {} so far", filesDone, rate, duration(seconds));
     const std::size_t done = std::min(filesDone, *fileCount);
     const double part = static_cast<double>(done) / static_cast<double>(*fileCount);
-    const int filled = static_cast<int>(part * kBarWidth);
+    const int filled = static_cast<int>(part * kProgressBarWidth);
     const double left = rate > 0 ? static_cast<double>(*fileCount - done) / rate : 0;
     return fmt::format("[{}{}] {} of {} files, {:.0f} files/s, {} left", std::string(filled, '#'),
-                       std::string(kBarWidth - filled, '.'), done, *fileCount, rate, duration(left));
+                       std::string(kProgressBarWidth - filled, '.'), done, *fileCount, rate, duration(left));
 }
 
 void Console::totalKnown(std::size_t fileCount) {

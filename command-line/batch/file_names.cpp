@@ -7,13 +7,16 @@
 namespace tool {
 namespace {
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 constexpr char kHexDigits[] = "0123456789abcdef";
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kBase64Padding = '=';
 
 }  // namespace
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+    const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    out.append(escape, sizeof escape);
+}
 
 std::size_t utf8CharacterLength(std::string_view bytes, char transparent, std::size_t* skipped) {
     if (skipped) *skipped = 0;
@@ -41,7 +44,7 @@ std::size_t utf8CharacterLength(std::string_view bytes, char transparent, std::s
             continue;
         }
         auto byte = static_cast<unsigned char>(bytes[at]);
-        if (!isContinuation(byte)) return 0;
+        if (!isUtf8Continuation(byte)) return 0;
         point = point << 6 | (byte & 0x3F);
         ++got;
     }
@@ -79,8 +82,7 @@ void appendName(std::string& out, std::string_view name, bool escape) {
         if (length == 0 || isControlCharacter(name.substr(0, length))) {
             // One byte at a time: the rest of a C1 character is escaped next.
             auto byte = static_cast<unsigned char>(name[0]);
-            const char escaped[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-            out.append(escaped, sizeof escaped);
+            appendHexEscape(out, byte);
             length = 1;
         } else {
             out.append(name.substr(0, length));

@@ -19,6 +19,12 @@ namespace tool {
 // length and in `skipped`.
 std::size_t utf8CharacterLength(std::string_view bytes, char transparent = 0, std::size_t* skipped = nullptr);
 
+// Whether `byte` continues a UTF-8 character (10xxxxxx).
+inline bool isUtf8Continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Appends `byte` as \xNN (two lower-case hex digits).
+void appendHexEscape(std::string& out, unsigned char byte);
+
 // Whether every character of `bytes` is valid UTF-8.
 bool isValidUtf8(std::string_view bytes);
 

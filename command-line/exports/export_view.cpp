@@ -13,12 +13,6 @@
 namespace tool {
 namespace {
 
-// The library holds one open file for the process: it is closed however
-// the reading ends.
-struct CloseOnExit {
-    ~CloseOnExit() { CloseTIFF(kReserved); }
-};
-
 ExportView failedWith(ExportState state, std::string error) {
     ExportView view;
     view.state = state;

@@ -13,6 +13,13 @@ namespace tool {
 // The first argument of every export, accepted and ignored.
 constexpr std::int32_t kReserved = 0;
 
+// Closes the file OpenTIFF opened (the library holds one for the process)
+// however the reading ends. A failed close of a file opened for reading
+// changes nothing that was read.
+struct CloseOnExit {
+    ~CloseOnExit() { CloseTIFF(kReserved); }
+};
+
 // A TiffTagInfo whose text, which the caller owns and GetTag replaces, is
 // freed with the record.
 struct TagRecord : TiffTagInfo {

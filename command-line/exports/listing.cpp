@@ -23,12 +23,6 @@
 namespace tool {
 namespace {
 
-// Closes the file OpenTIFF opened, however the listing ends. A failed
-// close of a file opened for reading changes nothing that was read.
-struct CloseOnExit {
-    ~CloseOnExit() { CloseTIFF(kReserved); }
-};
-
 // Fills `entry` from the record, reusing the room its text already has.
 void copyEntry(const TiffTagInfo& info, Entry& entry) {
     entry.tag = static_cast<std::uint32_t>(info.tag);

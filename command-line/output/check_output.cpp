@@ -5,6 +5,7 @@
 
 #include "output/json_output.h"
 #include "output/outcome_words.h"
+#include "output/where_text.h"
 
 #include <fmt/core.h>
 
@@ -13,18 +14,8 @@
 namespace tool {
 namespace {
 
-std::string plural(std::size_t n, std::string_view word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
-
-std::string whereText(const Where& where) {
-    std::string text = where.ifd.empty() ? "header" : where.ifd;
-    if (where.tag) {
-        std::string_view name = tagName(*where.tag, tiff::tagSpaceOfPath(where.ifd));
-        text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
-    }
-    if (where.offset) text += fmt::format(", offset {}", *where.offset);
-    if (where.length) text += fmt::format(", {} bytes", *where.length);
-    return text;
-}
+// "1 error", "2 warnings": plain digits, as scripts read them.
+std::string countOf(std::size_t n, std::string_view word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
 
 bool anyFixable(const CheckReport& report) {
     for (const Finding& finding : report.findings)
@@ -43,11 +34,11 @@ std::string checkText(const std::string& path, const FileCheck& check) {
         return out + check.reason + "\n";
     if (check.verdict == CheckVerdict::kWellFormed) return out + "well-formed\n";
     const CheckReport& report = check.report;
-    out += plural(report.count(Severity::kError), "error") + ", " +
-           plural(report.count(Severity::kWarning), "warning") + "\n";
+    out += countOf(report.count(Severity::kError), "error") + ", " +
+           countOf(report.count(Severity::kWarning), "warning") + "\n";
     for (const Finding& finding : report.findings) {
         const CodeInfo& info = codeInfo(finding.code);
-        out += fmt::format("  {:<7}  {}  {}: {}{}\n", severityName(info.severity), info.name, whereText(finding.where),
+        out += fmt::format("  {:<7}  {}  {}: {}{}\n", severityName(info.severity), info.name, whereText(finding.where, WhereDigits::kPlain),
                            finding.message, finding.fixable ? " (fixable: taglens fix repairs it)" : "");
     }
     for (std::size_t code = 0; code < kCheckCodeCount; ++code) {

@@ -50,7 +50,7 @@ constexpr int kEntryCells = 13;
 
 using json = nlohmann::ordered_json;
 
-std::string utf8(std::string_view bytes, TextReading reading) {
+std::string utf8Text(std::string_view bytes, TextReading reading) {
     std::string out;
     appendAsUtf8(out, bytes, reading);
     return out;
@@ -91,7 +91,7 @@ std::string valuesCell(const EntryValues& values, TextReading reading) {
     for (std::int64_t integer : values.integers) array.push_back(integer);
     for (const auto& rational : values.rationals) array.push_back(json::array({rational[0], rational[1]}));
     for (double real : values.reals) array.push_back(std::isfinite(real) ? json(real) : json(nullptr));
-    for (const std::string& string : values.strings) array.push_back(utf8(string, reading));
+    for (const std::string& string : values.strings) array.push_back(utf8Text(string, reading));
     return withoutControls(array.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 

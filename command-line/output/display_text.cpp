@@ -20,18 +20,9 @@ void appendLatin1(std::string& out, unsigned char byte) {
     }
 }
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 std::size_t characterLength(std::string_view bytes) { return utf8CharacterLength(bytes); }
 
 bool isLatin1Control(unsigned char byte) { return byte < 0x20 || (byte >= 0x7F && byte < 0xA0); }
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-void appendHexEscape(std::string& out, unsigned char byte) {
-    const char escape[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-    out.append(escape, sizeof escape);
-}
 
 template <typename Number>
 void appendNumber(std::string& out, Number number) {
@@ -78,7 +69,7 @@ std::string_view nextTextLine(std::string_view& rest, TextReading reading, std::
     // the break? Then its other bytes come over from the next line.
     for (std::size_t back = 1; back <= 3 && back <= line.size(); ++back) {
         auto byte = static_cast<unsigned char>(line[line.size() - back]);
-        if (isContinuation(byte)) continue;
+        if (isUtf8Continuation(byte)) continue;
         std::size_t start = line.size() - back;
         std::size_t breaks = 0;
         std::size_t length = utf8CharacterLength(whole.substr(start), kTextLineBreak, &breaks);

@@ -17,6 +17,7 @@
 
 #include "batch/file_names.h"
 #include "output/display_text.h"
+#include "output/where_text.h"
 #include "check/check_codes.h"
 #include "check/check_context.h"
 #include "tiff/tiff_names.h"
@@ -203,17 +204,6 @@ std::string verdictClass(const FileMap& map) {
                                                     : "errors";
 }
 
-std::string whereText(const Where& where) {
-    std::string text = where.ifd.empty() ? "header" : where.ifd;
-    if (where.tag) {
-        std::string_view name = tagName(*where.tag, tiff::tagSpaceOfPath(where.ifd));
-        text += name.empty() ? fmt::format(", tag {}", *where.tag) : fmt::format(", {}", name);
-    }
-    if (where.offset) text += fmt::format(", offset {}", grouped(*where.offset));
-    if (where.length) text += fmt::format(", {} bytes", grouped(*where.length));
-    return text;
-}
-
 std::string targetHref(const MapTarget& target) {
     switch (target.kind) {
         case MapTarget::Kind::kHeader: return "#header";
@@ -282,7 +272,7 @@ private:
                                 info.name);
             if (placed.span) out_ += fmt::format("<a href=\"#f-{}\">on the bar</a> ", i + 1);
             out_ += fmt::format("<span class=\"severity\">{}</span> <code>{}</code> {}: {}", severity, info.name,
-                                escaped(whereText(placed.finding.where)), escaped(placed.finding.message));
+                                escaped(whereText(placed.finding.where, WhereDigits::kGrouped)), escaped(placed.finding.message));
             if (placed.finding.fixable)
                 out_ += fmt::format("<p class=\"repair\"><strong>fixable:</strong> {}</p>",
                                     escaped(placed.repair.empty() ? "taglens fix repairs it" : placed.repair));

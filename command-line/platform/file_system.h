@@ -18,6 +18,8 @@ struct RegularFile {
     std::int64_t modifiedNanoseconds = 0;  // since 1970-01-01 00:00 UTC
 };
 
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
 // Whether `path` names a regular file, its size and modification time:
 // "cannot open: <reason>", "is a directory" or "is not a regular file"
 // when it does not.

@@ -6,10 +6,11 @@
 
 #include <chrono>
 
+#include "platform/file_system.h"
+
 namespace tool {
 namespace {
 
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::uint32_t kByteBits = 8;
 constexpr std::uint32_t kWidestField = sizeof(std::uint64_t);
 

@@ -17,7 +17,7 @@
 namespace tool {
 namespace {
 
-constexpr const char* kChanged = "the file changed while the repair was undone";
+constexpr const char* kChangedDuringUndo = "the file changed while the repair was undone";
 
 FixReport leftAlone(Outcome outcome, std::string reason) { return {outcome, std::move(reason), {}, {}, {}, {}}; }
 
@@ -58,7 +58,7 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     HeldStatus now = held->status();
     if (!now.problem.empty()) return {Outcome::kFailed, now.problem, was, was, {}, {}};
     if (!whyChangedSince(*held, now, repair).empty())
-        return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}, {}};
+        return {Outcome::kFailed, std::string(kChangedDuringUndo) + " (before the write: nothing was written)", was, was, {}, {}};
     if (interruptRequested() != Interrupt::kNone)
         return leftAlone(Outcome::kSkipped, "interrupted before the write: nothing was written");
     FieldWrite undo = repair;
@@ -69,11 +69,11 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     if (!writeError.empty()) return {Outcome::kFailed, "cannot undo: " + writeError, was, was, {}, {}};
     std::optional<std::uint64_t> written = fieldNow(*held, undo);
     if (!after.problem.empty() || after.size != before.size)
-        return {Outcome::kFailed, fmt::format("{} (the field was set back to {})", kChanged, undo.newValue), was,
+        return {Outcome::kFailed, fmt::format("{} (the field was set back to {})", kChangedDuringUndo, undo.newValue), was,
                 old, {}, {}};
     if (written != undo.newValue)
         return {Outcome::kFailed,
-                fmt::format("{} (the field reads {} after the undo, not {})", kChanged,
+                fmt::format("{} (the field reads {} after the undo, not {})", kChangedDuringUndo,
                             written ? std::to_string(*written) : "nothing", undo.newValue),
                 was, written, {}, {}};
     undo.fileSize = after.size;

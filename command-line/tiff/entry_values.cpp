@@ -11,12 +11,6 @@ namespace {
 
 constexpr std::uint16_t kTagXmp = 700;
 
-// The signed reading of the low `size` bytes of `value`.
-std::int64_t signedOf(std::uint64_t value, std::size_t size) {
-    const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
-    return static_cast<std::int64_t>((value ^ sign) - sign);
-}
-
 // The strings of an ASCII value, each of which costs the room a string
 // takes out of `budget`: a value of NULs would otherwise hold 32 bytes of
 // memory for each byte read. Where the budget runs out the strings end,

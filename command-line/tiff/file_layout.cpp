@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "tiff/tiff_fields.h"
+
 namespace tool {
 namespace {
 
-constexpr std::uint16_t kClassicVersion = 42;
-constexpr std::uint16_t kBigTiffVersion = 43;
 constexpr std::uint16_t kBigTiffOffsetSize = 8;
 constexpr std::size_t kLongestHeader = 16;
 
@@ -33,13 +33,13 @@ FileHeader readFileHeader(ByteSource& source) {
     auto version = static_cast<std::uint16_t>(header.layout.number(bytes + 2, 2));
     // A little-endian version word is taken as the library takes it, by its
     // low byte, so that every file the exports read is read here too.
-    if (little && (version & 0xFF) == kClassicVersion) version = kClassicVersion;
-    if (version != kClassicVersion && version != kBigTiffVersion) {
+    if (little && (version & 0xFF) == tiff::kVersion) version = tiff::kVersion;
+    if (version != tiff::kVersion && version != tiff::kBigTiffVersion) {
         header.problem = "not a TIFF file";
         return header;
     }
     header.version = version;
-    header.layout.bigTiff = version == kBigTiffVersion;
+    header.layout.bigTiff = version == tiff::kBigTiffVersion;
     if (arrived < header.layout.headerSize()) {
         header.state = FileHeader::State::kShort;
         header.problem = "the file ends inside the " + std::to_string(header.layout.headerSize()) + "-byte header";

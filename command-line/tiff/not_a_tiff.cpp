@@ -9,15 +9,14 @@
 namespace tool {
 namespace {
 
-constexpr std::uint8_t kBigTiffVersion = 43;
-constexpr std::size_t kShownBytes = 4;
+constexpr std::size_t kShownStartBytes = 4;
 
 bool isTiffHeader(const std::uint8_t* bytes) {
     const bool little = bytes[0] == 'I' && bytes[1] == 'I';
     const bool big = bytes[0] == 'M' && bytes[1] == 'M';
     const std::uint8_t version = little ? bytes[2] : bytes[3];
     const std::uint8_t high = little ? bytes[3] : bytes[2];
-    return (little || big) && high == 0 && (version == tiff::kVersion || version == kBigTiffVersion);
+    return (little || big) && high == 0 && (version == tiff::kVersion || version == tiff::kBigTiffVersion);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ std::string whyNotTiff(ByteSource& source) {
     if (!source.read(0, tiff::kHeaderSize, bytes, arrived) || arrived < tiff::kHeaderSize) return "";
     if (isTiffHeader(bytes)) return "";
     std::string hex, text;
-    for (std::size_t i = 0; i < kShownBytes; ++i) {
+    for (std::size_t i = 0; i < kShownStartBytes; ++i) {
         hex += fmt::format("{}{:02X}", i == 0 ? "" : " ", bytes[i]);
         text += bytes[i] >= 0x20 && bytes[i] < 0x7F && bytes[i] != '"' && bytes[i] != '\\' ? char(bytes[i]) : '.';
     }

@@ -110,6 +110,11 @@ ValueBytes readValueBytes(ByteSource& source, const RawEntry& entry, std::size_t
 std::uint64_t unsignedElement(const ValueBytes& value, std::uint16_t type, std::size_t index);
 // Whether `type` holds signed integers or rationals.
 bool isSignedType(std::uint16_t type);
+// The signed reading of the low `size` bytes of `value`.
+inline std::int64_t signedOf(std::uint64_t value, std::size_t size) {
+    const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
+    return static_cast<std::int64_t>((value ^ sign) - sign);
+}
 
 // The same of the value field itself, for a value that fits in it.
 std::uint64_t fieldElement(const RawEntry& entry, std::size_t index);

@@ -13,6 +13,7 @@ namespace tiff {
 
 constexpr std::uint32_t kHeaderSize = 8;        // byte order, version, first IFD offset
 constexpr std::uint8_t kVersion = 42;           // the low byte of the version word
+constexpr std::uint8_t kBigTiffVersion = 43;    // the same of BigTIFF
 constexpr std::uint32_t kEntryCountSize = 2;    // an IFD starts with its entry count
 constexpr std::uint32_t kEntrySize = 12;        // tag, type, count, value field
 constexpr std::uint32_t kLinkSize = 4;          // the next IFD's offset, after the entries

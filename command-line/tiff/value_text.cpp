@@ -20,11 +20,6 @@ constexpr std::size_t kAsciiLine = 59;
 // No list of more elements reaches 2,030 characters: each takes one and a comma.
 constexpr std::size_t kMostListElements = kListStop / 2 + 1;
 
-std::int64_t signedOf(std::uint64_t value, std::size_t size) {
-    const std::uint64_t sign = std::uint64_t{1} << (8 * size - 1);
-    return static_cast<std::int64_t>((value ^ sign) - sign);
-}
-
 std::string element(const ValueBytes& value, std::uint16_t type, std::size_t size, std::size_t i) {
     const std::uint64_t bits = value.layout.number(value.bytes.data() + i * size, size);
     switch (type) {

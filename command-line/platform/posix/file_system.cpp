@@ -8,16 +8,15 @@
 #include <cstring>
 
 #include "platform/file_system.h"
+#include "platform/posix/error_text.h"
 
 namespace tool {
 namespace {
 
-std::string reason(int error) { return std::strerror(error); }
-
 // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
 std::string whyNotOpenedWith(const std::string& path, int flags, const char* what) {
     int fd = open(path.c_str(), flags | O_NONBLOCK);
-    if (fd < 0) return std::string(what) + ": " + reason(errno);
+    if (fd < 0) return std::string(what) + ": " + errorText(errno);
     close(fd);
     return "";
 }
@@ -26,10 +25,9 @@ std::string whyNotOpenedWith(const std::string& path, int flags, const char* wha
 
 RegularFile checkRegularFile(const std::string& path) {
     struct stat status;
-    if (stat(path.c_str(), &status) != 0) return {"cannot open: " + reason(errno)};
+    if (stat(path.c_str(), &status) != 0) return {"cannot open: " + errorText(errno)};
     if (S_ISDIR(status.st_mode)) return {"is a directory"};
     if (!S_ISREG(status.st_mode)) return {"is not a regular file"};
-    constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
     return {"", static_cast<std::uint64_t>(status.st_size),
             std::int64_t{status.st_mtim.tv_sec} * kNanosecondsPerSecond + status.st_mtim.tv_nsec};
 }

@@ -14,14 +14,12 @@
 #include <string>
 
 #include "platform/held_file.h"
+#include "platform/file_system.h"
+#include "platform/posix/error_text.h"
 #include "platform/posix/read_at.h"
 
 namespace tool {
 namespace {
-
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-std::string reason(int error) { return std::strerror(error); }
 
 FileIdentity identityOf(const struct stat& status) {
     return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
@@ -44,7 +42,7 @@ public:
 
     HeldStatus status() const override {
         struct stat status;
-        if (fstat(fd_, &status) != 0) return {"cannot read the file's size: " + reason(errno), 0, 0, {}};
+        if (fstat(fd_, &status) != 0) return {"cannot read the file's size: " + errorText(errno), 0, 0, {}};
         return {"", static_cast<std::uint64_t>(status.st_size),
                 std::int64_t{status.st_mtim.tv_sec} * kNanosecondsPerSecond + status.st_mtim.tv_nsec,
                 identityOf(status)};
@@ -56,21 +54,21 @@ public:
 
     std::string writeAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
         int writer = ::open(name_.empty() ? path_.c_str() : name_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (writer < 0) return "cannot open for update: " + reason(errno);
+        if (writer < 0) return "cannot open for update: " + errorText(errno);
         struct stat status;
         std::string problem;
         if (fstat(writer, &status) != 0) {
-            problem = "cannot open for update: " + reason(errno);
+            problem = "cannot open for update: " + errorText(errno);
         } else if (identityOf(status) != identity_) {
             problem = "the path now leads to another file";
         } else {
             ssize_t put;
             do put = pwrite(writer, bytes, size, static_cast<off_t>(offset));
             while (put < 0 && errno == EINTR);
-            if (put < 0) problem = "cannot write: " + reason(errno);
+            if (put < 0) problem = "cannot write: " + errorText(errno);
             else if (static_cast<std::size_t>(put) != size) problem = "cannot write: the write was cut short";
         }
-        if (close(writer) != 0 && problem.empty()) problem = "cannot write: " + reason(errno);
+        if (close(writer) != 0 && problem.empty()) problem = "cannot write: " + errorText(errno);
         return problem;
     }
 
@@ -90,7 +88,7 @@ bool heldFileKeepsExportsOut() { return false; }
 std::unique_ptr<HeldFile> HeldFile::open(const std::string& path, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open: " + reason(errno);
+        error = "cannot open: " + errorText(errno);
         return nullptr;
     }
     struct stat status {};

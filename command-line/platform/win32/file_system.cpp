@@ -18,18 +18,11 @@
 
 #include "platform/file_system.h"
 #include "platform/win32/support/long_paths.h"
+#include "platform/win32/support/file_handles.h"
 #include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {
-
-// Any program may go on reading, writing, renaming or deleting the file
-// while the tool looks at it.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// The library's own flags: when the path names a named pipe, its server may
-// learn who the caller is but not act as the caller.
-constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
 // Opens `path` with the access and share mode of one of the library's own
 // opens, so that the answer is the one CreateFileA gives the library.

@@ -11,15 +11,13 @@
 
 #include "platform/held_file.h"
 #include "platform/win32/support/long_paths.h"
+#include "platform/win32/support/file_handles.h"
 #include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {
 
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
-// The largest read of one ReadFile call.
-constexpr std::size_t kLargestRead = 1u << 30;
 
 OVERLAPPED at(std::uint64_t position) {
     OVERLAPPED where{};
@@ -52,7 +50,7 @@ public:
         arrived = 0;
         while (arrived < size) {
             OVERLAPPED where = at(offset + arrived);
-            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestRead));
+            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestTransfer));
             DWORD got = 0;
             if (!ReadFile(handle_, out + arrived, wanted, &got, &where)) return GetLastError() == ERROR_HANDLE_EOF;
             if (got == 0) break;

@@ -5,12 +5,11 @@
 #include <algorithm>
 
 #include "platform/page_file.h"
+#include "platform/win32/support/file_handles.h"
 #include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {
-
-constexpr std::size_t kLargestWrite = 1u << 30;
 
 bool identify(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE handle = CreateFileW(utf16(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -29,7 +28,7 @@ std::string writeWholeFile(const std::string& path, std::string_view bytes) {
     if (handle == INVALID_HANDLE_VALUE) return "cannot write: " + errorReason(GetLastError());
     for (std::size_t done = 0; done < bytes.size();) {
         DWORD wrote = 0;
-        auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kLargestWrite));
+        auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kLargestTransfer));
         if (!WriteFile(handle, bytes.data() + done, chunk, &wrote, nullptr) || wrote == 0) {
             std::string reason = errorReason(GetLastError());
             CloseHandle(handle);

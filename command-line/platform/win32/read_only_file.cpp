@@ -7,14 +7,11 @@
 #include <algorithm>
 
 #include "platform/read_only_file.h"
+#include "platform/win32/support/file_handles.h"
 #include "platform/win32/support/windows_text.h"
 
 namespace tool {
 namespace {
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-// The largest read of one ReadFile call.
-constexpr std::size_t kLargestRead = 1u << 30;
 
 class WindowsFile final : public ReadOnlyFile {
 public:
@@ -28,7 +25,7 @@ public:
             std::uint64_t position = offset + arrived;
             at.Offset = static_cast<DWORD>(position);
             at.OffsetHigh = static_cast<DWORD>(position >> 32);
-            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestRead));
+            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestTransfer));
             DWORD got = 0;
             if (!ReadFile(handle_, out + arrived, wanted, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF;
             if (got == 0) break;

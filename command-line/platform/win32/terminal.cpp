@@ -15,7 +15,7 @@ namespace {
 
 // Text goes out in pieces of at most this much: older consoles refuse a
 // much larger WriteConsoleW.
-constexpr std::size_t kLargestWrite = 1 << 16;
+constexpr std::size_t kLargestConsoleWrite = 1 << 16;
 
 struct StreamHandle {
     HANDLE handle;
@@ -47,7 +47,7 @@ std::string withCrlf(std::string_view text) {
 void writeConsole(HANDLE console, const std::wstring& text) {
     for (std::size_t done = 0; done < text.size();) {
         DWORD written = 0;
-        auto chunk = static_cast<DWORD>(std::min(text.size() - done, kLargestWrite));
+        auto chunk = static_cast<DWORD>(std::min(text.size() - done, kLargestConsoleWrite));
         if (!WriteConsoleW(console, text.data() + done, chunk, &written, nullptr) || written == 0) return;
         done += written;
     }
@@ -56,7 +56,7 @@ void writeConsole(HANDLE console, const std::wstring& text) {
 void writeFile(HANDLE file, const std::string& bytes) {
     for (std::size_t done = 0; done < bytes.size();) {
         DWORD written = 0;
-        auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kLargestWrite));
+        auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, kLargestConsoleWrite));
         // A closed pipe fails the write: nothing more to say.
         if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
         done += written;
