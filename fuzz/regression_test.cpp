@@ -47,6 +47,12 @@ TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
     for (const HostileFile& c : cases) {
         TempFile file(c.bytes);
         EXPECT_EQ(tooldriver::driveTool(file.path()), "") << c.failureClass << "/" << c.name;
+        // The forms the tool reads itself are read in memory as well, and
+        // only those.
+        std::string broken;
+        const bool ownForm = c.name.find("_mm") != std::string::npos || c.name.find("_bigtiff") != std::string::npos;
+        EXPECT_EQ(tooldriver::driveToolInMemory(c.bytes.data(), c.bytes.size(), broken), ownForm) << c.name;
+        EXPECT_EQ(broken, "") << c.failureClass << "/" << c.name << " in memory";
     }
 }
 #endif

@@ -6,6 +6,8 @@
 // regression test run every input through it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace tooldriver {
@@ -18,5 +20,11 @@ constexpr unsigned long long kOutputBytes = 1 << 20;
 // Runs everything over the file at `path`; "" when every bound held, else
 // the first that broke.
 std::string driveTool(const std::string& path);
+
+// The same over a file's bytes in memory, when the tool reads the file
+// itself (big-endian or BigTIFF): `broken` as driveTool gives it, and
+// true. False, with nothing run, for any other file: the exports read
+// only from a path.
+bool driveToolInMemory(const std::uint8_t* data, std::size_t size, std::string& broken);
 
 }  // namespace tooldriver

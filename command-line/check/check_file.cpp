@@ -29,15 +29,19 @@ FileCheck checkFile(const std::string& path, const CheckBudget& budget, const Co
     std::string error;
     std::unique_ptr<FileByteSource> source = FileByteSource::open(path, error);
     if (!source) return unchecked(CheckVerdict::kFailed, error);
+    return checkSource(*source, view, budget, selection);
+}
 
+FileCheck checkSource(ByteSource& source, const ExportView& view, const CheckBudget& budget,
+                      const CodeSelection& selection) {
     FileCheck check;
     if (view.state == ExportState::kNotTiff) {
-        check.report = checkNotTiff(*source, selection);
+        check.report = checkNotTiff(source, selection);
         check.verdict = CheckVerdict::kNotTiff;
         check.reason = view.error;
         return check;
     }
-    check.report = checkStructure(*source, view, budget, selection);
+    check.report = checkStructure(source, view, budget, selection);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings

@@ -7,6 +7,8 @@
 
 #include "check/check_context.h"
 #include "check/check_report.h"
+#include "exports/export_view.h"
+#include "tiff/byte_source.h"
 
 namespace tool {
 
@@ -28,5 +30,10 @@ struct FileCheck {
 // `budget` bounds the work, whatever the file claims (check/check_context.h).
 // Only the codes of `selection` are reported and counted.
 FileCheck checkFile(const std::string& path, const CheckBudget& budget = {}, const CodeSelection& selection = {});
+
+// The check of a file's bytes in `source` once `view` was read of them and
+// is read or no TIFF: what checkFile does after it opened the file.
+FileCheck checkSource(ByteSource& source, const ExportView& view, const CheckBudget& budget = {},
+                      const CodeSelection& selection = {});
 
 }  // namespace tool

@@ -20,6 +20,8 @@ ExportView failedWith(ExportState state, std::string error) {
     return view;
 }
 
+}  // namespace
+
 // The view of a file the tool reads itself.
 ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool firstIfdEntries) {
     ExportView view;
@@ -32,8 +34,6 @@ ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool f
     view.firstIfd.ifds.front().subIfds.clear();
     return view;
 }
-
-}  // namespace
 
 OwnReading readItself(const std::string& path, const std::string& refusal) {
     OwnReading own;

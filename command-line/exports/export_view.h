@@ -37,6 +37,11 @@ struct ExportView {
 // `firstIfd`; without, only the header and the count are asked for.
 ExportView readExportView(const std::string& path, bool firstIfdEntries = true);
 
+// The view of a file the tool reads itself, from its bytes in `source`
+// and its `header` (a TIFF of another byte order or width than the
+// exports read); the same as readExportView gives for its path.
+ExportView viewOfOwnReading(ByteSource& source, const FileHeader& header, bool firstIfdEntries = true);
+
 // After the exports refused the header of `path` in the words
 // `refusal` (and closed the file: Windows shares it with no second
 // reader): the file opened for the tool's own reading when it is a TIFF of
