@@ -4,6 +4,7 @@
 // is dangerous for a reader that trusts it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -83,7 +84,8 @@ inline Bytes sharedEntryTable(std::uint32_t ifds, SharedEntries entries = Shared
     // 8 bytes after it complete that table slot.
     for (std::uint32_t k = 0; k < ifds; ++k) {
         std::uint32_t next = k + 1 < ifds ? kFirstIfd + 12 * (k + 1) : 0;
-        out = cat({out, le32(next), le32(count), le32(0xFFFF0000u)});
+        const Bytes slot = cat({le32(next), le32(count), le32(0xFFFF0000u)});
+        out.insert(out.end(), slot.begin(), slot.end());
     }
     return out;
 }
@@ -128,6 +130,24 @@ inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount
 }
 
 constexpr std::uint16_t kSubIfdsTag = 330;  // SubIFDs: offsets of IFDs listed under their IFD
+
+// sharedEntryTable(ifds, ...)'s IFDs as the sub-IFDs of one IFD at the end
+// of the file, which the header names first: a walk of sub-IFDs that
+// visits `ifds` x 65,535 entries.
+inline Bytes sharedEntryTableAsSubIfds(std::uint32_t ifds, SharedEntries entries) {
+    Bytes out = sharedEntryTable(ifds, entries);
+    const auto pointers = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t k = 0; k < ifds; ++k) {
+        const Bytes pointer = le32(kFirstIfd + 12 * k);
+        out.insert(out.end(), pointer.begin(), pointer.end());
+    }
+    const auto ifd = static_cast<std::uint32_t>(out.size());
+    const Bytes pointing = cat({le16(1), entryBytes(kSubIfdsTag, kLong, ifds, pointers), le32(0)});
+    out.insert(out.end(), pointing.begin(), pointing.end());
+    const Bytes first = le32(ifd);
+    std::copy(first.begin(), first.end(), out.begin() + 4);
+    return out;
+}
 
 // 28 bytes: one IFD whose SubIFDs entry points at the last two bytes of
 // the file, 0xFFFF: a sub-IFD of 65,535 entries, every one past the end,

@@ -146,29 +146,36 @@ TEST(Interrupts, SigtermStopsTheFileInFlight) {
     }
 }
 
-// SIGTERM stops check and map at the next IFD of the file in flight too:
-// 4,096 IFDs of 65,535 entries, all of which --max-entries 0 lets a check
-// visit (some fifteen seconds), are cut after a second, well inside the
-// chain. The file's verdict is "interrupted", never a passing word, with a
-// check-limit finding that names the IFD the check stopped before; the map
-// of the part checked says it was cut; no file after it starts.
+// SIGTERM stops check and map at the next IFD of the file in flight too,
+// in the main chain and among sub-IFDs: 4,096 IFDs of 65,535 entries, all
+// of which --max-entries 0 lets a check visit (some fifteen seconds), are
+// cut after a second, well inside. The file's verdict is "interrupted",
+// never a passing word, with a check-limit finding that names the IFD the
+// check stopped before; the map of the part checked says it was cut; no
+// file after it starts.
 TEST(Interrupts, SigtermStopsTheCheckAndTheMapInFlight) {
     using tifftest::hostile::SharedEntries;
-    tifftest::TempFile endless(tifftest::hostile::sharedEntryTable(4096, SharedEntries::kShortsInTheirField));
+    tifftest::TempFile chain(tifftest::hostile::sharedEntryTable(4096, SharedEntries::kShortsInTheirField));
+    tifftest::TempFile subIfds(tifftest::hostile::sharedEntryTableAsSubIfds(4096, SharedEntries::kShortsInTheirField));
     tifftest::TempFile small(sampleBytes("scan.tif"));
-    const std::string name = endless.path();
+    const std::string stoppedBefore = "the check was interrupted before IFD ";
     struct Case {
         std::string arguments;  // after "taglens"
-        std::string verdict;    // how the file's output starts (the map: its verdict)
+        const tifftest::TempFile& file;
+        std::string verdict;  // where the file's output says it (the map: its verdict)
+        std::string stopped;  // the check-limit finding up to the IFD's number
     } cases[] = {
-        {"check --jobs 1", name + ": interrupted (not a full check): "},
-        {"check --jobs 2", name + ": interrupted (not a full check): "},
-        {"check --json --jobs 1", "interrupted"},
-        {"check --json --summary-by-code --jobs 2", "interrupted"},
-        {"map", "<span class=\"verdict verdict-interrupted\" id=\"verdict\">interrupted (not a full check): "},
+        {"check --jobs 1", chain, ": interrupted (not a full check): ", stoppedBefore},
+        {"check --jobs 2", chain, ": interrupted (not a full check): ", stoppedBefore},
+        {"check --jobs 1", subIfds, ": interrupted (not a full check): ", stoppedBefore + "1 / SubIFD "},
+        {"check --json --jobs 1", chain, "interrupted", stoppedBefore},
+        {"check --json --summary-by-code --jobs 2", chain, "interrupted", stoppedBefore},
+        {"map", chain, "<span class=\"verdict verdict-interrupted\" id=\"verdict\">interrupted (not a full check): ",
+         stoppedBefore},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        const std::string name = c.file.path();
+        SCOPED_TRACE(c.arguments + " " + name);
         const bool map = c.arguments == "map";
         const bool json = c.arguments.find("--json") != std::string::npos;
         tifftest::TempFile out(tifftest::Bytes{});
@@ -187,18 +194,17 @@ TEST(Interrupts, SigtermStopsTheCheckAndTheMapInFlight) {
             if (c.arguments.find("--summary-by-code") != std::string::npos) {
                 EXPECT_EQ(files.back()["summary"]["outcomes"].value("interrupted", 0), 1) << files.back();
             }
+        } else if (!map) {
+            EXPECT_EQ(text.rfind(name + c.verdict, 0), 0u) << text.substr(0, 300);
         } else {
             EXPECT_NE(text.find(c.verdict), std::string::npos) << text.substr(0, 300);
-        }
-        if (map) {
             EXPECT_NE(text.find("<strong>The map was cut:</strong>"), std::string::npos);
             EXPECT_EQ(text.substr(text.size() - 8), "</html>\n");
         }
         // Where the check stopped: past the first IFD, far from the last.
-        const std::string stopped = "the check was interrupted before IFD ";
-        const std::size_t at = text.find(stopped);
+        const std::size_t at = text.find(c.stopped);
         ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
-        const unsigned long before = std::stoul(text.substr(at + stopped.size(), 8));
+        const unsigned long before = std::stoul(text.substr(at + c.stopped.size(), 8));
         EXPECT_GT(before, 1u);
         EXPECT_LT(before, 4000u);
         if (c.arguments.find("--jobs 1") != std::string::npos) {
