@@ -66,7 +66,8 @@ OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
 
 // Runs the batch and returns the exit status; as a worker, serves the
 // parent until its input ends. On Ctrl-C or SIGTERM no further file is
-// started; the files in flight finish, every result that came is printed
+// started; the files in flight end (the command's work may cut a file
+// short, as list and check do), every result that came is printed
 // (in input order, past the files that never started), and the exit
 // status is the interrupt's.
 int runBatch(const BatchOptions& options, const BatchCommand& command);

@@ -39,6 +39,11 @@ FileCheck checkFile(const std::string& path, const CheckBudget& budget, const Co
     }
     check.report = checkStructure(*source, view, budget, selection);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
+    if (check.report.interrupted) {
+        check.verdict = CheckVerdict::kInterrupted;
+        check.reason = "interrupted before the end of the file: the findings are those of the part checked";
+        return check;
+    }
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings
                                                                  : CheckVerdict::kWellFormed;

@@ -4,6 +4,7 @@
 // is dangerous for a reader that trusts it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -45,31 +46,46 @@ inline Bytes chainOfWidths(int ifds, std::uint32_t lastLink) {
     return out;
 }
 
-// Thousands of distinct IFDs sharing one table of 65,535 ASCII entries.
+// What each entry of sharedEntryTable's table holds.
+enum class SharedEntries {
+    // ASCII of 2,047 bytes far past the end of the file: every entry a
+    // value to place and findings to count.
+    kTextsPastTheEnd,
+    // One SHORT of a private tag, in the entry's own field: nothing to
+    // hold, only 65,535 entries an IFD to visit.
+    kShortsInTheirField,
+};
+
+// Thousands of distinct IFDs sharing one table of 65,535 entries.
 //
 // IFD k lies 12 k bytes after IFD 0, so its entries are entries k, k+1, ...
 // of one long table, and its entry count is the high half of the value
-// field of table entry k - 1. Every ASCII entry has count 2047 and a value
-// offset of 0xFFFFxxxx (far past the end of the file), so each of those high
-// halves reads 65535: every IFD claims the full 65,535 entries. The links
-// sit 12 * 65535 bytes further on, one table entry apart, each pointing to
-// the next IFD; the last link is 0. A reader that renders text for every
-// entry, or reads every entry of every IFD, does `ifds` x 65,535 entries of
-// work on a file of under a megabyte.
-inline Bytes sharedEntryTable(std::uint32_t ifds) {
-    constexpr std::uint32_t kAsciiCount = 2047;
+// field of table entry k - 1. Every entry's value field is 0xFFFFxxxx (for
+// texts the value offset, far past the end of the file; for shorts the
+// value and its padding), so each of those high halves reads 65535: every
+// IFD claims the full 65,535 entries. The links sit 12 * 65535 bytes
+// further on, one table entry apart, each pointing to the next IFD; the
+// last link is 0. A reader that renders text for every entry, or reads
+// every entry of every IFD, does `ifds` x 65,535 entries of work on a file
+// of under a megabyte.
+inline Bytes sharedEntryTable(std::uint32_t ifds, SharedEntries entries = SharedEntries::kTextsPastTheEnd) {
+    constexpr std::uint16_t kPrivateTag = 65000;  // no field rules, no name
+    const bool texts = entries == SharedEntries::kTextsPastTheEnd;
+    const std::uint32_t count = texts ? 2047 : 1;
     constexpr std::uint32_t kTableStart = kFirstIfd + 2;
     Bytes out = cat({header(kFirstIfd), le16(kMaxEntryCount)});
     out.reserve(kTableStart + 12 * (kMaxEntryCount + ifds));
     for (std::uint32_t e = 0; e < kMaxEntryCount; ++e) {
-        Bytes entry = entryBytes(kImageDescription, kAscii, kAsciiCount, 0xFFFF0000u + e);
+        Bytes entry = texts ? entryBytes(kImageDescription, kAscii, count, 0xFFFF0000u + e)
+                            : entryBytes(kPrivateTag, kShort, count, 0xFFFF0000u + e);
         out.insert(out.end(), entry.begin(), entry.end());
     }
     // The link of IFD k lies at the start of table entry 65535 + k; the
     // 8 bytes after it complete that table slot.
     for (std::uint32_t k = 0; k < ifds; ++k) {
         std::uint32_t next = k + 1 < ifds ? kFirstIfd + 12 * (k + 1) : 0;
-        out = cat({out, le32(next), le32(kAsciiCount), le32(0xFFFF0000u)});
+        const Bytes slot = cat({le32(next), le32(count), le32(0xFFFF0000u)});
+        out.insert(out.end(), slot.begin(), slot.end());
     }
     return out;
 }
@@ -114,6 +130,24 @@ inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount
 }
 
 constexpr std::uint16_t kSubIfdsTag = 330;  // SubIFDs: offsets of IFDs listed under their IFD
+
+// sharedEntryTable(ifds, ...)'s IFDs as the sub-IFDs of one IFD at the end
+// of the file, which the header names first: a walk of sub-IFDs that
+// visits `ifds` x 65,535 entries.
+inline Bytes sharedEntryTableAsSubIfds(std::uint32_t ifds, SharedEntries entries) {
+    Bytes out = sharedEntryTable(ifds, entries);
+    const auto pointers = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t k = 0; k < ifds; ++k) {
+        const Bytes pointer = le32(kFirstIfd + 12 * k);
+        out.insert(out.end(), pointer.begin(), pointer.end());
+    }
+    const auto ifd = static_cast<std::uint32_t>(out.size());
+    const Bytes pointing = cat({le16(1), entryBytes(kSubIfdsTag, kLong, ifds, pointers), le32(0)});
+    out.insert(out.end(), pointing.begin(), pointing.end());
+    const Bytes first = le32(ifd);
+    std::copy(first.begin(), first.end(), out.begin() + 4);
+    return out;
+}
 
 // 28 bytes: one IFD whose SubIFDs entry points at the last two bytes of
 // the file, 0xFFFF: a sub-IFD of 65,535 entries, every one past the end,
