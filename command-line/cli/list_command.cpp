@@ -33,13 +33,32 @@ struct ListingBounds {
     std::uint64_t maxOutputBytes;
 };
 
+// How a cut ends each style's text just after an IFD written whole: text
+// with its last line, JSON with its last members and the object closed,
+// CSV with the file's error row.
+std::string cutEnding(ListingTextWriter&, const std::string&, std::uint64_t entries, std::string_view why) {
+    return ListingTextWriter::cutEnding(entries, why);
+}
+std::string cutEnding(ListingJsonWriter& writer, const std::string&, std::uint64_t entries, std::string_view why) {
+    return writer.cutEnding(entries, why);
+}
+std::string cutEnding(ListingCsvWriter&, const std::string& path, std::uint64_t, std::string_view why) {
+    return listErrorCsv(path, std::string(why));
+}
+
 // Passes the listing to a writer, letting the spool take the text after
-// each IFD, and to the watch on IFDs past the end of the file.
+// each IFD, and to the watch on IFDs past the end of the file. While it
+// lives the spool knows how a cut there ends the text.
 template <typename Writer>
 class SpoolingWriter final : public ListingVisitor {
 public:
-    SpoolingWriter(Writer& writer, OutputSpool& spool, IfdEndWatch& watch)
-        : writer_(writer), spool_(spool), watch_(watch) {}
+    SpoolingWriter(const std::string& path, Writer& writer, OutputSpool& spool, IfdEndWatch& watch)
+        : writer_(writer), spool_(spool), watch_(watch) {
+        spool_.cutEnding = [this, &path](std::string_view why) { return cutEnding(writer_, path, entries, why); };
+    }
+    ~SpoolingWriter() override { spool_.cutEnding = nullptr; }
+    SpoolingWriter(const SpoolingWriter&) = delete;
+    SpoolingWriter& operator=(const SpoolingWriter&) = delete;
     void header(const Header& header) override {
         writer_.header(header);
         watch_.header(header);
@@ -49,14 +68,16 @@ public:
     void ifd(const Ifd& ifd) override {
         writer_.ifd(ifd);
         watch_.ifd(ifd);
-        spool_.settle();
         ++ifds;
+        entries += entriesWithSubIfds(ifd);
+        spool_.settle();
         boundary = spool_.text.size();
     }
     std::uint64_t outputBytes() const override { return spool_.size(); }
 
     bool started = false;  // the header is written
     std::size_t ifds = 0;  // IFDs written whole
+    std::uint64_t entries = 0;  // in them and their sub-IFDs
     // Where the text held ends after the last IFD written whole: a failure
     // inside the next one (memory that ran out) cuts the text back to it.
     std::size_t boundary = 0;
@@ -122,7 +143,7 @@ std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
 template <typename Writer>
 FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, const ListingBounds& bounds) {
     IfdEndWatch watch(path);
-    SpoolingWriter<Writer> spooling(writer, spool, watch);
+    SpoolingWriter<Writer> spooling(path, writer, spool, watch);
     ListingLimits limits;
     limits.entries = bounds.maxEntries;
     limits.outputBytes = bounds.maxOutputBytes;
