@@ -11,12 +11,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "batch_files.h"
 #include "golden.h"
+#include "hostile_files.h"
 #include "run_tool.h"
 #include "sanitizers.h"
 #include "scratch_dir.h"
@@ -370,6 +374,136 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     const std::size_t failed = err.size() - 1;  // all but the summary
     EXPECT_EQ(listed + failed, 301u);
     EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
+}
+
+// The records of a CSV text, each as its cells; a quoted cell may hold
+// commas, doubled quotes and line ends. Nullopt when the text ends inside
+// a record or a quoted cell.
+std::optional<std::vector<std::vector<std::string>>> csvRecords(const std::string& text) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string cell;
+    bool quoted = false, begun = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        begun = true;
+        if (quoted) {
+            if (c != '"') {
+                cell += c;
+            } else if (i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            record.push_back(std::exchange(cell, {}));
+        } else if (c == '\n') {
+            record.push_back(std::exchange(cell, {}));
+            records.push_back(std::exchange(record, {}));
+            begun = false;
+        } else {
+            cell += c;
+        }
+    }
+    if (quoted || begun) return std::nullopt;
+    return records;
+}
+
+// A worker killed in the middle of a long listing that is on stdout
+// already: what was printed is closed as a cut closes it in each style
+// (the last line, the JSON object with "truncated" and "error", the CSV
+// error row), the file after it is still listed as one process lists it,
+// and the run fails. The long listing: 4,096 IFDs over one table of
+// 65,535 entries, whose first turn of IFDs is tens of megabytes of text;
+// the worker killed is the one that holds it open. (JSON lines close as
+// the array's objects do: JsonCutEnding.ACutAfterAnyIfdClosesTheJsonSoFar.)
+TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "long.tif", tifftest::hostile::sharedEntryTable(4096));
+    writeFile(dir / "small.tif", imageOfWidth(3));
+    const std::string ended = "the worker process ended while on this file";
+    auto contents = [&](const char* name) {
+        // Read whole at once: the listings are tens of megabytes.
+        std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
+        std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
+        return text;
+    };
+    // The JSON parsed strictly, but without the entries' objects: hundreds
+    // of thousands of them would make a tree of a gigabyte.
+    auto parseWithoutEntries = [](const std::string& text) {
+        return json::parse(text, [](int, json::parse_event_t event, const json& parsed) {
+            return !(event == json::parse_event_t::key && parsed == "entries");
+        }, false);
+    };
+    // A cut JSON object: its listed entries are those of its IFDs.
+    auto expectCutObject = [&](const json& object) {
+        EXPECT_EQ(object.value("file", ""), "long.tif");
+        EXPECT_EQ(object.value("truncated", false), true);
+        EXPECT_EQ(object.value("error", ""), ended);
+        std::size_t entries = 0;
+        for (const json& ifd : object.at("ifds")) entries += ifd.at("entryCount").get<std::size_t>();
+        EXPECT_GT(entries, 0u);
+        EXPECT_EQ(object.value("listedEntries", std::size_t{0}), entries);
+    };
+    struct Case {
+        const char* style;
+        std::function<void(const std::string& out, const std::string& small)> expect;  // small: its listing alone
+    } cases[] = {
+        {"--blocks", [&](const std::string& out, const std::string& small) {
+             const std::size_t cut = out.find(" entries (" + ended + ")\n\n");
+             ASSERT_NE(cut, std::string::npos) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+             EXPECT_EQ(out.rfind("\n  stopped after ", cut), out.rfind('\n', cut));
+             EXPECT_EQ(out.substr(out.find('\n', cut) + 2), small);
+         }},
+        {"--json", [&](const std::string& out, const std::string& small) {
+             const json listing = parseWithoutEntries(out);
+             ASSERT_TRUE(listing.is_array()) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+             ASSERT_EQ(listing.size(), 2u);
+             expectCutObject(listing[0]);
+             EXPECT_EQ(listing[1], parseWithoutEntries(small)[0]);
+         }},
+        {"--csv", [&](const std::string& out, const std::string& small) {
+             const auto records = csvRecords(out);
+             ASSERT_TRUE(records) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+             const auto smallRecords = csvRecords(small);
+             ASSERT_TRUE(smallRecords && smallRecords->size() >= 2);
+             const std::size_t width = records->front().size();
+             for (const auto& record : *records) ASSERT_EQ(record.size(), width);
+             // The long file's rows, its error row, then the small file's rows.
+             const std::size_t smallRows = smallRecords->size() - 1;
+             ASSERT_GT(records->size(), smallRows + 2);
+             const auto& errorRow = (*records)[records->size() - smallRows - 1];
+             EXPECT_EQ(errorRow.front(), "long.tif");
+             EXPECT_EQ(errorRow.back(), ended);
+             EXPECT_TRUE(std::equal(smallRecords->begin() + 1, smallRecords->end(), records->end() - smallRows));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        // Text is list's style without an option.
+        const std::string style = std::string(c.style) == "--blocks" ? "" : c.style;
+        const std::string script = ": > out.txt\n" + std::string(TAGLENS_TOOL) + " list " + style +
+                                   " -j 2 long.tif small.tif > out.txt 2> err.txt & tool=$!\n"
+                                   "while [ ! -s out.txt ]; do sleep 0.01; done\n"
+                                   "killed=\n"
+                                   "while [ -z \"$killed\" ]; do\n"
+                                   "  for w in $(cat /proc/$tool/task/$tool/children); do\n"
+                                   "    if ls -l /proc/$w/fd 2>/dev/null | grep -q long.tif; then kill -KILL $w; killed=$w; fi\n"
+                                   "  done\n"
+                                   "done\n"
+                                   "wait $tool\n";
+        auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
+        EXPECT_EQ(run.exitStatus, 1) << run.err;
+        EXPECT_EQ(contents("err.txt"), "taglens: long.tif: " + ended + "\ntaglens: 2 files: 1 done, 1 failed\n");
+        std::vector<std::string> alone = {"list", "small.tif"};
+        if (!style.empty()) alone.insert(alone.begin() + 1, style);
+        c.expect(contents("out.txt"), runTool(alone, scratch.path()).out);
+    }
 }
 
 // Workers that cannot start (their executable, /proc/self/exe, is hidden
