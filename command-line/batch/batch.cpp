@@ -3,8 +3,9 @@
 // input order: a result that arrives early waits for the earlier ones, and
 // no more than a window of files is out or waiting at once, so memory stays
 // flat while a slow file holds the others up. A worker that dies fails the
-// file it was on; its other paths go to the remaining workers, or are done
-// here when none is left.
+// file it was on (a text it had begun is closed with the ending its last
+// piece brought, so the output stays well formed); its other paths go to
+// the remaining workers, or are done here when none is left.
 //
 // An interrupt (platform/interrupts.h) is looked at between files. Then
 // nothing more is sent, the workers are asked to stop after their file
@@ -52,8 +53,8 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
 
 // One file's work. A failure inside it, memory that ran out above all,
 // fails that file alone: its error and, with JSON, its error object; the
-// batch goes on with the next file. (Memory that runs out once its text
-// has begun to stream leaves that start printed.)
+// batch goes on with the next file. (Work whose text streams catches its
+// own failures, so as to close the text it has begun.)
 FileResult workOn(const BatchCommand& command, const std::string& path, TextStream stream = nullptr,
                   std::string cutReason = {}) {
     std::string why;
@@ -65,10 +66,8 @@ FileResult workOn(const BatchCommand& command, const std::string& path, TextStre
         }
         OutputSpool spool(std::move(stream), std::move(cutReason));
         return command.spooledWork(path, spool);
-    } catch (const std::bad_alloc&) {
-        why = "ran out of memory on this file";
-    } catch (const std::exception& e) {
-        why = std::string("failed inside: ") + e.what();
+    } catch (const std::exception& failure) {
+        why = failureReason(failure);
     }
     return inputFailure(command, InputItem{path, why});
 }
@@ -363,6 +362,11 @@ private:
 };
 
 }  // namespace
+
+std::string failureReason(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "ran out of memory on this file";
+    return std::string("failed inside: ") + failure.what();
+}
 
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle) {
     if (options.jsonLines) return OutputStyle::kJsonLines;

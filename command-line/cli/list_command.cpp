@@ -2,7 +2,8 @@
 // Each IFD is written into the file's text as it is read, and the text goes
 // on to stdout as it grows, or to a temporary file where it must wait its
 // turn (batch/output_spool.h), so a file of many pages costs little
-// memory, and a cut or a kill leaves what was printed. A file that fails
+// memory, and a cut or a kill leaves what was printed (with --jobs, closed
+// as a cut closes it, by the ending each piece carries). A file that fails
 // part-way keeps the listing up to where it failed, and says why (on
 // stderr; JSON adds "error" to its object). An IFD that lies past or is
 // cut by the end of the file is listed as the library reads it, with a
@@ -13,7 +14,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <new>
+#include <exception>
 #include <type_traits>
 
 #include "batch/output_spool.h"
@@ -154,8 +155,10 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     ListingEnd end;
     try {
         end = visitListing(path, spooling, limits, inventory);
-    } catch (const std::bad_alloc&) {
-        end.error = "ran out of memory on this file";
+    } catch (const std::exception& failure) {
+        // Memory that ran out above all: the text up to the IFD it struck
+        // in is kept, and closed as a failure part-way closes it.
+        end.error = failureReason(failure);
     }
     if (!end.error.empty()) {
         if (!spooling.started) return FileResult{index(readFailure(end.error)), "", end.error, nullptr};

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -376,50 +377,15 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
 }
 
-// The records of a CSV text, each as its cells; a quoted cell may hold
-// commas, doubled quotes and line ends. Nullopt when the text ends inside
-// a record or a quoted cell.
-std::optional<std::vector<std::vector<std::string>>> csvRecords(const std::string& text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string cell;
-    bool quoted = false, begun = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        begun = true;
-        if (quoted) {
-            if (c != '"') {
-                cell += c;
-            } else if (i + 1 < text.size() && text[i + 1] == '"') {
-                cell += '"';
-                ++i;
-            } else {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            record.push_back(std::exchange(cell, {}));
-        } else if (c == '\n') {
-            record.push_back(std::exchange(cell, {}));
-            records.push_back(std::exchange(record, {}));
-            begun = false;
-        } else {
-            cell += c;
-        }
-    }
-    if (quoted || begun) return std::nullopt;
-    return records;
-}
-
 // A worker killed in the middle of a long listing that is on stdout
-// already: what was printed is closed as a cut closes it in each style
-// (the last line, the JSON object with "truncated" and "error", the CSV
-// error row), the file after it is still listed as one process lists it,
-// and the run fails. The long listing: 4,096 IFDs over one table of
-// 65,535 entries, whose first turn of IFDs is tens of megabytes of text;
-// the worker killed is the one that holds it open. (JSON lines close as
-// the array's objects do: JsonCutEnding.ACutAfterAnyIfdClosesTheJsonSoFar.)
+// already: what was printed is closed as a cut closes it in each style,
+// the file after it is still listed and the run fails. The output is byte
+// for byte that of one process whose entry bound cuts the file where the
+// worker's text ended (the same IFDs), but for the reason: the last line
+// of text, JSON's "error" after "listedEntries", the CSV error row. The
+// long listing: 4,096 IFDs over one table of 65,535 entries, whose first
+// turn of IFDs is tens of megabytes of text; the worker killed is the one
+// that holds it open.
 TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
     ScratchDir scratch;
     const fs::path dir(scratch.path());
@@ -433,76 +399,109 @@ TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
         in.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
         return text;
     };
-    // The JSON parsed strictly, but without the entries' objects: hundreds
-    // of thousands of them would make a tree of a gigabyte.
-    auto parseWithoutEntries = [](const std::string& text) {
-        return json::parse(text, [](int, json::parse_event_t event, const json& parsed) {
-            return !(event == json::parse_event_t::key && parsed == "entries");
-        }, false);
+    // The number after `mark` in `text` (its thousands' commas dropped).
+    auto numberAfter = [](const std::string& text, const std::string& mark) {
+        std::string digits;
+        const std::size_t found = text.find(mark);
+        if (found == std::string::npos) return digits;
+        for (std::size_t at = found + mark.size(); at < text.size() && (std::isdigit(text[at] & 0xFF) || text[at] == ',');
+             ++at)
+            if (text[at] != ',') digits += text[at];
+        return digits;
     };
-    // A cut JSON object: its listed entries are those of its IFDs.
-    auto expectCutObject = [&](const json& object) {
-        EXPECT_EQ(object.value("file", ""), "long.tif");
-        EXPECT_EQ(object.value("truncated", false), true);
-        EXPECT_EQ(object.value("error", ""), ended);
-        std::size_t entries = 0;
-        for (const json& ifd : object.at("ifds")) entries += ifd.at("entryCount").get<std::size_t>();
-        EXPECT_GT(entries, 0u);
-        EXPECT_EQ(object.value("listedEntries", std::size_t{0}), entries);
-    };
+    const std::string boundCut = "listing stopped after N entries (--max-entries N raises the bound, 0 lifts it)";
     struct Case {
         const char* style;
-        std::function<void(const std::string& out, const std::string& small)> expect;  // small: its listing alone
+        // The entries the worker's text holds, as the output says.
+        std::function<std::string(const std::string& out)> listed;
+        // What the bound's cut says, and what the worker's says instead.
+        std::function<std::pair<std::string, std::string>(const std::string& entries)> marks;
     } cases[] = {
-        {"--blocks", [&](const std::string& out, const std::string& small) {
-             const std::size_t cut = out.find(" entries (" + ended + ")\n\n");
-             ASSERT_NE(cut, std::string::npos) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
-             EXPECT_EQ(out.rfind("\n  stopped after ", cut), out.rfind('\n', cut));
-             EXPECT_EQ(out.substr(out.find('\n', cut) + 2), small);
+        {"",
+         [&](const std::string& out) { return numberAfter(out, "\n  stopped after "); },
+         [&](const std::string&) {
+             return std::make_pair(std::string(" entries (--max-entries)\n"), " entries (" + ended + ")\n");
          }},
-        {"--json", [&](const std::string& out, const std::string& small) {
-             const json listing = parseWithoutEntries(out);
-             ASSERT_TRUE(listing.is_array()) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
-             ASSERT_EQ(listing.size(), 2u);
-             expectCutObject(listing[0]);
-             EXPECT_EQ(listing[1], parseWithoutEntries(small)[0]);
+        {"--json",
+         [&](const std::string& out) { return numberAfter(out, "\"listedEntries\": "); },
+         [&](const std::string& entries) {
+             const std::string listed = "\"listedEntries\": " + entries;
+             return std::make_pair(listed + "\n", listed + ",\n    \"error\": \"" + ended + "\"\n");
          }},
-        {"--csv", [&](const std::string& out, const std::string& small) {
-             const auto records = csvRecords(out);
-             ASSERT_TRUE(records) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
-             const auto smallRecords = csvRecords(small);
-             ASSERT_TRUE(smallRecords && smallRecords->size() >= 2);
-             const std::size_t width = records->front().size();
-             for (const auto& record : *records) ASSERT_EQ(record.size(), width);
-             // The long file's rows, its error row, then the small file's rows.
-             const std::size_t smallRows = smallRecords->size() - 1;
-             ASSERT_GT(records->size(), smallRows + 2);
-             const auto& errorRow = (*records)[records->size() - smallRows - 1];
-             EXPECT_EQ(errorRow.front(), "long.tif");
-             EXPECT_EQ(errorRow.back(), ended);
-             EXPECT_TRUE(std::equal(smallRecords->begin() + 1, smallRecords->end(), records->end() - smallRows));
+        {"--json-lines",
+         [&](const std::string& out) { return numberAfter(out, "\"listedEntries\":"); },
+         [&](const std::string& entries) {
+             const std::string listed = "\"listedEntries\":" + entries;
+             return std::make_pair(listed + "}", listed + ",\"error\":\"" + ended + "\"}");
+         }},
+        {"--csv",
+         [&](const std::string& out) {
+             std::size_t rows = 0;
+             for (std::size_t at = out.find("\nlong.tif,"); at != std::string::npos; at = out.find("\nlong.tif,", at + 1))
+                 ++rows;
+             return std::to_string(rows - 1);  // all but the error row
+         },
+         [&](const std::string& entries) {
+             std::string cut = boundCut;
+             cut.replace(cut.find('N'), 1, entries);
+             return std::make_pair(",\"" + cut + "\"\n", "," + ended + "\n");
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.style);
-        // Text is list's style without an option.
-        const std::string style = std::string(c.style) == "--blocks" ? "" : c.style;
-        const std::string script = ": > out.txt\n" + std::string(TAGLENS_TOOL) + " list " + style +
-                                   " -j 2 long.tif small.tif > out.txt 2> err.txt & tool=$!\n"
-                                   "while [ ! -s out.txt ]; do sleep 0.01; done\n"
-                                   "killed=\n"
-                                   "while [ -z \"$killed\" ]; do\n"
-                                   "  for w in $(cat /proc/$tool/task/$tool/children); do\n"
-                                   "    if ls -l /proc/$w/fd 2>/dev/null | grep -q long.tif; then kill -KILL $w; killed=$w; fi\n"
-                                   "  done\n"
-                                   "done\n"
-                                   "wait $tool\n";
-        auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
-        EXPECT_EQ(run.exitStatus, 1) << run.err;
-        EXPECT_EQ(contents("err.txt"), "taglens: long.tif: " + ended + "\ntaglens: 2 files: 1 done, 1 failed\n");
-        std::vector<std::string> alone = {"list", "small.tif"};
-        if (!style.empty()) alone.insert(alone.begin() + 1, style);
-        c.expect(contents("out.txt"), runTool(alone, scratch.path()).out);
+    // The styles run side by side, each in files of its number: first the
+    // runs whose worker is killed, then the bounded runs in one process.
+    const std::string tool = TAGLENS_TOOL;
+    std::string killing =
+        "cut() {\n"
+        "  : > out$1.txt\n"
+        "  " + tool + " list $2 -j 2 long.tif small.tif > out$1.txt 2> err$1.txt & tool=$!\n"
+        "  while [ ! -s out$1.txt ]; do sleep 0.01; done\n"
+        "  killed=\n"
+        "  while [ -z \"$killed\" ]; do\n"
+        "    for w in $(cat /proc/$tool/task/$tool/children); do\n"
+        "      if ls -l /proc/$w/fd 2>/dev/null | grep -q long.tif; then kill -KILL $w; killed=$w; fi\n"
+        "    done\n"
+        "  done\n"
+        "  wait $tool; echo $? > status$1.txt\n"
+        "}\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        killing += "cut " + std::to_string(i) + " '" + cases[i].style + "' &\n";
+    auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", killing + "wait\n"}, scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    std::vector<std::string> outs, entries;
+    std::string bounding;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        outs.push_back(contents(("out" + n + ".txt").c_str()));
+        entries.push_back(cases[i].listed(outs.back()));
+        bounding += tool + " list " + cases[i].style + " --max-entries " + (entries.back().empty() ? "1" : entries.back()) +
+                    " long.tif small.tif > bound" + n + ".txt 2> /dev/null &\n";
+    }
+    run = tooltest::runCommand({"timeout", "60", "sh", "-c", bounding + "wait\n"}, scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(*c.style ? c.style : "text");
+        const std::string n = std::to_string(i);
+        const std::string& out = outs[i];
+        EXPECT_EQ(contents(("status" + n + ".txt").c_str()), "1\n");
+        EXPECT_EQ(contents(("err" + n + ".txt").c_str()),
+                  "taglens: long.tif: " + ended + "\ntaglens: 2 files: 1 done, 1 failed\n");
+        ASSERT_FALSE(entries[i].empty()) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+        ASSERT_GT(std::stoull(entries[i]), 0u);
+
+        std::string expected = contents(("bound" + n + ".txt").c_str());
+        const auto [boundMark, workerMark] = c.marks(entries[i]);
+        const std::size_t mark = expected.find(boundMark);
+        ASSERT_NE(mark, std::string::npos) << boundMark;
+        expected.replace(mark, boundMark.size(), workerMark);
+        // Compared by hand: a failure prints where they part, not megabytes.
+        const auto parted = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
+        const auto at = static_cast<std::size_t>(parted.first - out.begin());
+        EXPECT_TRUE(out == expected) << "they part at byte " << at << " of " << out.size() << ": "
+                                     << out.substr(at - std::min<std::size_t>(at, 200), 400) << "\n---\n"
+                                     << expected.substr(at - std::min<std::size_t>(at, 200), 400);
     }
 }
 
