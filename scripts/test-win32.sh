@@ -57,9 +57,7 @@ if [ "$step" != build ]; then
             exit "$suite_status"
         ) || status=$?
         # Leave no Wine server behind.
-        for prefix in wineprefix wineprefix-devices; do
-            WINEPREFIX="$PWD/build/$preset/$prefix" wineserver --wait || true
-        done
+        WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver --wait || true
     done
 fi
 

@@ -3,12 +3,12 @@
 # first (scripts/bootstrap.sh all). Exits non-zero when any build or test
 # fails, or when a suite's script is missing.
 #
-# The suites run side by side, in four stages:
+# The suites run side by side, in three stages:
 #   builds  the native tree, the two Windows ones (x86 and x64) and the
 #           sanitizer one at once
-#   tests   the native suite, the sanitizer suite and the short fuzz pass
-#           at once
-#   windows the two Windows suites under Wine, one after the other
+#   tests   the native suite, the two Windows suites under Wine (each in
+#           its own Wine prefix), the sanitizer suite and the short fuzz
+#           pass at once
 #   packages  scripts/package.sh, from the trees the builds left
 # Each step writes its output to build/logs/STEP.log; a stage ends when all
 # its steps have, and a step that failed is named, with the end of its log,
@@ -75,18 +75,11 @@ finish builds
 unset TAGLENS_BUILD_JOBS
 
 start native-tests ctest --preset native -j "$(nproc)"
+start win32-tests bash scripts/test-win32.sh run win32
+start win64-tests bash scripts/test-win32.sh run win64
 start asan-tests bash scripts/test-asan.sh run
 start fuzz bash scripts/fuzz-ci.sh
 finish tests
-
-# The two Windows suites after the others, one after the other: beside the
-# native and sanitizer suites, Wine's opens of devices and directories in
-# the device tests blocked past their patience in one run of two.
-start windows-tests bash -c 'status=0
-    bash scripts/test-win32.sh run win32 || status=$?
-    bash scripts/test-win32.sh run win64 || status=$?
-    exit "$status"'
-finish windows
 
 echo "== scripts/package.sh"
 bash scripts/package.sh

@@ -21,9 +21,11 @@ namespace {
 
 class HostileInput : public testing::TestWithParam<HostileFile> {};
 
+// The scratch files in a folder of this process's own: the suite may run in
+// two programs at once (under Wine, the DLL built and the one in the zip).
 TEST_P(HostileInput, EveryExportEndsWithAStatusAndWritesOnlyTheRepair) {
-    ExportDriver driver(std::filesystem::temp_directory_path().string(),
-                        "taglens-hostile-" + GetParam().failureClass + "-" + GetParam().name);
+    TempDir scratch("hostile");
+    ExportDriver driver(scratch.path(), GetParam().failureClass + "-" + GetParam().name);
     const Bytes& bytes = GetParam().bytes;
     EXPECT_EQ(driver.drive(bytes.data(), bytes.size()), "");
 }
@@ -159,7 +161,8 @@ TEST(HostileInput, AReadOnlyFileIsNotRepaired) {
 }
 
 TEST(HostileInput, ADirectoryIsNotAFile) {
-    const std::string folder = std::filesystem::temp_directory_path().string();
+    TempDir directory("not-a-file");
+    const std::string& folder = directory.path();
     EXPECT_EQ(OpenTIFF(0, folder.c_str()), ResultFailed);
     EXPECT_EQ(GetIFDCount(0), 0);
     std::int32_t out[4] = {kUnset, kUnset, kUnset, kUnset};

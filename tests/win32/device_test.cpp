@@ -29,12 +29,20 @@ struct Attempt {
 };
 
 // Runs `call` on a thread of its own, so that a call that blocks fails the
-// test instead of stopping the suite.
+// test instead of stopping the suite. A thread that finished is joined
+// before the next starts: under Wine on a loaded machine, a new thread
+// started while a detached one was still ending hung now and then (a
+// third of the runs at a load of twice the cores), which read as the
+// export blocking; joined, none did in 70 runs.
 Attempt withinPatience(std::function<std::int32_t()> call) {
     auto task = std::make_shared<std::packaged_task<std::int32_t()>>(std::move(call));
     std::future<std::int32_t> result = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    if (result.wait_for(kPatience) != std::future_status::ready) return {false, 0};
+    std::thread worker([task] { (*task)(); });
+    if (result.wait_for(kPatience) != std::future_status::ready) {
+        worker.detach();
+        return {false, 0};
+    }
+    worker.join();
     return {true, result.get()};
 }
 
