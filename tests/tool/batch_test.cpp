@@ -505,6 +505,53 @@ TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
     }
 }
 
+// A worker killed while its file waits behind an earlier one, its pieces
+// held by the tool (past a megabyte in the spool's temporary file, which
+// the tool's open deleted file shows): that file comes in its turn, its
+// text closed as a cut closes it, as one process bounded there gives it
+// but for the reason. SIGTERM then ends the earlier file at its next IFD.
+TEST(BatchJobs, AWorkerKilledWhileItsFileWaitsLeavesThatFileWhole) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "first.tif", tifftest::hostile::sharedEntryTable(4096));
+    writeFile(dir / "waiting.tif", tifftest::hostile::sharedEntryTable(4096));
+    const std::string ended = "the worker process ended while on this file";
+    const std::string script =
+        ": > out.txt\n" + std::string(TAGLENS_TOOL) +
+        " list --json-lines -j 2 first.tif waiting.tif > out.txt 2> err.txt & tool=$!\n"
+        "until ls -l /proc/$tool/fd 2>/dev/null | grep -q '(deleted)'; do sleep 0.01; done\n"
+        "killed=\n"
+        "while [ -z \"$killed\" ]; do\n"
+        "  for w in $(cat /proc/$tool/task/$tool/children); do\n"
+        "    if ls -l /proc/$w/fd 2>/dev/null | grep -q waiting.tif; then kill -KILL $w; killed=$w; fi\n"
+        "  done\n"
+        "done\n"
+        "kill -TERM $tool; wait $tool\n";
+    auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 143) << run.err;
+    std::ifstream in(dir / "out.txt", std::ios::binary);
+    std::string first, waiting, more;
+    std::getline(in, first);
+    std::getline(in, waiting);
+    EXPECT_FALSE(std::getline(in, more));
+    EXPECT_EQ(first.rfind("{\"file\":\"first.tif\",", 0), 0u);
+    EXPECT_EQ(first.back(), '}');
+
+    const std::string mark = "\"listedEntries\":";
+    const std::size_t at = waiting.rfind(mark);
+    ASSERT_NE(at, std::string::npos) << waiting.substr(0, 300);
+    const std::string entries = waiting.substr(at + mark.size(), waiting.find(',', at) - at - mark.size());
+    auto bounded = runTool({"list", "--json-lines", "--max-entries", entries, "waiting.tif"}, scratch.path());
+    std::string expected = bounded.out;
+    ASSERT_EQ(expected.substr(expected.size() - 2), "}\n");
+    expected.insert(expected.size() - 2, ",\"error\":\"" + ended + "\"");
+    EXPECT_TRUE(waiting + "\n" == expected) << waiting.substr(waiting.size() - std::min<std::size_t>(waiting.size(), 300));
+    std::ifstream errors(dir / "err.txt", std::ios::binary);
+    const std::string err((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("taglens: waiting.tif: " + ended + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("taglens: 2 files: 0 done, 2 failed; interrupted"), std::string::npos) << err;
+}
+
 // Workers that cannot start (their executable, /proc/self/exe, is hidden
 // by an empty /proc in a mount namespace of the test's own): the tool says
 // so once and does every file itself, as one process would.
