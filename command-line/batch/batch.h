@@ -2,6 +2,7 @@
 // worker processes (--jobs) with the output in input order all the same.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ struct BatchCommand {
     // the run exit 1.
     BatchOutcomes outcomes;
 };
+
+// Why a file fails whose work threw `failure`: memory that ran out, or
+// another failure inside it.
+std::string failureReason(const std::exception& failure);
 
 // The output style for the options: JSON, JSON lines, CSV, or `textStyle`.
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
