@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         {"sub-ifd-past-the-end", [](const tifftest::Form& f) { return hostile::subIfdPastTheEnd(f); }},
         {"4096-sub-ifd-pointers", [](const tifftest::Form& f) { return hostile::subIfdPointers(4096, f); }},
         {"4096-sub-ifds-over-one-text", [](const tifftest::Form& f) { return hostile::subIfdsOverOneText(4096, f); }},
-        {"3-ifds-sharing-one-table", [](const tifftest::Form& f) { return hostile::sharedEntryTable(3, f); }},
+        {"3-ifds-sharing-one-table",
+         [](const tifftest::Form& f) { return hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f); }},
         {"2000-ascii-values-of-nuls", [](const tifftest::Form& f) { return hostile::asciiValuesOfNuls(2000, f); }},
     };
     const struct {

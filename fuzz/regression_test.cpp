@@ -42,7 +42,8 @@ TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
         cases.push_back({"bounds", "4096_sub_ifds_over_one_text" + form, hostile::subIfdsOverOneText(4096, f.form)});
         cases.push_back({"bounds", "2000_ascii_values_of_nuls" + form, hostile::asciiValuesOfNuls(2000, f.form)});
         if (f.form.bigTiff)
-            cases.push_back({"bounds", "3_ifds_sharing_one_table" + form, hostile::sharedEntryTable(3, f.form)});
+            cases.push_back({"bounds", "3_ifds_sharing_one_table" + form,
+                             hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f.form)});
     }
     for (const HostileFile& c : cases) {
         TempFile file(c.bytes);

@@ -2,6 +2,8 @@
 # Fuzzes every export with libFuzzer, and keeps the corpus.
 #   scripts/fuzz.sh [SECONDS [JOBS]]   fuzz; defaults: 300 seconds, one job per core
 #   scripts/fuzz.sh merge              fold what the runs found into fuzz/corpus
+#   scripts/fuzz.sh build              only build the targets (TAGLENS_BUILD_JOBS
+#                                      parallel jobs, default one per core)
 #
 # Three targets share the time (the fuzz preset, into build/fuzz): the
 # in-memory one (taglens_fuzz_memory) for most of it, the file-based one
@@ -30,8 +32,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=fuzz
-if [ "${1:-}" = merge ]; then
-    mode=merge
+if [ "${1:-}" = merge ] || [ "${1:-}" = build ]; then
+    mode=$1
     shift
 fi
 seconds="${1:-300}"
@@ -43,7 +45,8 @@ bash scripts/bootstrap.sh build sanitizers
 
 build=build/fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${TAGLENS_BUILD_JOBS:-$(nproc)}"
+[ "$mode" = build ] && exit 0
 
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/corpus" "$build/findings" fuzz/corpus

@@ -3,8 +3,9 @@
 // input order: a result that arrives early waits for the earlier ones, and
 // no more than a window of files is out or waiting at once, so memory stays
 // flat while a slow file holds the others up. A worker that dies fails the
-// file it was on; its other paths go to the remaining workers, or are done
-// here when none is left.
+// file it was on (a text it had begun is closed with the ending its last
+// piece brought, so the output stays well formed); its other paths go to
+// the remaining workers, or are done here when none is left.
 //
 // An interrupt (platform/interrupts.h) is looked at between files. Then
 // nothing more is sent, the workers are asked to stop after their file
@@ -20,6 +21,7 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "batch/exit_status.h"
 #include "batch/read_ahead.h"
@@ -51,9 +53,10 @@ FileResult inputFailure(const BatchCommand& command, const InputItem& item) {
 
 // One file's work. A failure inside it, memory that ran out above all,
 // fails that file alone: its error and, with JSON, its error object; the
-// batch goes on with the next file. (Memory that runs out once its text
-// has begun to stream leaves that start printed.)
-FileResult workOn(const BatchCommand& command, const std::string& path, TextStream stream = nullptr) {
+// batch goes on with the next file. (Work whose text streams catches its
+// own failures, so as to close the text it has begun.)
+FileResult workOn(const BatchCommand& command, const std::string& path, TextStream stream = nullptr,
+                  std::string cutReason = {}) {
     std::string why;
     try {
         if (!command.spooledWork) return command.work(path);
@@ -61,12 +64,10 @@ FileResult workOn(const BatchCommand& command, const std::string& path, TextStre
             OutputSpool spool;
             return command.spooledWork(path, spool);
         }
-        OutputSpool spool(std::move(stream));
+        OutputSpool spool(std::move(stream), std::move(cutReason));
         return command.spooledWork(path, spool);
-    } catch (const std::bad_alloc&) {
-        why = "ran out of memory on this file";
-    } catch (const std::exception& e) {
-        why = std::string("failed inside: ") + e.what();
+    } catch (const std::exception& failure) {
+        why = failureReason(failure);
     }
     return inputFailure(command, InputItem{path, why});
 }
@@ -78,7 +79,7 @@ int runHere(Paths& source, const BatchCommand& command, BatchOutput& output, Con
     Interrupt stoppedBy = Interrupt::kNone;
     while (std::optional<InputItem> item = source.next()) {
         // In one process each file's turn is now: its text streams.
-        TextStream stream = [&output](std::string_view text) { output.stream(text); };
+        TextStream stream = [&output](std::string_view text, std::string_view) { output.stream(text); };
         output.add(item->path, item->error.empty() ? workOn(command, item->path, stream) : inputFailure(command, *item));
         console.flush();
         if ((stoppedBy = interruptRequested()) != Interrupt::kNone) break;
@@ -99,14 +100,16 @@ int serveAsWorker(const BatchCommand& command) {
                 return kExitSuccess;
             }
             // The file's text goes to the parent in pieces as it is made,
-            // after the answers before it, so neither side holds it whole.
-            TextStream stream = [&answers, &unsent](std::string_view text) {
-                appendPieceMessage(answers, text);
+            // after the answers before it, so neither side holds it whole;
+            // each with the ending the parent gives the text should this
+            // process end before the rest.
+            TextStream stream = [&answers, &unsent](std::string_view text, std::string_view ending) {
+                appendPieceMessage(answers, text, ending);
                 writeToParent(answers);
                 answers.clear();
                 unsent = 0;
             };
-            appendResultMessage(answers, workOn(command, std::string(*path), stream));
+            appendResultMessage(answers, workOn(command, std::string(*path), stream, kWorkerEnded));
             if (++unsent < kAnswersPerWrite) continue;
             if (!writeToParent(answers)) return kExitSuccess;  // the tool has gone
             answers.clear();
@@ -136,6 +139,8 @@ public:
           readers_(workers.count()),
           alive_(workers.count(), true),
           waiting_(workers.count()),
+          inText_(workers.count(), false),
+          endings_(workers.count()),
           window_(kWindowPerWorker * workers.count()) {}
 
     int run() {
@@ -246,7 +251,7 @@ private:
         readers_[worker].add(received.bytes);
         while (std::optional<std::string_view> body = readers_[worker].next()) {
             if (queued_[worker].empty()) break;  // an answer to nothing: ignore it
-            if (std::optional<std::string_view> piece = pieceOf(*body)) {
+            if (std::optional<Piece> piece = pieceOf(*body)) {
                 takePiece(worker, *piece);
                 continue;
             }
@@ -261,6 +266,7 @@ private:
                 result->spilledOut = waiting.spilled();
                 waiting = OutputSpool();
             }
+            inText_[worker] = false;
             results_.put(sent.number, std::move(sent.path), std::move(*result));
         }
     }
@@ -268,11 +274,13 @@ private:
     // A piece of the text of the file `worker` is on: printed at once when
     // that file's turn has come, else kept (past a megabyte in a temporary
     // file) until its result comes.
-    void takePiece(std::size_t worker, std::string_view piece) {
+    void takePiece(std::size_t worker, const Piece& piece) {
         printReady();
+        inText_[worker] = true;
+        endings_[worker] = piece.ending;
         OutputSpool& waiting = waiting_[worker];
         if (queued_[worker].front().number != results_.nextNumber()) {
-            waiting.text.append(piece);
+            waiting.text.append(piece.text);
             waiting.settle();
             return;
         }
@@ -281,22 +289,34 @@ private:
             output_.stream(waiting.text);
             waiting = OutputSpool();
         }
-        output_.stream(piece);
+        output_.stream(piece.text);
     }
 
+    // A worker that ended fails the file it was on. When pieces of that
+    // file's text came (on stdout already, or waiting), the text they left
+    // open gets the ending the last piece brought, so every output style
+    // stays whole: the file marked as cut, its reason. Else the file's
+    // text is the command's for a failure.
     void workerEnded(std::size_t worker) {
         alive_[worker] = false;
-        waiting_[worker] = OutputSpool();
+        OutputSpool waiting = std::exchange(waiting_[worker], OutputSpool());
+        const bool inText = inText_[worker];
+        inText_[worker] = false;
         std::deque<Sent>& queue = queued_[worker];
-        if (stoppedBy_ != Interrupt::kNone) {
+        if (stoppedBy_ != Interrupt::kNone && !inText) {
             queue.clear();  // asked to stop, it finished its file: these never started
             return;
         }
         if (!queue.empty()) {
             Sent lost = std::move(queue.front());
             queue.pop_front();
-            results_.put(lost.number, std::move(lost.path),
-                         FileResult{kOutcomeFailed, "", "the worker process ended while on this file"});
+            FileResult failed = inputFailure(command_, InputItem{lost.path, kWorkerEnded});
+            if (inText) failed = FileResult{kOutcomeFailed, waiting.text + endings_[worker], kWorkerEnded, waiting.spilled()};
+            results_.put(lost.number, std::move(lost.path), std::move(failed));
+        }
+        if (stoppedBy_ != Interrupt::kNone) {
+            queue.clear();
+            return;
         }
         // Back in front, in input order, ahead of any paths not yet read.
         for (auto it = queue.rbegin(); it != queue.rend(); ++it) retry_.push_front(std::move(*it));
@@ -330,6 +350,8 @@ private:
     std::vector<MessageReader> readers_;
     std::vector<bool> alive_;
     std::vector<OutputSpool> waiting_;  // per worker: pieces of its file's text that wait their turn
+    std::vector<bool> inText_;          // per worker: pieces of its file's text have come
+    std::vector<std::string> endings_;  // per worker: what ends its file's text, from the last piece
     std::deque<Sent> retry_;
     WaitingResults results_;  // done, not yet printed
     std::vector<std::string> batches_;  // the path messages going to each worker, kept for their room
@@ -340,6 +362,11 @@ private:
 };
 
 }  // namespace
+
+std::string failureReason(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return "ran out of memory on this file";
+    return std::string("failed inside: ") + failure.what();
+}
 
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle) {
     if (options.jsonLines) return OutputStyle::kJsonLines;

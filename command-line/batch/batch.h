@@ -2,6 +2,7 @@
 // worker processes (--jobs) with the output in input order all the same.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,12 +62,17 @@ struct BatchCommand {
     BatchOutcomes outcomes;
 };
 
+// Why a file fails whose work threw `failure`: memory that ran out, or
+// another failure inside it.
+std::string failureReason(const std::exception& failure);
+
 // The output style for the options: JSON, JSON lines, CSV, or `textStyle`.
 OutputStyle outputStyle(const BatchOptions& options, OutputStyle textStyle);
 
 // Runs the batch and returns the exit status; as a worker, serves the
 // parent until its input ends. On Ctrl-C or SIGTERM no further file is
-// started; the files in flight finish, every result that came is printed
+// started; the files in flight end (the command's work may cut a file
+// short, as list and check do), every result that came is printed
 // (in input order, past the files that never started), and the exit
 // status is the interrupt's.
 int runBatch(const BatchOptions& options, const BatchCommand& command);

@@ -52,7 +52,9 @@ void OutputSpool::settle() {
     if (stream_) {
         // In pieces large enough that stdout is written in few calls.
         if (text.size() < kStreamedBytes) return;
-        stream_(text);
+        // The ending first: making it may use the end of `text` for a while.
+        const std::string ending = cutReason_.empty() || !cutEnding ? std::string() : cutEnding(cutReason_);
+        stream_(text, ending);
         streamed_ += text.size();
         text.clear();
         return;

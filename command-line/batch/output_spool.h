@@ -47,8 +47,17 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// Takes a file's text as it is made, for stdout.
-using TextStream = std::function<void(std::string_view)>;
+// The text that ends a file's text cut where it now stands, for the
+// reason `why`: what closes what the text has left open (a JSON object and
+// its brackets), with the file marked as cut and its reason, in the text's
+// own format. The writer of the text gives it, for the batch knows no
+// format.
+using CutEnding = std::function<std::string(std::string_view why)>;
+
+// Takes a file's text as it is made, for stdout, with the ending it would
+// need were no more of it to come (empty unless the spool was asked for
+// one).
+using TextStream = std::function<void(std::string_view text, std::string_view ending)>;
 
 // Where a writer puts a file's text: `text`, which settle() hands to the
 // stream when there is one, and else empties into a SpilledText once it
@@ -60,10 +69,15 @@ public:
     // The temporary file comes from `openFile` when the text first grows
     // past a megabyte.
     explicit OutputSpool(SpoolFileOpener openFile = openSpoolFile) : openFile_(std::move(openFile)) {}
-    // The text goes on to `stream` as it settles.
-    explicit OutputSpool(TextStream stream) : stream_(std::move(stream)) {}
+    // The text goes on to `stream` as it settles; with a `cutReason`, each
+    // piece goes with the ending that a cut for that reason would need.
+    explicit OutputSpool(TextStream stream, std::string cutReason = {})
+        : stream_(std::move(stream)), cutReason_(std::move(cutReason)) {}
 
     std::string text;
+    // Set by the writer of `text` for as long as it writes: how a cut
+    // ends the text at the point where it settles.
+    CutEnding cutEnding;
 
     // Call between pieces of the text (an IFD, say).
     void settle();
@@ -75,6 +89,7 @@ public:
 private:
     SpoolFileOpener openFile_;
     TextStream stream_;
+    std::string cutReason_;
     std::uint64_t streamed_ = 0;
     std::shared_ptr<SpilledText> spilled_;
     bool spillFailed_ = false;

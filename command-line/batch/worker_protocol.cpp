@@ -2,7 +2,8 @@
 // stdout text's length (32 bits, little-endian), the stdout text, and the
 // stderr message as the rest. A result with tallies has the outcome byte's
 // high bit set, and after it the number of tallies (a byte) and each in 32
-// bits. A piece's body is a mark no result begins with, and the text.
+// bits. A piece's body is a mark no result begins with, the text's length
+// (32 bits), the text, and its ending as the rest.
 #include "batch/worker_protocol.h"
 
 #include <algorithm>
@@ -72,15 +73,22 @@ void appendResultMessage(std::string& into, const FileResult& result) {
     into.append(result.error);
 }
 
-void appendPieceMessage(std::string& into, std::string_view text) {
-    appendLength(into, 1 + text.size());
+void appendPieceMessage(std::string& into, std::string_view text, std::string_view ending) {
+    appendLength(into, 1 + kLengthBytes + text.size() + ending.size());
     into.push_back(static_cast<char>(kPieceMark));
+    appendLength(into, text.size());
     into.append(text);
+    into.append(ending);
 }
 
-std::optional<std::string_view> pieceOf(std::string_view body) {
-    if (body.empty() || static_cast<std::uint8_t>(body[0]) != kPieceMark) return std::nullopt;
-    return body.substr(1);
+std::optional<Piece> pieceOf(std::string_view body) {
+    // A piece too short for its length is no piece: as a result it is malformed.
+    if (body.size() < 1 + kLengthBytes || static_cast<std::uint8_t>(body[0]) != kPieceMark) return std::nullopt;
+    body.remove_prefix(1);
+    const std::size_t length = readLength(body);
+    body.remove_prefix(kLengthBytes);
+    if (length > body.size()) return std::nullopt;
+    return Piece{body.substr(0, length), body.substr(length)};
 }
 
 void MessageReader::add(std::string_view bytes) {

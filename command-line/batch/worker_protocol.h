@@ -19,11 +19,22 @@ namespace tool {
 void appendPathMessage(std::string& into, std::string_view path);
 void appendResultMessage(std::string& into, const FileResult& result);
 // A piece of the text of the file a worker is on, sent as it is made,
-// before that file's result (which holds the rest).
-void appendPieceMessage(std::string& into, std::string_view text);
+// before that file's result (which holds the rest), with the text that
+// ends the file's text should the worker end before that result (the
+// ending a cut for kWorkerEnded needs, from OutputSpool).
+void appendPieceMessage(std::string& into, std::string_view text, std::string_view ending);
 
-// The text of a message from a worker that is a piece, not a result.
-std::optional<std::string_view> pieceOf(std::string_view body);
+// Why a file fails when its worker ends while on it.
+constexpr const char* kWorkerEnded = "the worker process ended while on this file";
+
+struct Piece {
+    std::string_view text;
+    std::string_view ending;
+};
+
+// A message from a worker that is a piece, not a result; nullopt also for
+// a piece that is malformed.
+std::optional<Piece> pieceOf(std::string_view body);
 
 // Collects bytes as they arrive and hands out whole messages.
 class MessageReader {

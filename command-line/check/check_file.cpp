@@ -43,6 +43,11 @@ FileCheck checkSource(ByteSource& source, const ExportView& view, const CheckBud
     }
     check.report = checkStructure(source, view, budget, selection);
     if (check.report.readFailed) return unchecked(CheckVerdict::kFailed, "a read of the file failed");
+    if (check.report.interrupted) {
+        check.verdict = CheckVerdict::kInterrupted;
+        check.reason = "interrupted before the end of the file: the findings are those of the part checked";
+        return check;
+    }
     check.verdict = check.report.count(Severity::kError) > 0     ? CheckVerdict::kErrors
                     : check.report.count(Severity::kWarning) > 0 ? CheckVerdict::kWarnings
                                                                  : CheckVerdict::kWellFormed;

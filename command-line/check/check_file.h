@@ -16,6 +16,9 @@ enum class CheckVerdict {
     kWellFormed,  // no finding
     kWarnings,    // warnings, no error
     kErrors,      // at least one error
+    // Ctrl-C or SIGTERM stopped the check before the end of the file: its
+    // findings so far, and no verdict on the whole file
+    kInterrupted,
     kNotTiff,     // no TIFF at all: one not-tiff error says why
     kNotChecked,  // a TIFF of a form the tool does not read (a BigTIFF header's offset size)
     kFailed,      // the file could not be opened or read
@@ -23,7 +26,7 @@ enum class CheckVerdict {
 
 struct FileCheck {
     CheckVerdict verdict = CheckVerdict::kFailed;
-    std::string reason;  // why it was not checked, is no TIFF, or failed
+    std::string reason;  // why it was not checked, is no TIFF, failed, or was interrupted
     CheckReport report;
 };
 

@@ -61,6 +61,9 @@ struct CheckReport {
     // but a map draws it beyond the end.
     std::vector<Region> regionsPastEnd;
     bool readFailed = false;  // a read of the file failed: the check is incomplete
+    // Ctrl-C or SIGTERM stopped the check before an IFD: what follows it
+    // was not checked, so the findings are not the whole file's.
+    bool interrupted = false;
     // What FixStripByteCounts would do to the file.
     RepairPrediction repair;
     // The bytes the strip that repair mends needs uncompressed, when its

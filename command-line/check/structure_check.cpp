@@ -4,7 +4,9 @@
 // a link to an IFD already counted); each IFD's entries are read raw at the
 // offset the link before it gives, as the library reads it. Sub-IFDs are
 // followed from their pointers once each, never into the main chain or back
-// up their own path, so no file makes the check loop.
+// up their own path, so no file makes the check loop. Ctrl-C or SIGTERM
+// ends the check before the next IFD, main or sub-IFD alike, and the
+// report says where it stopped.
 #include "check/structure_check.h"
 
 #include <fmt/core.h>
@@ -19,6 +21,7 @@
 #include "tiff/not_a_tiff.h"
 #include "tiff/tiff_fields.h"
 #include "listing/raw_listing.h"
+#include "platform/interrupts.h"
 #include "tiff/tiff_names.h"
 
 namespace tool {
@@ -113,7 +116,7 @@ public:
                                              header.firstIfdOffset, layout().headerSize())};
             });
         walkMainChain(header.firstIfdOffset);
-        walkSubIfds();
+        if (!report().interrupted) walkSubIfds();
     }
 
 private:
@@ -135,11 +138,25 @@ private:
         return true;
     }
 
+    // Whether an interrupt has come; if so the check ends before the IFD
+    // `name` at `offset`, and a check-limit finding says so.
+    bool interruptedBefore(const std::string& name, std::uint64_t offset) {
+        if (interruptRequested() == Interrupt::kNone) return false;
+        report().interrupted = true;
+        context_.add(CheckCode::kCheckLimit, [&] {
+            return Described{{name, {}, offset, {}},
+                             fmt::format("the check was interrupted before {} at offset {}: from there on the file "
+                                         "was not checked, and its verdict is not a full one",
+                                         name, grouped(offset))};
+        });
+        return true;
+    }
+
     void walkMainChain(std::uint64_t offset) {
         std::unordered_map<std::uint64_t, std::int32_t> numberAt;
         for (std::int32_t number = 1; number <= view_.ifdCount; ++number) {
-            if (!takeIfdBudget()) return;
             std::string name = fmt::format("IFD {}", number);
+            if (interruptedBefore(name, offset) || !takeIfdBudget()) return;
             numberAt.emplace(offset, number);
             mainChain_.insert(offset);
             RawIfd ifd = readIfd(name, offset);
@@ -167,7 +184,7 @@ private:
             PendingSubIfd next = std::move(pending_.back());
             pending_.pop_back();
             if (subIfds_.count(next.offset)) continue;  // shared by two pointers: checked once
-            if (!takeIfdBudget()) return;
+            if (interruptedBefore(next.name, next.offset) || !takeIfdBudget()) return;
             subIfds_.insert(next.offset);
             RawIfd ifd = readIfd(next.name, next.offset);
             next.path.push_back(next.offset);
@@ -465,7 +482,9 @@ CheckReport checkStructure(ByteSource& source, const ExportView& view, CheckBudg
 }
 
 StructureStarts structureStarts(const CheckReport& report) {
-    if (report.counts[static_cast<std::size_t>(CheckCode::kCheckLimit)] > 0 || report.readFailed) return std::nullopt;
+    if (report.counts[static_cast<std::size_t>(CheckCode::kCheckLimit)] > 0 || report.readFailed ||
+        report.interrupted)
+        return std::nullopt;
     std::vector<std::uint64_t> starts;
     starts.reserve(report.regions.size());
     for (const Region& region : report.regions)

@@ -30,12 +30,13 @@ CodeSelection selectionOf(const CheckOptions& options) {
 }
 
 // {"summary": {"files", "outcomes": {VERDICT: N}, "findingsByCode": {CODE: N}}},
-// the codes that were found, in the table's order.
-std::string summaryRecord(const BatchTotals& totals, OutputStyle style) {
+// every verdict in the summary line's order ("interrupted" only in a run
+// that had one), and the codes that were found, in the table's order.
+std::string summaryRecord(const BatchTotals& totals, const BatchOutcomes& table, OutputStyle style) {
     nlohmann::ordered_json outcomes = nlohmann::ordered_json::object();
-    for (FileOutcome outcome : {FileOutcome::kWellFormed, FileOutcome::kWarnings, FileOutcome::kErrors,
-                                FileOutcome::kNotTiff, FileOutcome::kUnsupported, FileOutcome::kFailed})
-        outcomes[std::string(outcomeWord(outcome))] = totals.outcomes[index(outcome)];
+    for (OutcomeIndex outcome : table.summaryOrder)
+        if (totals.outcomes[outcome] > 0 || outcome != index(FileOutcome::kInterrupted))
+            outcomes[std::string(outcomeWord(static_cast<FileOutcome>(outcome)))] = totals.outcomes[outcome];
     nlohmann::ordered_json byCode = nlohmann::ordered_json::object();
     for (std::size_t code = 0; code < totals.tallies.size(); ++code)
         if (totals.tallies[code] > 0)
@@ -61,7 +62,9 @@ int runCheck(const CheckOptions& options) {
         for (std::size_t code = 0; code < kCheckCodeCount; ++code)
             command.outcomes.tallyNames.emplace_back(codeInfo(static_cast<CheckCode>(code)).name);
         command.outcomes.tallyTitle = "findings by code";
-        command.outcomes.summaryRecord = [style](const BatchTotals& totals) { return summaryRecord(totals, style); };
+        command.outcomes.summaryRecord = [style, table = command.outcomes](const BatchTotals& totals) {
+            return summaryRecord(totals, table, style);
+        };
     }
     command.work = [style, quiet, escapeNames, budget, selection, byCode](const std::string& path) {
         FileCheck check = checkFile(path, budget, selection);

@@ -2,7 +2,8 @@
 // Each IFD is written into the file's text as it is read, and the text goes
 // on to stdout as it grows, or to a temporary file where it must wait its
 // turn (batch/output_spool.h), so a file of many pages costs little
-// memory, and a cut or a kill leaves what was printed. A file that fails
+// memory, and a cut or a kill leaves what was printed (with --jobs, closed
+// as a cut closes it, by the ending each piece carries). A file that fails
 // part-way keeps the listing up to where it failed, and says why (on
 // stderr; JSON adds "error" to its object). An IFD that lies past or is
 // cut by the end of the file is listed as the library reads it, with a
@@ -13,7 +14,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <new>
+#include <exception>
 #include <type_traits>
 
 #include "batch/output_spool.h"
@@ -33,13 +34,32 @@ struct ListingBounds {
     std::uint64_t maxOutputBytes;
 };
 
+// How a cut ends each style's text just after an IFD written whole: text
+// with its last line, JSON with its last members and the object closed,
+// CSV with the file's error row.
+std::string cutEnding(ListingTextWriter&, const std::string&, std::uint64_t entries, std::string_view why) {
+    return ListingTextWriter::cutEnding(entries, why);
+}
+std::string cutEnding(ListingJsonWriter& writer, const std::string&, std::uint64_t entries, std::string_view why) {
+    return writer.cutEnding(entries, why);
+}
+std::string cutEnding(ListingCsvWriter&, const std::string& path, std::uint64_t, std::string_view why) {
+    return listErrorCsv(path, std::string(why));
+}
+
 // Passes the listing to a writer, letting the spool take the text after
-// each IFD, and to the watch on IFDs past the end of the file.
+// each IFD, and to the watch on IFDs past the end of the file. While it
+// lives the spool knows how a cut there ends the text.
 template <typename Writer>
 class SpoolingWriter final : public ListingVisitor {
 public:
-    SpoolingWriter(Writer& writer, OutputSpool& spool, IfdEndWatch& watch)
-        : writer_(writer), spool_(spool), watch_(watch) {}
+    SpoolingWriter(const std::string& path, Writer& writer, OutputSpool& spool, IfdEndWatch& watch)
+        : writer_(writer), spool_(spool), watch_(watch) {
+        spool_.cutEnding = [this, &path](std::string_view why) { return cutEnding(writer_, path, entries, why); };
+    }
+    ~SpoolingWriter() override { spool_.cutEnding = nullptr; }
+    SpoolingWriter(const SpoolingWriter&) = delete;
+    SpoolingWriter& operator=(const SpoolingWriter&) = delete;
     void header(const Header& header) override {
         writer_.header(header);
         watch_.header(header);
@@ -49,14 +69,16 @@ public:
     void ifd(const Ifd& ifd) override {
         writer_.ifd(ifd);
         watch_.ifd(ifd);
-        spool_.settle();
         ++ifds;
+        entries += entriesWithSubIfds(ifd);
+        spool_.settle();
         boundary = spool_.text.size();
     }
     std::uint64_t outputBytes() const override { return spool_.size(); }
 
     bool started = false;  // the header is written
     std::size_t ifds = 0;  // IFDs written whole
+    std::uint64_t entries = 0;  // in them and their sub-IFDs
     // Where the text held ends after the last IFD written whole: a failure
     // inside the next one (memory that ran out) cuts the text back to it.
     std::size_t boundary = 0;
@@ -122,7 +144,7 @@ std::string cutMessage(const ListingEnd& end, const ListingBounds& bounds) {
 template <typename Writer>
 FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool, const ListingBounds& bounds) {
     IfdEndWatch watch(path);
-    SpoolingWriter<Writer> spooling(writer, spool, watch);
+    SpoolingWriter<Writer> spooling(path, writer, spool, watch);
     ListingLimits limits;
     limits.entries = bounds.maxEntries;
     limits.outputBytes = bounds.maxOutputBytes;
@@ -133,8 +155,10 @@ FileResult listWith(const std::string& path, Writer& writer, OutputSpool& spool,
     ListingEnd end;
     try {
         end = visitListing(path, spooling, limits, inventory);
-    } catch (const std::bad_alloc&) {
-        end.error = "ran out of memory on this file";
+    } catch (const std::exception& failure) {
+        // Memory that ran out above all: the text up to the IFD it struck
+        // in is kept, and closed as a failure part-way closes it.
+        end.error = failureReason(failure);
     }
     if (!end.error.empty()) {
         if (!spooling.started) return FileResult{index(readFailure(end.error)), "", end.error, nullptr};

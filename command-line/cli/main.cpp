@@ -46,7 +46,8 @@ std::string batchFooter() {
 
 constexpr const char* kMapFooter =
     "\nExit status: 0 the page was written; 1 the file could not be checked, or\n"
-    "the page could not be written; 2 usage error.";
+    "the page could not be written; 2 usage error; 130 or 143 interrupted (see\n"
+    "taglens --help): the page of the part checked says it was cut.";
 
 // How many single-character edits turn one word into the other.
 std::size_t editDistance(const std::string& from, const std::string& to) {

@@ -34,8 +34,10 @@ std::string checkText(const std::string& path, const FileCheck& check) {
         return out + check.reason + "\n";
     if (check.verdict == CheckVerdict::kWellFormed) return out + "well-formed\n";
     const CheckReport& report = check.report;
+    const bool interrupted = check.verdict == CheckVerdict::kInterrupted;
+    if (interrupted) out += "interrupted (not a full check): ";
     out += countOf(report.count(Severity::kError), "error") + ", " +
-           countOf(report.count(Severity::kWarning), "warning") + "\n";
+           countOf(report.count(Severity::kWarning), "warning") + (interrupted ? " so far\n" : "\n");
     for (const Finding& finding : report.findings) {
         const CodeInfo& info = codeInfo(finding.code);
         out += fmt::format("  {:<7}  {}  {}: {}{}\n", severityName(info.severity), info.name, whereText(finding.where, WhereDigits::kPlain),

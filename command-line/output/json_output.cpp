@@ -336,6 +336,20 @@ void ListingJsonWriter::finish(const std::vector<std::string>& warnings,
     if (!pretty_) out_ += '\n';
 }
 
+std::string ListingJsonWriter::cutEnding(std::uint64_t listedEntries, std::string_view why) {
+    // Written where finish() writes it, then taken back out: one way of
+    // closing the object, whichever the reason.
+    const std::size_t start = out_.size();
+    const int depth = depth_;
+    const std::vector<bool> first = first_;
+    finish({}, listedEntries, why);
+    std::string ending = out_.substr(start);
+    out_.resize(start);
+    depth_ = depth;
+    first_ = first;
+    return ending;
+}
+
 std::string outcomeName(const FixReport& report) { return std::string(outcomeWord(fixOutcome(report))); }
 
 json resolutionUnitJson(const std::optional<std::uint32_t>& unit) {

@@ -45,6 +45,12 @@ public:
     void finish(const std::vector<std::string>& warnings = {},
                 std::optional<std::uint64_t> truncatedAfter = std::nullopt, std::string_view error = {});
 
+    // What finish() would add to a listing cut after `listedEntries`
+    // entries, just after an IFD written whole: "truncated": true,
+    // "listedEntries" and "error": `why`, and the object closed. The
+    // writer is left as it was.
+    std::string cutEnding(std::uint64_t listedEntries, std::string_view why);
+
     // Back to where the next IFD would begin, after `ifds` IFDs written
     // whole and a failure inside the one after them, whose text is gone.
     void backToIfds(std::size_t ifds);

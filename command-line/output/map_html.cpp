@@ -80,6 +80,7 @@ code { font: 12.5px ui-monospace, monospace; }
 .verdict-well-formed { border-color: #009E73; }
 .verdict-warnings { border-color: var(--warning); }
 .verdict-errors { border-color: var(--error); }
+.verdict-interrupted { border-color: #888; border-style: dashed; }
 ol.findings { padding-left: 2.2em; }
 ol.findings li { margin: .25em 0; }
 .severity { font-weight: 600; text-transform: uppercase; font-size: .8em; letter-spacing: .04em; }
@@ -195,13 +196,18 @@ std::string number(double value) { return fmt::format("{:.2f}", value); }
 
 std::string verdictText(const FileMap& map) {
     if (map.verdict == CheckVerdict::kWellFormed) return "well-formed";
-    return plural(map.errors, "error") + ", " + plural(map.warnings, "warning");
+    const std::string counts = plural(map.errors, "error") + ", " + plural(map.warnings, "warning");
+    if (map.verdict == CheckVerdict::kInterrupted) return "interrupted (not a full check): " + counts + " so far";
+    return counts;
 }
 
 std::string verdictClass(const FileMap& map) {
-    return map.verdict == CheckVerdict::kWellFormed ? "well-formed"
-           : map.verdict == CheckVerdict::kWarnings ? "warnings"
-                                                    : "errors";
+    switch (map.verdict) {
+        case CheckVerdict::kWellFormed: return "well-formed";
+        case CheckVerdict::kWarnings: return "warnings";
+        case CheckVerdict::kInterrupted: return "interrupted";
+        default: return "errors";
+    }
 }
 
 std::string targetHref(const MapTarget& target) {
@@ -253,8 +259,14 @@ private:
         out_ += fmt::format("<header>\n<h1>{}</h1>\n<p class=\"facts\">{} &middot; {} in the chain", name,
                             plural(map_.fileLength, "byte"), plural(mainIfds, "IFD"));
         if (subIfds > 0) out_ += fmt::format(", {}", plural(subIfds, "sub-IFD"));
-        out_ += fmt::format(" &middot; <span class=\"verdict verdict-{}\" id=\"verdict\">{}</span></p>\n</header>\n",
+        out_ += fmt::format(" &middot; <span class=\"verdict verdict-{}\" id=\"verdict\">{}</span></p>\n",
                             verdictClass(map_), escaped(verdictText(map_)));
+        if (map_.verdict == CheckVerdict::kInterrupted)
+            out_ += "<p class=\"note\" id=\"interrupted\"><strong>The map was cut:</strong> the run was interrupted "
+                    "before the check reached the end of the file, so this page shows only the part checked until "
+                    "then (the <code>check-limit</code> finding says where) and is no verdict on the whole "
+                    "file.</p>\n";
+        out_ += "</header>\n";
     }
 
     void findings() {

@@ -25,6 +25,7 @@ constexpr OutcomeRow kOutcomes[] = {
     {FileOutcome::kWellFormed, "well-formed", "well-formed", false, true},
     {FileOutcome::kWarnings, "warnings", "with warnings", false, true},
     {FileOutcome::kErrors, "errors", "with errors", true, true},
+    {FileOutcome::kInterrupted, "interrupted", "interrupted", true, false},
     {FileOutcome::kRepaired, "repaired", "repaired", false, true},
     {FileOutcome::kNothingToRepair, "nothing to repair", "nothing to repair", false, true},
     {FileOutcome::kSkipped, "skipped", "skipped", false, true},
@@ -58,7 +59,8 @@ std::string_view outcomeWord(FileOutcome outcome) { return kOutcomes[index(outco
 BatchOutcomes readOutcomes() { return outcomes({FileOutcome::kDone}); }
 
 BatchOutcomes checkOutcomes(bool strict) {
-    BatchOutcomes table = outcomes({FileOutcome::kWellFormed, FileOutcome::kWarnings, FileOutcome::kErrors});
+    BatchOutcomes table = outcomes(
+        {FileOutcome::kWellFormed, FileOutcome::kWarnings, FileOutcome::kErrors, FileOutcome::kInterrupted});
     if (strict) table.words[index(FileOutcome::kWarnings)].failsTheRun = true;
     return table;
 }
@@ -82,6 +84,7 @@ FileOutcome checkOutcome(CheckVerdict verdict) {
         case CheckVerdict::kWellFormed: return FileOutcome::kWellFormed;
         case CheckVerdict::kWarnings: return FileOutcome::kWarnings;
         case CheckVerdict::kErrors: return FileOutcome::kErrors;
+        case CheckVerdict::kInterrupted: return FileOutcome::kInterrupted;
         case CheckVerdict::kNotTiff: return FileOutcome::kNotTiff;
         case CheckVerdict::kNotChecked: return FileOutcome::kUnsupported;
         default: return FileOutcome::kFailed;

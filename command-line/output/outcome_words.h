@@ -23,7 +23,8 @@ enum class FileOutcome : OutcomeIndex {
     kWellFormed,               // check
     kWarnings,
     kErrors,
-    kRepaired,  // fix
+    kInterrupted,  // check: stopped before the end of the file, so no verdict on it
+    kRepaired,     // fix
     kNothingToRepair,
     kSkipped,
 };

@@ -224,14 +224,17 @@ void ListingTextWriter::finish(std::optional<std::uint64_t> truncatedAfter, std:
         out_ += kIndent;
         out_ += "no IFDs\n";
     }
-    if (truncatedAfter) {
-        out_ += kIndent;
-        out_ += "stopped after ";
-        appendPhrase(out_, *truncatedAfter);
-        out_ += " (";
-        out_ += bound;
-        out_ += ")\n";
-    }
+    if (truncatedAfter) out_ += cutEnding(*truncatedAfter, bound);
+}
+
+std::string ListingTextWriter::cutEnding(std::uint64_t listedEntries, std::string_view why) {
+    std::string line(kIndent);
+    line += "stopped after ";
+    appendPhrase(line, listedEntries);
+    line += " (";
+    line += why;
+    line += ")\n";
+    return line;
 }
 
 void ListingTextWriter::table(const std::vector<Entry>& entries, tiff::TagSpace space) {

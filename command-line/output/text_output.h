@@ -28,6 +28,9 @@ public:
     // Ends the listing ("no IFDs" when there was none); `truncatedAfter`
     // when it stopped at `bound` (its option, say) after that many entries.
     void finish(std::optional<std::uint64_t> truncatedAfter = std::nullopt, std::string_view bound = "--max-entries");
+    // The last line of a listing cut after `listedEntries` entries, written
+    // whole, for `why`: "  stopped after N entries (WHY)".
+    static std::string cutEnding(std::uint64_t listedEntries, std::string_view why);
 
     // The names an entry's row shows.
     struct RowNames {

@@ -1,5 +1,6 @@
 // Ctrl-C and its kin as a request to stop: the batch asks between files
-// whether one came, lets the files in flight finish, and ends cleanly.
+// whether one came, and ends cleanly once the files in flight are done;
+// list and check ask between IFDs too, and cut the file in flight there.
 // One file per platform implements it: posix/interrupts.cpp (SIGINT and
 // SIGTERM) and win32/interrupts.cpp (the console's Ctrl-C and Ctrl-Break).
 #pragma once

@@ -13,4 +13,7 @@ enum class Outcome : std::uint8_t {
     kSkipped,          // the repair does not apply (e.g. strips stored as arrays), or the file is no TIFF it reads
 };
 
+// Why a file that Ctrl-C or SIGTERM reached before its write is skipped.
+constexpr const char* kInterruptedBeforeTheWrite = "interrupted before the write: nothing was written";
+
 }  // namespace tool

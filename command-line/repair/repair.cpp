@@ -131,7 +131,7 @@ FixReport repairInPlace(HeldFile& held, const std::string& path, const HeldStatu
     if (now.size != before.size || now.modifiedNanoseconds != before.modifiedNanoseconds || !old ||
         !holdsJudgedCount(*old, *was, field, strips.byteCounts->entry.type == tiff::kShort))
         return {Outcome::kFailed, std::string(kChanged) + " (before the write: nothing was written)", was, was, {}, {}};
-    if (interruptRequested() != Interrupt::kNone) return skipped("interrupted before the write: nothing was written");
+    if (interruptRequested() != Interrupt::kNone) return skipped(kInterruptedBeforeTheWrite);
     field.oldValue = *old;
 
     std::string writeError;
@@ -211,9 +211,13 @@ FixReport fixFile(const std::string& path, const FixSettings& settings, const Re
     HeldFileSource source(*held, before.size);
     if (prediction.verdict == RepairVerdict::kWouldRepair && readBefore && !holdsWhatWasJudged(source, view, prediction))
         return failed(std::string(kChanged) + " (before the write: nothing was written)");
-    if (prediction.verdict == RepairVerdict::kWouldRepair)
+    if (prediction.verdict == RepairVerdict::kWouldRepair) {
         placeRepairedStrip(prediction, settings.placeStructures ? settings.placeStructures(source, view)
                                                                 : PlacedStructures{});
+        // An interrupt cuts the check that places the file's structures
+        // short, and with it what the strip may reach.
+        if (interruptRequested() != Interrupt::kNone) return skipped(kInterruptedBeforeTheWrite);
+    }
     if (prediction.verdict != RepairVerdict::kWouldRepair || settings.dryRun) return reportOf(prediction);
     return repairInPlace(*held, path, before, findStripEntries(view.firstIfd), prediction, hook);
 }

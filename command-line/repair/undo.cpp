@@ -60,7 +60,7 @@ FixReport undoRepair(const std::string& path, const FieldWrite& repair, const Fi
     if (!whyChangedSince(*held, now, repair).empty())
         return {Outcome::kFailed, std::string(kChangedDuringUndo) + " (before the write: nothing was written)", was, was, {}, {}};
     if (interruptRequested() != Interrupt::kNone)
-        return leftAlone(Outcome::kSkipped, "interrupted before the write: nothing was written");
+        return leftAlone(Outcome::kSkipped, kInterruptedBeforeTheWrite);
     FieldWrite undo = repair;
     std::swap(undo.oldValue, undo.newValue);
     std::string writeError = writeField(*held, undo, undo.newValue);

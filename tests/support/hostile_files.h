@@ -4,6 +4,7 @@
 // is dangerous for a reader that trusts it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -55,40 +56,58 @@ inline FormSizes sizesOf(const Form& form) {
     return form.bigTiff ? FormSizes{16, 8, 20, 8, 8} : FormSizes{8, 2, 12, 4, 4};
 }
 
-// Thousands of distinct IFDs sharing one table of 65,535 ASCII entries.
+// What each entry of sharedEntryTable's table holds.
+enum class SharedEntries {
+    // ASCII of 2,047 bytes far past the end of the file: every entry a
+    // value to place and findings to count.
+    kTextsPastTheEnd,
+    // One SHORT of a private tag, in the entry's own field: nothing to
+    // hold, only 65,535 entries an IFD to visit.
+    kShortsInTheirField,
+};
+
+// Thousands of distinct IFDs sharing one table of 65,535 entries.
 //
 // IFD k lies one entry after IFD k - 1, so its entries are entries k,
 // k+1, ... of one long table, and its entry count is the end of the value
 // field of table entry k - 1: the high half of the field in a classic
 // little-endian file, the low half in a big-endian one, the whole field
-// in BigTIFF. Every ASCII entry has count 2047 and a value field whose end
-// reads 65535: every IFD claims the full 65,535 entries. In a classic file
-// that field is an offset far past the end of the file; in BigTIFF, where
-// the count is the offset, 2,047 bytes of the table itself. The links sit
-// 65,535 entries further on, one table entry apart, each pointing to the
-// next IFD; the last link is 0. A reader that renders text for every
-// entry, or reads every entry of every IFD, does `ifds` x 65,535 entries
-// of work on a file of under a megabyte (1.3 MB in BigTIFF).
-inline Bytes sharedEntryTable(std::uint32_t ifds, const Form& form = {}) {
-    constexpr std::uint32_t kAsciiCount = 2047;
+// in BigTIFF. Every entry's value field ends in 65535 (in a classic file
+// 0xFFFFxxxx: for texts the value offset, far past the end of the file;
+// for shorts the value and its padding), so every IFD claims the full
+// 65,535 entries; in BigTIFF, where the count is the field, a text's 2,047
+// bytes are the table's own. The links sit 65,535 entries further on, one
+// table entry apart, each pointing to the next IFD; the last link is 0. A
+// reader that renders text for every entry, or reads every entry of every
+// IFD, does `ifds` x 65,535 entries of work on a file of under a megabyte
+// (1.3 MB in BigTIFF).
+inline Bytes sharedEntryTable(std::uint32_t ifds, SharedEntries entries = SharedEntries::kTextsPastTheEnd,
+                              const Form& form = {}) {
+    constexpr std::uint16_t kPrivateTag = 65000;  // no field rules, no name
+    const bool texts = entries == SharedEntries::kTextsPastTheEnd;
+    const std::uint16_t tag = texts ? std::uint16_t{kImageDescription} : kPrivateTag;
+    const std::uint16_t type = texts ? std::uint16_t{kAscii} : std::uint16_t{kShort};
+    const std::uint32_t count = texts ? 2047 : 1;
     const FormSizes size = sizesOf(form);
     const std::uint32_t first = size.header;
-    auto field = [&](std::uint32_t e) -> std::uint64_t {
-        if (form.bigTiff) return kMaxEntryCount;
-        return form.bigEndian ? 0xFFFFFFFFu : 0xFFFF0000u + e;
+    auto field = [&](std::uint32_t e) {
+        if (form.bigTiff) return number(form, kMaxEntryCount, size.field);
+        return number(form, form.bigEndian ? 0xFFFFFFFFu : 0xFFFF0000u + e, size.field);
     };
     Bytes out = cat({header(form, first), number(form, kMaxEntryCount, size.count)});
     out.reserve(first + size.count + std::size_t{size.entry} * (kMaxEntryCount + ifds));
     for (std::uint32_t e = 0; e < kMaxEntryCount; ++e) {
-        Bytes entry = entryBytes(form, kImageDescription, kAscii, kAsciiCount, number(form, field(e), size.field));
+        const Bytes entry = entryBytes(form, tag, type, count, field(e));
         out.insert(out.end(), entry.begin(), entry.end());
     }
     // The link of IFD k lies at the start of table entry 65535 + k; the
     // bytes after it complete that table slot.
+    const Bytes slot = entryBytes(form, tag, type, count, field(0));
     for (std::uint32_t k = 0; k < ifds; ++k) {
-        std::uint32_t next = k + 1 < ifds ? first + size.entry * (k + 1) : 0;
-        Bytes slot = entryBytes(form, kImageDescription, kAscii, kAsciiCount, number(form, field(0), size.field));
-        out = cat({out, number(form, next, size.link), Bytes(slot.begin() + size.link, slot.end())});
+        const std::uint32_t next = k + 1 < ifds ? first + size.entry * (k + 1) : 0;
+        const Bytes link = number(form, next, size.link);
+        out.insert(out.end(), link.begin(), link.end());
+        out.insert(out.end(), slot.begin() + size.link, slot.end());
     }
     return out;
 }
@@ -133,6 +152,24 @@ inline Bytes singleStrip(std::uint32_t stripOffset, std::uint32_t stripByteCount
 }
 
 constexpr std::uint16_t kSubIfdsTag = 330;  // SubIFDs: offsets of IFDs listed under their IFD
+
+// sharedEntryTable(ifds, ...)'s IFDs as the sub-IFDs of one IFD at the end
+// of the file, which the header names first: a walk of sub-IFDs that
+// visits `ifds` x 65,535 entries.
+inline Bytes sharedEntryTableAsSubIfds(std::uint32_t ifds, SharedEntries entries) {
+    Bytes out = sharedEntryTable(ifds, entries);
+    const auto pointers = static_cast<std::uint32_t>(out.size());
+    for (std::uint32_t k = 0; k < ifds; ++k) {
+        const Bytes pointer = le32(kFirstIfd + 12 * k);
+        out.insert(out.end(), pointer.begin(), pointer.end());
+    }
+    const auto ifd = static_cast<std::uint32_t>(out.size());
+    const Bytes pointing = cat({le16(1), entryBytes(kSubIfdsTag, kLong, ifds, pointers), le32(0)});
+    out.insert(out.end(), pointing.begin(), pointing.end());
+    const Bytes first = le32(ifd);
+    std::copy(first.begin(), first.end(), out.begin() + 4);
+    return out;
+}
 
 // 28 bytes: one IFD whose SubIFDs entry points at the last bytes of the
 // file, which claim 65,535 entries: every one past the end, which the

@@ -8,15 +8,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "batch_files.h"
 #include "golden.h"
+#include "hostile_files.h"
 #include "run_tool.h"
 #include "sanitizers.h"
 #include "scratch_dir.h"
@@ -370,6 +375,181 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
     const std::size_t failed = err.size() - 1;  // all but the summary
     EXPECT_EQ(listed + failed, 301u);
     EXPECT_EQ(err.back(), "taglens: 301 files: " + std::to_string(listed) + " done, " + std::to_string(failed) + " failed");
+}
+
+// A worker killed in the middle of a long listing that is on stdout
+// already: what was printed is closed as a cut closes it in each style,
+// the file after it is still listed and the run fails. The output is byte
+// for byte that of one process whose entry bound cuts the file where the
+// worker's text ended (the same IFDs), but for the reason: the last line
+// of text, JSON's "error" after "listedEntries", the CSV error row. The
+// long listing: 4,096 IFDs over one table of 65,535 entries, whose first
+// turn of IFDs is tens of megabytes of text; the worker killed is the one
+// that holds it open.
+TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "long.tif", tifftest::hostile::sharedEntryTable(4096));
+    writeFile(dir / "small.tif", imageOfWidth(3));
+    const std::string ended = "the worker process ended while on this file";
+    auto contents = [&](const char* name) {
+        // Read whole at once: the listings are tens of megabytes.
+        std::ifstream in(dir / name, std::ios::binary | std::ios::ate);
+        std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+        in.seekg(0).read(text.data(), static_cast<std::streamsize>(text.size()));
+        return text;
+    };
+    // The number after `mark` in `text` (its thousands' commas dropped).
+    auto numberAfter = [](const std::string& text, const std::string& mark) {
+        std::string digits;
+        const std::size_t found = text.find(mark);
+        if (found == std::string::npos) return digits;
+        for (std::size_t at = found + mark.size(); at < text.size() && (std::isdigit(text[at] & 0xFF) || text[at] == ',');
+             ++at)
+            if (text[at] != ',') digits += text[at];
+        return digits;
+    };
+    const std::string boundCut = "listing stopped after N entries (--max-entries N raises the bound, 0 lifts it)";
+    struct Case {
+        const char* style;
+        // The entries the worker's text holds, as the output says.
+        std::function<std::string(const std::string& out)> listed;
+        // What the bound's cut says, and what the worker's says instead.
+        std::function<std::pair<std::string, std::string>(const std::string& entries)> marks;
+    } cases[] = {
+        {"",
+         [&](const std::string& out) { return numberAfter(out, "\n  stopped after "); },
+         [&](const std::string&) {
+             return std::make_pair(std::string(" entries (--max-entries)\n"), " entries (" + ended + ")\n");
+         }},
+        {"--json",
+         [&](const std::string& out) { return numberAfter(out, "\"listedEntries\": "); },
+         [&](const std::string& entries) {
+             const std::string listed = "\"listedEntries\": " + entries;
+             return std::make_pair(listed + "\n", listed + ",\n    \"error\": \"" + ended + "\"\n");
+         }},
+        {"--json-lines",
+         [&](const std::string& out) { return numberAfter(out, "\"listedEntries\":"); },
+         [&](const std::string& entries) {
+             const std::string listed = "\"listedEntries\":" + entries;
+             return std::make_pair(listed + "}", listed + ",\"error\":\"" + ended + "\"}");
+         }},
+        {"--csv",
+         [&](const std::string& out) {
+             std::size_t rows = 0;
+             for (std::size_t at = out.find("\nlong.tif,"); at != std::string::npos; at = out.find("\nlong.tif,", at + 1))
+                 ++rows;
+             return std::to_string(rows - 1);  // all but the error row
+         },
+         [&](const std::string& entries) {
+             std::string cut = boundCut;
+             cut.replace(cut.find('N'), 1, entries);
+             return std::make_pair(",\"" + cut + "\"\n", "," + ended + "\n");
+         }},
+    };
+    // The styles run side by side, each in files of its number: first the
+    // runs whose worker is killed, then the bounded runs in one process.
+    const std::string tool = TAGLENS_TOOL;
+    std::string killing =
+        "cut() {\n"
+        "  : > out$1.txt\n"
+        "  " + tool + " list $2 -j 2 long.tif small.tif > out$1.txt 2> err$1.txt & tool=$!\n"
+        "  while [ ! -s out$1.txt ]; do sleep 0.01; done\n"
+        "  killed=\n"
+        "  while [ -z \"$killed\" ]; do\n"
+        "    for w in $(cat /proc/$tool/task/$tool/children); do\n"
+        "      if ls -l /proc/$w/fd 2>/dev/null | grep -q long.tif; then kill -KILL $w; killed=$w; fi\n"
+        "    done\n"
+        "  done\n"
+        "  wait $tool; echo $? > status$1.txt\n"
+        "}\n";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        killing += "cut " + std::to_string(i) + " '" + cases[i].style + "' &\n";
+    auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", killing + "wait\n"}, scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    std::vector<std::string> outs, entries;
+    std::string bounding;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string n = std::to_string(i);
+        outs.push_back(contents(("out" + n + ".txt").c_str()));
+        entries.push_back(cases[i].listed(outs.back()));
+        bounding += tool + " list " + cases[i].style + " --max-entries " + (entries.back().empty() ? "1" : entries.back()) +
+                    " long.tif small.tif > bound" + n + ".txt 2> /dev/null &\n";
+    }
+    run = tooltest::runCommand({"timeout", "60", "sh", "-c", bounding + "wait\n"}, scratch.path());
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(*c.style ? c.style : "text");
+        const std::string n = std::to_string(i);
+        const std::string& out = outs[i];
+        EXPECT_EQ(contents(("status" + n + ".txt").c_str()), "1\n");
+        EXPECT_EQ(contents(("err" + n + ".txt").c_str()),
+                  "taglens: long.tif: " + ended + "\ntaglens: 2 files: 1 done, 1 failed\n");
+        ASSERT_FALSE(entries[i].empty()) << out.substr(out.size() - std::min<std::size_t>(out.size(), 500));
+        ASSERT_GT(std::stoull(entries[i]), 0u);
+
+        std::string expected = contents(("bound" + n + ".txt").c_str());
+        const auto [boundMark, workerMark] = c.marks(entries[i]);
+        const std::size_t mark = expected.find(boundMark);
+        ASSERT_NE(mark, std::string::npos) << boundMark;
+        expected.replace(mark, boundMark.size(), workerMark);
+        // Compared by hand: a failure prints where they part, not megabytes.
+        const auto parted = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
+        const auto at = static_cast<std::size_t>(parted.first - out.begin());
+        EXPECT_TRUE(out == expected) << "they part at byte " << at << " of " << out.size() << ": "
+                                     << out.substr(at - std::min<std::size_t>(at, 200), 400) << "\n---\n"
+                                     << expected.substr(at - std::min<std::size_t>(at, 200), 400);
+    }
+}
+
+// A worker killed while its file waits behind an earlier one, its pieces
+// held by the tool (past a megabyte in the spool's temporary file, which
+// the tool's open deleted file shows): that file comes in its turn, its
+// text closed as a cut closes it, as one process bounded there gives it
+// but for the reason. SIGTERM then ends the earlier file at its next IFD.
+TEST(BatchJobs, AWorkerKilledWhileItsFileWaitsLeavesThatFileWhole) {
+    ScratchDir scratch;
+    const fs::path dir(scratch.path());
+    writeFile(dir / "first.tif", tifftest::hostile::sharedEntryTable(4096));
+    writeFile(dir / "waiting.tif", tifftest::hostile::sharedEntryTable(4096));
+    const std::string ended = "the worker process ended while on this file";
+    const std::string script =
+        ": > out.txt\n" + std::string(TAGLENS_TOOL) +
+        " list --json-lines -j 2 first.tif waiting.tif > out.txt 2> err.txt & tool=$!\n"
+        "until ls -l /proc/$tool/fd 2>/dev/null | grep -q '(deleted)'; do sleep 0.01; done\n"
+        "killed=\n"
+        "while [ -z \"$killed\" ]; do\n"
+        "  for w in $(cat /proc/$tool/task/$tool/children); do\n"
+        "    if ls -l /proc/$w/fd 2>/dev/null | grep -q waiting.tif; then kill -KILL $w; killed=$w; fi\n"
+        "  done\n"
+        "done\n"
+        "kill -TERM $tool; wait $tool\n";
+    auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
+    EXPECT_EQ(run.exitStatus, 143) << run.err;
+    std::ifstream in(dir / "out.txt", std::ios::binary);
+    std::string first, waiting, more;
+    std::getline(in, first);
+    std::getline(in, waiting);
+    EXPECT_FALSE(std::getline(in, more));
+    EXPECT_EQ(first.rfind("{\"file\":\"first.tif\",", 0), 0u);
+    EXPECT_EQ(first.back(), '}');
+
+    const std::string mark = "\"listedEntries\":";
+    const std::size_t at = waiting.rfind(mark);
+    ASSERT_NE(at, std::string::npos) << waiting.substr(0, 300);
+    const std::string entries = waiting.substr(at + mark.size(), waiting.find(',', at) - at - mark.size());
+    auto bounded = runTool({"list", "--json-lines", "--max-entries", entries, "waiting.tif"}, scratch.path());
+    std::string expected = bounded.out;
+    ASSERT_EQ(expected.substr(expected.size() - 2), "}\n");
+    expected.insert(expected.size() - 2, ",\"error\":\"" + ended + "\"");
+    EXPECT_TRUE(waiting + "\n" == expected) << waiting.substr(waiting.size() - std::min<std::size_t>(waiting.size(), 300));
+    std::ifstream errors(dir / "err.txt", std::ios::binary);
+    const std::string err((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    EXPECT_NE(err.find("taglens: waiting.tif: " + ended + "\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("taglens: 2 files: 0 done, 2 failed; interrupted"), std::string::npos) << err;
 }
 
 // Workers that cannot start (their executable, /proc/self/exe, is hidden

@@ -544,6 +544,9 @@ TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
     namespace hostile = tifftest::hostile;
     using Form = tifftest::Form;
     enum Twins { kSameEntries, kOtherCountInBigTiff, kListedWhole };
+    auto sharedTable = [](const Form& f) {
+        return hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f);
+    };
     struct Case {
         std::string name;
         std::function<Bytes(const Form&)> file;
@@ -559,12 +562,9 @@ TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
          kSameEntries},
         {"sub-IFDs over one text", [](const Form& f) { return hostile::subIfdsOverOneText(4096, f); },
          {"--max-output-bytes", "300000"}, kSameEntries},
-        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); }, {},
-         kOtherCountInBigTiff},
-        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); },
-         {"--max-output-bytes", "100000"}, kOtherCountInBigTiff},
-        {"shared entry table", [](const Form& f) { return hostile::sharedEntryTable(3, f); },
-         {"--max-entries", "65545"}, kSameEntries},
+        {"shared entry table", sharedTable, {}, kOtherCountInBigTiff},
+        {"shared entry table", sharedTable, {"--max-output-bytes", "100000"}, kOtherCountInBigTiff},
+        {"shared entry table", sharedTable, {"--max-entries", "65545"}, kSameEntries},
         {"sub-IFD past the end", [](const Form& f) { return hostile::subIfdPastTheEnd(f); },
          {"--max-entries", "10"}, kListedWhole},
     };

@@ -146,6 +146,76 @@ TEST(Interrupts, SigtermStopsTheFileInFlight) {
     }
 }
 
+// SIGTERM stops check and map at the next IFD of the file in flight too,
+// in the main chain and among sub-IFDs: 4,096 IFDs of 65,535 entries, all
+// of which --max-entries 0 lets a check visit (some fifteen seconds), are
+// cut after a second, well inside. The file's verdict is "interrupted",
+// never a passing word, with a check-limit finding that names the IFD the
+// check stopped before; the map of the part checked says it was cut; no
+// file after it starts.
+TEST(Interrupts, SigtermStopsTheCheckAndTheMapInFlight) {
+    using tifftest::hostile::SharedEntries;
+    tifftest::TempFile chain(tifftest::hostile::sharedEntryTable(4096, SharedEntries::kShortsInTheirField));
+    tifftest::TempFile subIfds(tifftest::hostile::sharedEntryTableAsSubIfds(4096, SharedEntries::kShortsInTheirField));
+    tifftest::TempFile small(sampleBytes("scan.tif"));
+    const std::string stoppedBefore = "the check was interrupted before IFD ";
+    struct Case {
+        std::string arguments;  // after "taglens"
+        const tifftest::TempFile& file;
+        std::string verdict;  // where the file's output says it (the map: its verdict)
+        std::string stopped;  // the check-limit finding up to the IFD's number
+    } cases[] = {
+        {"check --jobs 1", chain, ": interrupted (not a full check): ", stoppedBefore},
+        {"check --jobs 2", chain, ": interrupted (not a full check): ", stoppedBefore},
+        {"check --jobs 1", subIfds, ": interrupted (not a full check): ", stoppedBefore + "1 / SubIFD "},
+        {"check --json --jobs 1", chain, "interrupted", stoppedBefore},
+        {"check --json --summary-by-code --jobs 2", chain, "interrupted", stoppedBefore},
+        {"map", chain, "<span class=\"verdict verdict-interrupted\" id=\"verdict\">interrupted (not a full check): ",
+         stoppedBefore},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.file.path();
+        SCOPED_TRACE(c.arguments + " " + name);
+        const bool map = c.arguments == "map";
+        const bool json = c.arguments.find("--json") != std::string::npos;
+        tifftest::TempFile out(tifftest::Bytes{});
+        const std::string script = std::string(TAGLENS_TOOL) + " " + c.arguments + " --max-entries 0 " + name +
+                                   (map ? "" : " " + std::string(small.path())) + " >" + out.path() +
+                                   " & pid=$!; sleep 1; kill -TERM $pid; wait $pid";
+        auto run = tooltest::runCommand({"sh", "-c", script});
+        EXPECT_EQ(run.exitStatus, 143);
+        const tifftest::Bytes bytes = out.read();
+        const std::string text(bytes.begin(), bytes.end());
+        if (json) {
+            nlohmann::json files = nlohmann::json::parse(text, nullptr, false);  // the array closed
+            ASSERT_TRUE(files.is_array()) << text.substr(0, 300);
+            EXPECT_EQ(files.at(0).value("verdict", ""), c.verdict);
+            EXPECT_NE(files.at(0).value("reason", ""), "");
+            if (c.arguments.find("--summary-by-code") != std::string::npos) {
+                EXPECT_EQ(files.back()["summary"]["outcomes"].value("interrupted", 0), 1) << files.back();
+            }
+        } else if (!map) {
+            EXPECT_EQ(text.rfind(name + c.verdict, 0), 0u) << text.substr(0, 300);
+        } else {
+            EXPECT_NE(text.find(c.verdict), std::string::npos) << text.substr(0, 300);
+            EXPECT_NE(text.find("<strong>The map was cut:</strong>"), std::string::npos);
+            EXPECT_EQ(text.substr(text.size() - 8), "</html>\n");
+        }
+        // Where the check stopped: past the first IFD, far from the last.
+        const std::size_t at = text.find(c.stopped);
+        ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
+        const unsigned long before = std::stoul(text.substr(at + c.stopped.size(), 8));
+        EXPECT_GT(before, 1u);
+        EXPECT_LT(before, 4000u);
+        if (c.arguments.find("--jobs 1") != std::string::npos) {
+            EXPECT_EQ(text.find(small.path()), std::string::npos) << "a file after the cut was started";
+        }
+        const std::string said = map ? "taglens: " + name + ": interrupted: the map shows only the part checked\n"
+                                     : " 1 interrupted, 0 failed; interrupted, no further file was started\n";
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+}
+
 // A --files-from line without an end is bounded: the error names its
 // number, not its text; a NUL inside a newline-separated line fails that
 // line, and the lines after it are still read.

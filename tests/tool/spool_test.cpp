@@ -2,12 +2,15 @@
 // moves to the temporary file as it grows, so that what is held stays
 // under a megabyte, and reads back whole and in order; a temporary file
 // that cannot be had or written keeps the text in memory, nothing lost;
-// one that cannot be read back says so.
+// one that cannot be read back says so. A spool that streams hands each
+// piece on with the ending a cut there needs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/output_spool.h"
 #include "temp_file.h"
@@ -120,6 +123,37 @@ TEST(OutputSpool, ReadsBackInPiecesAndTakesMoreAfterAReading) {
     std::string whole;
     ASSERT_TRUE(spool.spilled()->readInto(whole));
     EXPECT_TRUE(whole == first + second);
+}
+
+// A spool that streams hands each piece on with the ending a cut there
+// needs, made for the spool's reason from the text as it then stands; a
+// spool without a reason makes none.
+TEST(OutputSpool, StreamsEachPieceWithTheEndingACutThereNeeds) {
+    for (const std::string reason : {"the process ended", ""}) {
+        SCOPED_TRACE(reason);
+        std::vector<std::pair<std::string, std::string>> streamed;
+        OutputSpool spool([&](std::string_view text, std::string_view ending) { streamed.emplace_back(text, ending); },
+                          reason);
+        // The ending names the reason and the text's length, as a writer's
+        // ending depends on what it has written.
+        spool.cutEnding = [&spool](std::string_view why) {
+            return std::string(why) + " after " + std::to_string(spool.text.size());
+        };
+        const std::string piece(100 * 1024, 'p');
+        spool.text = piece;
+        spool.settle();
+        spool.text += "short";
+        spool.settle();  // held: too short to stream
+        spool.text += piece;
+        spool.settle();
+        ASSERT_EQ(streamed.size(), 2u);
+        EXPECT_TRUE(streamed[0].first == piece);
+        EXPECT_TRUE(streamed[1].first == "short" + piece);
+        const std::string after = reason.empty() ? "" : reason + " after ";
+        EXPECT_EQ(streamed[0].second, reason.empty() ? "" : after + std::to_string(piece.size()));
+        EXPECT_EQ(streamed[1].second, reason.empty() ? "" : after + std::to_string(piece.size() + 5));
+        EXPECT_EQ(spool.size(), 2 * piece.size() + 5);
+    }
 }
 
 }  // namespace

@@ -119,6 +119,33 @@ TEST(WorkerMessages, ResultBodiesParseBackOrAreRefused) {
     }
 }
 
+// A piece of a file's text travels with the ending a cut there needs, any
+// bytes in either; a piece is never read as a result, and a piece too
+// short for its own length is none.
+TEST(WorkerMessages, PiecesCarryTheirTextAndItsEnding) {
+    const std::string odd = "a\0b\xff\n"s;
+    struct Case {
+        std::string text, ending;
+    } cases[] = {{"{\"ifds\": [", "]}"}, {odd, odd + odd}, {"", ""}, {std::string(70000, 't'), ""}};
+    std::string bytes;
+    for (const Case& c : cases) tool::appendPieceMessage(bytes, c.text, c.ending);
+    tool::appendResultMessage(bytes, FileResult{1, "rest", ""});
+    const std::vector<std::string> bodies = readAll(inPieces(bytes, 7));
+    ASSERT_EQ(bodies.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        std::optional<tool::Piece> piece = tool::pieceOf(bodies[i]);
+        ASSERT_TRUE(piece) << i;
+        EXPECT_EQ(piece->text, cases[i].text);
+        EXPECT_EQ(piece->ending, cases[i].ending);
+        EXPECT_FALSE(tool::parseResult(bodies[i]));
+    }
+    EXPECT_FALSE(tool::pieceOf(bodies[4]));
+    ASSERT_TRUE(tool::parseResult(bodies[4]));
+    EXPECT_EQ(tool::parseResult(bodies[4])->out, "rest");
+    EXPECT_FALSE(tool::pieceOf("\xff"s + le32Text(9) + "abc"));
+    EXPECT_FALSE(tool::pieceOf("\xff\x01"s));
+}
+
 // A result whose text went to the spool travels whole: its spilled start,
 // then the rest.
 TEST(WorkerMessages, ResultsTravelWholeSpilledTextIncluded) {

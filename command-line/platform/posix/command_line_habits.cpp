@@ -12,7 +12,8 @@ const PlatformHelp& platformHelp() {
         "Walk directories: files ending .tif or .tiff in any case; symlinked directories are not followed",
         "The --files-from list is separated by NULs (find -print0)",
         "130 interrupted by Ctrl-C (SIGINT), 143 by SIGTERM: no file was started\n"
-        "after it, the files in flight finished and were reported."};
+        "after it; list and check cut the files in flight at their next IFD and\n"
+        "say so, the other commands finish them; all are reported."};
     return help;
 }
 

@@ -16,8 +16,9 @@ const PlatformHelp& platformHelp() {
         "Walk directories: files ending .tif or .tiff in any case; junctions and symbolic links to directories "
         "are not followed",
         "The --files-from list is separated by NULs, not line ends",
-        "130 interrupted by Ctrl-C or Ctrl-Break: no file was started after it,\n"
-        "the files in flight finished and were reported. Closing the console\n"
+        "130 interrupted by Ctrl-C or Ctrl-Break: no file was started after it;\n"
+        "list and check cut the files in flight at their next IFD and say so,\n"
+        "the other commands finish them; all are reported. Closing the console\n"
         "window ends the run at once."};
     return help;
 }
