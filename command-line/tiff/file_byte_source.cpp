@@ -37,9 +37,11 @@ bool FileByteSource::load(Block& block, std::uint64_t offset) {
 
 bool FileByteSource::serve(const Block& block, std::uint64_t offset, std::size_t size, std::uint8_t* out,
                            std::size_t& arrived) {
-    if (!block.loaded || offset < block.offset) return false;
     const std::uint64_t end = block.offset + block.bytes.size();
-    if (offset + size > end && !(block.toTheEnd && offset <= end)) return false;
+    if (!block.loaded || offset < block.offset || offset > end) return false;
+    // Measured from the offset, so that an offset near 2^64 plus the size
+    // cannot wrap into the block.
+    if (size > end - offset && !block.toTheEnd) return false;
     arrived = static_cast<std::size_t>(std::min<std::uint64_t>(size, end - offset));
     if (arrived > 0) std::memcpy(out, block.bytes.data() + (offset - block.offset), arrived);
     return true;

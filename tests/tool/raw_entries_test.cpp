@@ -166,7 +166,8 @@ bool sameTextRule(const tool::RawEntry& entry, tool::ByteSource& source) {
 
 // Reads at the edges of the kept first 64 KiB and of the window, across
 // them, larger than a block, and at and past the end of a file of
-// 200,000 bytes, each against the bytes in memory.
+// 200,000 bytes (up to where an offset plus a size passes 2^64), each
+// against the bytes in memory.
 TEST(FileByteSource, GivesWhatTheBytesInMemoryGive) {
     constexpr std::uint64_t kBlock = 64 * 1024;
     Bytes bytes(200000);
@@ -187,6 +188,7 @@ TEST(FileByteSource, GivesWhatTheBytesInMemoryGive) {
         {1000, 3 * kBlock}, {150000, kBlock + 1},  // larger than a block
         {199990, 10}, {199995, 12}, {200000, 4}, {250000, 4}, {0xFFFFFFF0u, 32},  // the end and past it
         {5, 0}, {199999, 1},
+        {UINT64_MAX - 3, 8}, {UINT64_MAX, 2},  // where offset + size wraps
     };
     for (const auto& read : reads) {
         SCOPED_TRACE("offset " + std::to_string(read.offset) + ", " + std::to_string(read.size) + " bytes");
