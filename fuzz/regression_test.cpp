@@ -27,12 +27,13 @@ TEST(FuzzRegressions, EveryCaseKeepsEveryRule) {
 }
 
 #ifdef TAGLENS_TOOL_DRIVER
-TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
+namespace {
+
+// Every case, with those too large for a line of regressions.txt (985 KB,
+// 1.3 MB) or built in every form: little-endian classic through the
+// exports, the others by the tool's own reader.
+std::vector<HostileFile> toolCases() {
     std::vector<HostileFile> cases = readRegressionCases(TAGLENS_FUZZ_REGRESSIONS);
-    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
-    // Too large for a line of regressions.txt (985 KB, 1.3 MB), or built
-    // in every form: little-endian classic through the exports, the others
-    // by the tool's own reader.
     const struct {
         const char* name;
         Form form;
@@ -45,11 +46,26 @@ TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
             cases.push_back({"bounds", "3_ifds_sharing_one_table" + form,
                              hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f.form)});
     }
+    return cases;
+}
+
+}  // namespace
+
+TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
+    const std::vector<HostileFile> cases = toolCases();
+    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
     for (const HostileFile& c : cases) {
         TempFile file(c.bytes);
         EXPECT_EQ(tooldriver::driveTool(file.path()), "") << c.failureClass << "/" << c.name;
-        // The forms the tool reads itself are read in memory as well, and
-        // only those.
+    }
+}
+
+// The forms the tool reads itself are read from memory as well, as the
+// fuzz target reads them, and only those.
+TEST(FuzzRegressions, EveryCaseOfTheToolsOwnFormsKeepsItsBoundsInMemory) {
+    const std::vector<HostileFile> cases = toolCases();
+    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
+    for (const HostileFile& c : cases) {
         std::string broken;
         const bool ownForm = c.name.find("_mm") != std::string::npos || c.name.find("_bigtiff") != std::string::npos;
         EXPECT_EQ(tooldriver::driveToolInMemory(c.bytes.data(), c.bytes.size(), broken), ownForm) << c.name;
