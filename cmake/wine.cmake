@@ -50,18 +50,40 @@ function(taglens_wine_test_data test)
         "TAGLENS_SOURCE_DIR=Z:${tree}" "TAGLENS_SAMPLES_DIR=Z:${tree}/tests/data/tiff-samples")
 endfunction()
 
-# taglens_wine_test_shards(TARGET SHARDS): runs the GoogleTest program
-# TARGET as SHARDS tests side by side, TARGET_1 to TARGET_<SHARDS>, each a
-# share of its tests (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX)
-# under Wine, with a copy of the test data of its own. Together they run
-# every test of the program once.
+# taglens_wine_test_shards(TARGET SHARDS [ALONE TEST...]): runs the
+# GoogleTest program TARGET as SHARDS tests side by side, TARGET_1 to
+# TARGET_<SHARDS>, each a share of its tests (GoogleTest's
+# GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX) under Wine, with a copy of the
+# test data of its own; each TEST named after ALONE (Suite.Name) runs as a
+# test of its own, TARGET_Suite.Name, and in no shard, so that the longest
+# do not meet in one shard. Together they run every test of the program
+# once. The names of the tests made are left in TARGET_WINE_TESTS.
 function(taglens_wine_test_shards target shards)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "ALONE")
+    set(made)
+    set(not_alone "")
+    foreach(test IN LISTS arg_ALONE)
+        add_test(NAME ${target}_${test} COMMAND ${target})
+        set_tests_properties(${target}_${test} PROPERTIES
+            FIXTURES_REQUIRED wine
+            ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT};GTEST_FILTER=${test}"
+            # A name that no longer names a test would run nothing and pass.
+            FAIL_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests")
+        taglens_wine_test_data(${target}_${test})
+        list(APPEND made ${target}_${test})
+        string(APPEND not_alone ":${test}")
+    endforeach()
+    if(not_alone)
+        string(SUBSTRING "${not_alone}" 1 -1 not_alone)
+        set(not_alone "GTEST_FILTER=-${not_alone}")
+    endif()
     foreach(shard RANGE 1 ${shards})
         math(EXPR index "${shard} - 1")
         add_test(NAME ${target}_${shard} COMMAND ${target})
-        set_tests_properties(${target}_${shard} PROPERTIES
-            FIXTURES_REQUIRED wine
-            ENVIRONMENT "${TAGLENS_WINE_ENVIRONMENT};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+        set(environment ${TAGLENS_WINE_ENVIRONMENT} GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${index} ${not_alone})
+        set_tests_properties(${target}_${shard} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${environment}")
         taglens_wine_test_data(${target}_${shard})
+        list(APPEND made ${target}_${shard})
     endforeach()
+    set(${target}_WINE_TESTS ${made} PARENT_SCOPE)
 endfunction()

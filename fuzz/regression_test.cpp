@@ -49,11 +49,31 @@ std::vector<HostileFile> toolCases() {
     return cases;
 }
 
-}  // namespace
+// The form a case is in, by the end of its name.
+std::string formOf(const std::string& name) {
+    for (const char* form : {"_mm_bigtiff", "_bigtiff", "_mm"}) {
+        const std::string end = form;
+        if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0)
+            return end.substr(1);
+    }
+    return "ii";
+}
 
-TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
-    const std::vector<HostileFile> cases = toolCases();
-    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
+// One test per form, so that the four run side by side: the large built
+// cases of each form take a minute under the sanitizers.
+class ToolCasesOfForm : public testing::TestWithParam<std::string> {
+protected:
+    std::vector<HostileFile> cases() const {
+        std::vector<HostileFile> ofForm;
+        for (HostileFile& c : toolCases())
+            if (formOf(c.name) == GetParam()) ofForm.push_back(std::move(c));
+        return ofForm;
+    }
+};
+
+TEST_P(ToolCasesOfForm, KeepTheToolsBounds) {
+    const std::vector<HostileFile> cases = this->cases();
+    ASSERT_FALSE(cases.empty()) << "no regression cases of the form " << GetParam();
     for (const HostileFile& c : cases) {
         TempFile file(c.bytes);
         EXPECT_EQ(tooldriver::driveTool(file.path()), "") << c.failureClass << "/" << c.name;
@@ -62,14 +82,18 @@ TEST(FuzzRegressions, EveryCaseKeepsTheToolsBounds) {
 
 // The forms the tool reads itself are read from memory as well, as the
 // fuzz target reads them, and only those.
-TEST(FuzzRegressions, EveryCaseOfTheToolsOwnFormsKeepsItsBoundsInMemory) {
-    const std::vector<HostileFile> cases = toolCases();
-    ASSERT_FALSE(cases.empty()) << "no regression cases in " << TAGLENS_FUZZ_REGRESSIONS;
+TEST_P(ToolCasesOfForm, KeepTheToolsBoundsInMemoryWhereTheToolReadsThem) {
+    const std::vector<HostileFile> cases = this->cases();
+    ASSERT_FALSE(cases.empty()) << "no regression cases of the form " << GetParam();
     for (const HostileFile& c : cases) {
         std::string broken;
-        const bool ownForm = c.name.find("_mm") != std::string::npos || c.name.find("_bigtiff") != std::string::npos;
-        EXPECT_EQ(tooldriver::driveToolInMemory(c.bytes.data(), c.bytes.size(), broken), ownForm) << c.name;
+        EXPECT_EQ(tooldriver::driveToolInMemory(c.bytes.data(), c.bytes.size(), broken), GetParam() != "ii") << c.name;
         EXPECT_EQ(broken, "") << c.failureClass << "/" << c.name << " in memory";
     }
 }
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(FuzzRegressions, ToolCasesOfForm, testing::Values("ii", "mm", "bigtiff", "mm_bigtiff"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 #endif

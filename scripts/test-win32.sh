@@ -56,8 +56,9 @@ if [ "$step" != build ]; then
             echo "$preset suite: $((SECONDS - suite_started)) s (exit $suite_status)" >&2
             exit "$suite_status"
         ) || status=$?
-        # Leave no Wine server behind.
-        WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver --wait || true
+        # Leave no Wine server behind (the suite's own stops at its end; one
+        # that ctest did not reach, if ctest was cut short, is stopped here).
+        WINEPREFIX="$PWD/build/$preset/wineprefix" wineserver -k 2>/dev/null || true
     done
 fi
 

@@ -30,15 +30,19 @@ target_compile_definitions(taglens_tool_tests PRIVATE
 add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
 taglens_win32_test_program(taglens_tool_tests)
 # Each start of Wine costs time, and one program runs its tests one after
-# another: eight shards of them run side by side (cmake/wine.cmake).
-set(TAGLENS_TOOL_TEST_SHARDS 8)
-taglens_wine_test_shards(taglens_tool_tests ${TAGLENS_TOOL_TEST_SHARDS})
-foreach(shard RANGE 1 ${TAGLENS_TOOL_TEST_SHARDS})
+# another: eight shards of them run side by side (cmake/wine.cmake), and
+# the five that take half a minute to more than a minute under Wine (the
+# listings of many megabytes) each alone beside them.
+taglens_wine_test_shards(taglens_tool_tests 8 ALONE
+    List.EveryFormMeetsTheBoundsOfTheLittleEndianListing List.SubIfdsAreBoundedByTheFilesBudget
+    List.ListingsOfManyMegabytesComeOutWhole List.EntryBoundCutsAListingAtExactlyNEntries
+    EveryLayout.ReadsAsItsLittleEndianClassicTwin)
+foreach(test IN LISTS taglens_tool_tests_WINE_TESTS)
     # A hang (a batch that never ends) fails in minutes, not at ctest's default.
-    set_tests_properties(taglens_tool_tests_${shard} PROPERTIES TIMEOUT 600)
+    set_tests_properties(${test} PROPERTIES TIMEOUT 600)
     # Wine takes its ANSI code page from the locale: C.UTF-8 gives 1252, which
     # the tests of names outside ASCII expect, whatever the machine's locale.
-    set_property(TEST taglens_tool_tests_${shard} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8")
 endforeach()
 
 # The Linux build of the tool, from the native preset.
