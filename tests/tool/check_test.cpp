@@ -134,6 +134,12 @@ TEST(Check, TextNamesEachFindingWithWhereItLies) {
                            "  error    data-runs-past-end  IFD 1, StripOffsets, offset 126, 900 bytes: strip 1 of 1 "
                            "runs past the end of the file: offset 126 + 900 bytes = 1,026, file 134 bytes (fixable: "
                            "taglens fix repairs it)\n");
+    // Where a finding lies is in plain digits, as scripts read it; the
+    // message groups them for people.
+    TempFile far(image(90000));
+    const std::string where = "  error    data-runs-past-end  IFD 1, StripOffsets, offset 126, 90000 bytes: strip 1 of 1 "
+                              "runs past the end of the file: offset 126 + 90,000 bytes = 90,126, file 134 bytes";
+    EXPECT_NE(runTool({"check", far.path()}).out.find(where), std::string::npos);
 }
 
 TEST(Check, TheSummaryCountsEachVerdict) {

@@ -22,15 +22,16 @@ using tifftest::TiffBuilder;
 using tooltest::runTool;
 using tooltest::ScratchDir;
 
-// One IFD whose single strip of 900 bytes has 100 in the file.
-Bytes stripPastEnd() {
-    auto layout = [](std::uint32_t offset) {
+// One IFD whose single strip of `byteCount` bytes (900 unless said) has 100
+// in the file.
+Bytes stripPastEnd(std::uint32_t byteCount = 900) {
+    auto layout = [byteCount](std::uint32_t offset) {
         TiffBuilder tiff;
         tiff.ifd()
             .shortValue(tifftest::kImageWidth, 10)
             .shortValue(tifftest::kImageLength, 10)
             .raw(tifftest::kStripOffsets, tifftest::kLong, 1, offset)
-            .raw(tifftest::kStripByteCounts, tifftest::kLong, 1, 900);
+            .raw(tifftest::kStripByteCounts, tifftest::kLong, 1, byteCount);
         return tiff;
     };
     auto offset = static_cast<std::uint32_t>(layout(0).build().size());
@@ -87,6 +88,15 @@ TEST(Map, TextOnThePageReadsAsTheListingReadsIt) {
         EXPECT_NE(run.out.find("<code>&quot;" + c.shown), std::string::npos) << c.shown;
         EXPECT_EQ(run.out.find("\xC3\x83"), std::string::npos) << "decoded twice";
     }
+}
+
+// A finding on the page says where it lies with its digits grouped, for
+// people, where the check's lines keep them plain for scripts.
+TEST(Map, AFindingSaysWhereItLiesInGroupedDigits) {
+    TempFile tiff(stripPastEnd(90000));
+    auto run = runTool({"map", tiff.path()});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.out.find("IFD 1, StripOffsets, offset 62, 90,000 bytes: "), std::string::npos) << run.out;
 }
 
 // The page's facts count the chain's IFDs apart from the sub-IFDs, and each
