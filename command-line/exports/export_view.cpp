@@ -95,13 +95,7 @@ ExportView readExportView(const std::string& path, bool firstIfdEntries) {
     for (std::int32_t index = 1; index <= header.firstIfdEntryCount; ++index) {
         if (GetTag(kReserved, 1, index, &tag, &header) != ResultOk)
             return failedWith(ExportState::kReadFailed, fmt::format("cannot read entry {} of IFD 1", index));
-        Entry& entry = first.entries.emplace_back();
-        entry.tag = static_cast<std::uint32_t>(tag.tag);
-        entry.type = static_cast<std::uint32_t>(tag.type);
-        entry.count = static_cast<std::uint32_t>(tag.count);
-        entry.libraryCount = entry.count;
-        entry.dataOffset = tag.dataOffset;
-        copyTagText(tag.text, entry.text);
+        copyEntry(tag, first.entries.emplace_back());
     }
     return view;
 }

@@ -32,4 +32,8 @@ struct TagRecord : TiffTagInfo {
 // The header as GetHeader reports it.
 Header headerOf(const TiffHeaderInfo& info);
 
+// Fills `entry` from the record GetTag filled, reusing the room its text
+// already has.
+void copyEntry(const TiffTagInfo& info, Entry& entry);
+
 }  // namespace tool

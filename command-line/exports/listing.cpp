@@ -23,16 +23,6 @@
 namespace tool {
 namespace {
 
-// Fills `entry` from the record, reusing the room its text already has.
-void copyEntry(const TiffTagInfo& info, Entry& entry) {
-    entry.tag = static_cast<std::uint32_t>(info.tag);
-    entry.type = static_cast<std::uint32_t>(info.type);
-    entry.count = static_cast<std::uint32_t>(info.count);
-    entry.libraryCount = entry.count;
-    entry.dataOffset = info.dataOffset;
-    copyTagText(info.text, entry.text);
-}
-
 // The next slot of `entries`, which holds `used` filled ones: a slot left
 // from an earlier IFD when there is one.
 Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
@@ -49,6 +39,15 @@ Header headerOf(const TiffHeaderInfo& info) {
     header.firstIfdOffset = info.firstIfdOffset;
     header.firstIfdEntryCount = static_cast<std::uint32_t>(info.firstIfdEntryCount);
     return header;
+}
+
+void copyEntry(const TiffTagInfo& info, Entry& entry) {
+    entry.tag = static_cast<std::uint32_t>(info.tag);
+    entry.type = static_cast<std::uint32_t>(info.type);
+    entry.count = static_cast<std::uint32_t>(info.count);
+    entry.libraryCount = entry.count;
+    entry.dataOffset = info.dataOffset;
+    copyTagText(info.text, entry.text);
 }
 
 namespace {
