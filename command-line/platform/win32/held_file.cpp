@@ -19,13 +19,6 @@ namespace {
 
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-OVERLAPPED at(std::uint64_t position) {
-    OVERLAPPED where{};
-    where.Offset = static_cast<DWORD>(position);
-    where.OffsetHigh = static_cast<DWORD>(position >> 32);
-    return where;
-}
-
 class WindowsHeldFile final : public HeldFile {
 public:
     WindowsHeldFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
@@ -47,22 +40,13 @@ public:
     }
 
     bool readAt(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
-        arrived = 0;
-        while (arrived < size) {
-            OVERLAPPED where = at(offset + arrived);
-            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestTransfer));
-            DWORD got = 0;
-            if (!ReadFile(handle_, out + arrived, wanted, &got, &where)) return GetLastError() == ERROR_HANDLE_EOF;
-            if (got == 0) break;
-            arrived += got;
-        }
-        return true;
+        return readAtOffset(handle_, offset, size, out, arrived);
     }
 
     std::string writeAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t size) override {
         HANDLE writer = ReOpenFile(handle_, GENERIC_READ | GENERIC_WRITE, kShareReadWrite, 0);
         if (writer == INVALID_HANDLE_VALUE) return "cannot open for update: " + errorReason(GetLastError());
-        OVERLAPPED where = at(offset);
+        OVERLAPPED where = overlappedAt(offset);
         DWORD put = 0;
         std::string problem;
         if (!WriteFile(writer, bytes, static_cast<DWORD>(size), &put, &where))

@@ -19,19 +19,7 @@ public:
     ~WindowsFile() override { CloseHandle(handle_); }
     std::uint64_t length() const override { return length_; }
     bool readAt(std::uint64_t offset, std::size_t size, std::uint8_t* out, std::size_t& arrived) override {
-        arrived = 0;
-        while (arrived < size) {
-            OVERLAPPED at{};
-            std::uint64_t position = offset + arrived;
-            at.Offset = static_cast<DWORD>(position);
-            at.OffsetHigh = static_cast<DWORD>(position >> 32);
-            DWORD wanted = static_cast<DWORD>(std::min(size - arrived, kLargestTransfer));
-            DWORD got = 0;
-            if (!ReadFile(handle_, out + arrived, wanted, &got, &at)) return GetLastError() == ERROR_HANDLE_EOF;
-            if (got == 0) break;
-            arrived += got;
-        }
-        return true;
+        return readAtOffset(handle_, offset, size, out, arrived);
     }
 
 private:
