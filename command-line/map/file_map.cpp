@@ -537,10 +537,11 @@ private:
         for (std::uint32_t i = 0; i < map_.ifds.size(); ++i) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.boxed || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfd(source_, report_.layout, ifd.offset);
+            RawIfd raw = readRawIfdKeeping(source_, report_.layout, ifd.offset, 0xFFFF,
+                                           [](std::uint16_t tag) { return tiff::subIfdPointer(tag) != nullptr; });
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
-                if (!tiff::subIfdPointer(entry.tag) || !tiff::holdsOffsets(entry.type, entry.layout.bigTiff)) continue;
+                if (!tiff::holdsOffsets(entry.type, entry.layout.bigTiff)) continue;
                 const std::uint32_t size = elementSize(entry);
                 if (size == 0) continue;
                 if (budget == 0) break;

@@ -72,6 +72,11 @@ std::uint64_t RawIfd::size() const {
 }
 
 RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries) {
+    return readRawIfdKeeping(source, layout, offset, maxEntries, nullptr);
+}
+
+RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries,
+                         bool (*kept)(std::uint16_t tag)) {
     RawIfd ifd;
     ifd.layout = layout;
     ifd.offset = offset;
@@ -96,10 +101,13 @@ RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset
         std::size_t arrived = readZeroFilled(source, first, table.size(), table.data(), ok);
         const std::uint64_t complete = arrived / entrySize;
         ifd.entriesCut += wanted - complete;  // the file was shorter than it said
-        ifd.entries.reserve(static_cast<std::size_t>(complete));
+        if (!kept) ifd.entries.reserve(static_cast<std::size_t>(complete));
         const DecodeEntry decode = decoderFor(layout);
-        for (std::uint64_t e = 0; e < complete; ++e)
-            ifd.entries.push_back(decode(table.data() + static_cast<std::size_t>(e) * entrySize, first + entrySize * e));
+        for (std::uint64_t e = 0; e < complete; ++e) {
+            const std::uint8_t* bytes = table.data() + static_cast<std::size_t>(e) * entrySize;
+            if (kept && !kept(static_cast<std::uint16_t>(layout.number(bytes, 2)))) continue;
+            ifd.entries.push_back(decode(bytes, first + entrySize * e));
+        }
     }
     const std::uint64_t cutAt = first + entrySize * whole;  // within the file: no wrap
     if (whole < ifd.entryCount && cutAt < length) {

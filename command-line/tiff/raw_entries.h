@@ -92,6 +92,12 @@ struct RawIfd {
 // only a classic file near 4 GiB could hold entries whose 32-bit positions wrap.
 RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries = 0xFFFF);
 
+// The same, keeping in `entries` only those of the first `maxEntries`
+// whose tag `kept` accepts: for a caller that looks for a few tags among
+// tens of thousands of entries, without the others' records.
+RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries,
+                         bool (*kept)(std::uint16_t tag));
+
 struct ValueBytes {
     std::vector<std::uint8_t> bytes;  // at most the limit asked for, in file order
     bool complete = false;            // every byte of the value is in `bytes`

@@ -14,6 +14,7 @@
 #include "map/file_map.h"
 #include "temp_file.h"
 #include "test_data_files.h"
+#include "tiff_builder.h"
 
 namespace {
 
@@ -60,6 +61,39 @@ TEST(FileMap, EveryFileOfTheTestDataMapsWithinItsBounds) {
         EXPECT_EQ(broken, 0u) << "links that lead nowhere";
     }
     EXPECT_GT(mapped, 0u);
+}
+
+// A link back is drawn for a sub-IFD pointer, or the chain's last link,
+// that leads to an IFD already drawn; no other entry's value leads
+// anywhere, whatever number it holds.
+TEST(FileMap, LinksBackAreThePointersThatLeadBack) {
+    using tifftest::TiffBuilder;
+    constexpr std::uint16_t kSubIfds = 330;
+    struct Case {
+        const char* name;
+        tifftest::Bytes bytes;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"SubIFDs leads to its own IFD",
+         TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).raw(kSubIfds, tifftest::kLong, 1, 8).build(),
+         {"loop: the SubIFDs pointer of IFD 1 leads back to IFD 1 (offset 8)"}},
+        {"a width that is an IFD's offset", TiffBuilder().ifd().longValue(tifftest::kImageWidth, 8).build(), {}},
+        {"the last link leads to IFD 1",
+         [] {
+             tifftest::Bytes bytes = TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).build();
+             bytes.at(8 + 2 + 12) = 8;  // the link after IFD 1's one entry
+             return bytes;
+         }(),
+         {"loop: the link of IFD 1 leads back to IFD 1 (offset 8)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tifftest::TempFile file(c.bytes);
+        tool::FileMap map = tool::buildFileMap(file.path());
+        std::vector<std::string> labels;
+        for (const tool::MapBackLink& link : map.backLinks) labels.push_back(link.label);
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 }  // namespace
