@@ -23,14 +23,18 @@ endif()
 
 # The test programs' own code is compiled for a quick build, whatever the
 # build type: it is most of the build's work (GoogleTest's macros and
-# nlohmann/json's templates take twice as long to compile at -O2) and runs
-# little. Unoptimised, with line tables only for the debugger and the
-# sanitizers' reports, and in unity builds (CMake's UNITY_BUILD: several
-# test files compiled as one, so that the headers are parsed and their
-# templates instantiated once for the lot; a name that two files both
-# define stops the build). What the tests test, the library and the tool,
-# and the test-support library keep the build type's flags.
-set(TAGLENS_TEST_CODE_OPTIONS -O0 -g1)
+# nlohmann/json's templates take twice as long to compile at -O2). With
+# GCC at -Og, which compiles about as fast as -O0 but inlines the
+# templates' small functions: the tests that read back tens of megabytes of
+# JSON ran three times as long unoptimised. With clang unoptimised: its -Og
+# is -O1, which takes it nearly three times as long to compile under the
+# sanitizers. Line tables only, for the debugger and the sanitizers'
+# reports; and in unity builds (CMake's UNITY_BUILD: several test files
+# compiled as one, so that the headers are parsed and their templates
+# instantiated once for the lot; a name that two files both define stops
+# the build). What the tests test, the library and the tool, and the
+# test-support library keep the build type's flags.
+set(TAGLENS_TEST_CODE_OPTIONS $<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0> -g1)
 # For the folders that hold only test programs, at their top.
 macro(taglens_test_code_folder)
     add_compile_options(${TAGLENS_TEST_CODE_OPTIONS})

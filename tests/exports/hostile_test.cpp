@@ -19,19 +19,19 @@ using namespace tifftest;
 
 namespace {
 
-class HostileInput : public testing::TestWithParam<HostileFile> {};
+class HostileInput : public testing::TestWithParam<HostileRecipe> {};
 
 // The scratch files in a folder of this process's own: the suite may run in
 // two programs at once (under Wine, the DLL built and the one in the zip).
 TEST_P(HostileInput, EveryExportEndsWithAStatusAndWritesOnlyTheRepair) {
     TempDir scratch("hostile");
     ExportDriver driver(scratch.path(), GetParam().failureClass + "-" + GetParam().name);
-    const Bytes& bytes = GetParam().bytes;
+    const Bytes bytes = GetParam().build();
     EXPECT_EQ(driver.drive(bytes.data(), bytes.size()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ByFailureClass, HostileInput, testing::ValuesIn(hostileFiles()),
-                         [](const testing::TestParamInfo<HostileFile>& info) {
+INSTANTIATE_TEST_SUITE_P(ByFailureClass, HostileInput, testing::ValuesIn(hostileRecipes()),
+                         [](const testing::TestParamInfo<HostileRecipe>& info) {
                              std::string name = info.param.failureClass + "_" + info.param.name;
                              for (char& c : name)
                                  if (c == '-') c = '_';

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,8 +21,20 @@ struct HostileFile {
     Bytes bytes;
 };
 
+// A hostile file named but not yet built: a test parameterised by the
+// files builds only its own. (Every test program registers its parameters
+// at its start, and ctest starts a program per test: built there, the
+// megabytes of the crafted files cost a second a start under the
+// sanitizers.)
+struct HostileRecipe {
+    std::string failureClass;
+    std::string name;
+    std::function<Bytes()> build;
+};
+
 // Test reports name a file by its class and name, not by its bytes.
 inline void PrintTo(const HostileFile& file, std::ostream* out) { *out << file.failureClass << "/" << file.name; }
+inline void PrintTo(const HostileRecipe& file, std::ostream* out) { *out << file.failureClass << "/" << file.name; }
 
 namespace hostile {
 
@@ -252,23 +265,25 @@ inline std::string hex(std::uint32_t v) {
 // Every hostile file, small enough to run through every export in a test.
 // The crafted shared-table file is here with few IFDs; the benchmarks time
 // it with thousands.
-inline std::vector<HostileFile> hostileFiles() {
+inline std::vector<HostileRecipe> hostileRecipes() {
     using namespace hostile;
-    std::vector<HostileFile> files = {
-        {"loop", "back_to_the_first_ifd", chainOfWidths(3, kFirstIfd)},
-        {"loop", "to_a_later_ifd", chainOfWidths(4, kFirstIfd + 18)},
-        {"loop", "ifd_links_to_itself", chainOfWidths(1, kFirstIfd)},
-        {"past-eof", "link_past_the_end", chainOfWidths(2, 0x10000)},
-        {"past-eof", "link_to_the_last_offset", chainOfWidths(2, 0xFFFFFFFF)},
-        {"past-eof", "first_ifd_past_the_end", header(0x7FFFFFF0)},
+    std::vector<HostileRecipe> files = {
+        {"loop", "back_to_the_first_ifd", [] { return chainOfWidths(3, kFirstIfd); }},
+        {"loop", "to_a_later_ifd", [] { return chainOfWidths(4, kFirstIfd + 18); }},
+        {"loop", "ifd_links_to_itself", [] { return chainOfWidths(1, kFirstIfd); }},
+        {"past-eof", "link_past_the_end", [] { return chainOfWidths(2, 0x10000); }},
+        {"past-eof", "link_to_the_last_offset", [] { return chainOfWidths(2, 0xFFFFFFFF); }},
+        {"past-eof", "first_ifd_past_the_end", [] { return header(0x7FFFFFF0); }},
         // 65535 entries claimed, 100 bytes there: almost all read past the end.
         {"past-eof", "65535_entries_in_100_bytes",
-         cat({header(kFirstIfd), le16(kMaxEntryCount), entryBytes(kImageWidth, kShort, 1, 640),
-              entryBytes(kStripOffsets, kLong, 1, 8), entryBytes(kStripByteCounts, kLong, 1, 5000),
-              entryBytes(kXResolution, kRational, 1, 0x7FFFFFF0), Bytes(100 - 8 - 2 - 48, 0x20)})},
-        {"truncated", "empty_file", {}},
-        {"truncated", "seven_bytes", Bytes{'I', 'I', 42, 0, 8, 0, 0}},
-        {"truncated", "header_only", header(kFirstIfd)},
+         [] {
+             return cat({header(kFirstIfd), le16(kMaxEntryCount), entryBytes(kImageWidth, kShort, 1, 640),
+                         entryBytes(kStripOffsets, kLong, 1, 8), entryBytes(kStripByteCounts, kLong, 1, 5000),
+                         entryBytes(kXResolution, kRational, 1, 0x7FFFFFF0), Bytes(100 - 8 - 2 - 48, 0x20)});
+         }},
+        {"truncated", "empty_file", [] { return Bytes{}; }},
+        {"truncated", "seven_bytes", [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0}; }},
+        {"truncated", "header_only", [] { return header(kFirstIfd); }},
         // The file ends inside the StripByteCounts entry's value field.
         {"truncated", "strip_byte_counts_cut_off",
          [] {
@@ -276,14 +291,14 @@ inline std::vector<HostileFile> hostileFiles() {
              Bytes bytes = file.build();
              bytes.resize(file.entryOffset(0, 2) + 10);
              return bytes;
-         }()},
-        {"overlap", "three_overlapping_ifds", overlappingIfds()},
-        {"overlap", "shared_entry_table_of_4_ifds", sharedEntryTable(4)},
-        {"overflow", "strip_end_wraps_32_bits", singleStrip(0xFFFFFFF0, 0x20)},
-        {"overflow", "strip_count_all_ones", singleStrip(8, 0xFFFFFFFF)},
-        {"overflow", "strip_offset_past_file_length", singleStrip(0x7FFFFFFF, 0x7FFFFFFF)},
-        {"past-eof", "sub_ifd_of_65535_entries_past_the_end", subIfdPastTheEnd()},
-        {"overlap", "4096_sub_ifds_of_65535_entries", subIfdPointers(4096)},
+         }},
+        {"overlap", "three_overlapping_ifds", [] { return overlappingIfds(); }},
+        {"overlap", "shared_entry_table_of_4_ifds", [] { return sharedEntryTable(4); }},
+        {"overflow", "strip_end_wraps_32_bits", [] { return singleStrip(0xFFFFFFF0, 0x20); }},
+        {"overflow", "strip_count_all_ones", [] { return singleStrip(8, 0xFFFFFFFF); }},
+        {"overflow", "strip_offset_past_file_length", [] { return singleStrip(0x7FFFFFFF, 0x7FFFFFFF); }},
+        {"past-eof", "sub_ifd_of_65535_entries_past_the_end", [] { return subIfdPastTheEnd(); }},
+        {"overlap", "4096_sub_ifds_of_65535_entries", [] { return subIfdPointers(4096); }},
     };
     // Huge counts for every rendered type, over values in the file and past
     // its end, and value offsets where a 32-bit position would wrap.
@@ -294,11 +309,19 @@ inline std::vector<HostileFile> hostileFiles() {
     for (std::uint16_t type : renderedTypes) {
         for (std::uint32_t count : hugeCounts)
             files.push_back({"overflow", "type_" + std::to_string(type) + "_count_" + hex(count),
-                             oneEntry(kImageDescription, type, count, kFirstIfd + 18)});
+                             [=] { return oneEntry(kImageDescription, type, count, kFirstIfd + 18); }});
         for (std::uint32_t offset : valueOffsets)
             files.push_back({"wrap", "type_" + std::to_string(type) + "_values_at_" + hex(offset),
-                             oneEntry(kImageDescription, type, 0x7FFFFFFF, offset)});
+                             [=] { return oneEntry(kImageDescription, type, 0x7FFFFFFF, offset); }});
     }
+    return files;
+}
+
+// The same files, built.
+inline std::vector<HostileFile> hostileFiles() {
+    std::vector<HostileFile> files;
+    for (const HostileRecipe& recipe : hostileRecipes())
+        files.push_back({recipe.failureClass, recipe.name, recipe.build()});
     return files;
 }
 

@@ -13,6 +13,7 @@
 #include "batch_files.h"
 #include "golden.h"
 #include "hostile_files.h"
+#include "json_document.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "temp_file.h"
@@ -34,7 +35,7 @@ std::vector<std::string> args(std::vector<std::string> head, const std::vector<s
 }
 
 json parsed(const std::string& out) {
-    json document = json::parse(out, nullptr, false);
+    json document = tooltest::parseJson(out);
     EXPECT_FALSE(document.is_discarded()) << "not JSON:\n" << out;
     return document;
 }
@@ -329,7 +330,7 @@ TEST(List, IfdsWithoutEntriesAndFilesWithoutIfds) {
 // The document with its keys in the order they came, so that dumping it
 // again gives the same layout.
 nlohmann::ordered_json ordered(const std::string& out) {
-    nlohmann::ordered_json document = nlohmann::ordered_json::parse(out, nullptr, false);
+    nlohmann::ordered_json document = tooltest::parseOrderedJson(out);
     EXPECT_FALSE(document.is_discarded()) << "not JSON:\n" << out;
     return document;
 }

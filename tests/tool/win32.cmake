@@ -21,7 +21,8 @@ set(TAGLENS_WINDOWS_SOURCE_DIR "Z:${PROJECT_SOURCE_DIR}")
 set(TAGLENS_WINDOWS_BINARY_DIR "Z:${PROJECT_BINARY_DIR}")
 
 add_executable(taglens_tool_tests ${TAGLENS_TOOL_TEST_SOURCES})
-target_link_libraries(taglens_tool_tests PRIVATE taglens_cli taglens_test_support gtest gtest_main taglens_tool_libraries)
+target_link_libraries(taglens_tool_tests PRIVATE taglens_cli taglens_test_support taglens_tool_test_json gtest gtest_main
+    taglens_tool_libraries)
 target_compile_definitions(taglens_tool_tests PRIVATE
     TAGLENS_TOOL="${TAGLENS_WINDOWS_BINARY_DIR}/taglens.exe"
     TAGLENS_MAKE_SAMPLES="${TAGLENS_WINDOWS_BINARY_DIR}/taglens_make_samples.exe"
