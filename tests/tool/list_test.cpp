@@ -541,7 +541,11 @@ TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
 // (the tool's reader lists the entries in the file alone), and BigTIFF's
 // shared table, whose counts are its value offsets, has its texts in the
 // file.
-TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
+// One test per hostile file, each of them listings of tens of megabytes:
+// under Wine they run side by side.
+class EveryFormMeetsTheBounds : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryFormMeetsTheBounds, OfTheLittleEndianListing) {
     namespace hostile = tifftest::hostile;
     using Form = tifftest::Form;
     enum Twins { kSameEntries, kOtherCountInBigTiff, kListedWhole };
@@ -588,7 +592,10 @@ TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
         }
         return text;
     };
+    std::size_t ofThisFile = 0;
     for (const Case& c : cases) {
+        if (c.name != GetParam()) continue;
+        ++ofThisFile;
         TempFile little(c.file(Form{}));
         for (const std::string style : {"--json", "text"}) {
             std::vector<std::string> command = args({"list"}, c.bound);
@@ -613,7 +620,18 @@ TEST(List, EveryFormMeetsTheBoundsOfTheLittleEndianListing) {
             }
         }
     }
+    EXPECT_GT(ofThisFile, 0u) << "no case lists " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(ByFile, EveryFormMeetsTheBounds,
+                         testing::Values("sub-IFD pointers", "sub-IFDs over one text", "shared entry table",
+                                         "sub-IFD past the end"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == ' ' || c == '-') c = '_';
+                             return name;
+                         });
 
 // The output bound counts what each value writes beside it: 65,536 Flash
 // values of 95 ("fired, return light detected, auto mode, red-eye

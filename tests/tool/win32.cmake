@@ -32,12 +32,14 @@ add_dependencies(taglens_tool_tests taglens_tool taglens_make_samples)
 taglens_win32_test_program(taglens_tool_tests)
 # Each start of Wine costs time, and one program runs its tests one after
 # another: eight shards of them run side by side (cmake/wine.cmake), and
-# the five that take half a minute to more than a minute under Wine (the
+# the seven that take half a minute to more than a minute under Wine (the
 # listings of many megabytes) each alone beside them.
 taglens_wine_test_shards(taglens_tool_tests 8 ALONE
-    List.EveryFormMeetsTheBoundsOfTheLittleEndianListing List.SubIfdsAreBoundedByTheFilesBudget
-    List.ListingsOfManyMegabytesComeOutWhole List.EntryBoundCutsAListingAtExactlyNEntries
-    EveryLayout.ReadsAsItsLittleEndianClassicTwin)
+    ByFile/EveryFormMeetsTheBounds.OfTheLittleEndianListing/sub_IFD_pointers
+    ByFile/EveryFormMeetsTheBounds.OfTheLittleEndianListing/sub_IFDs_over_one_text
+    ByFile/EveryFormMeetsTheBounds.OfTheLittleEndianListing/shared_entry_table
+    List.SubIfdsAreBoundedByTheFilesBudget List.ListingsOfManyMegabytesComeOutWhole
+    List.EntryBoundCutsAListingAtExactlyNEntries EveryLayout.ReadsAsItsLittleEndianClassicTwin)
 foreach(test IN LISTS taglens_tool_tests_WINE_TESTS)
     # A hang (a batch that never ends) fails in minutes, not at ctest's default.
     set_tests_properties(${test} PROPERTIES TIMEOUT 600)
