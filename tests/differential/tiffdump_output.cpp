@@ -4,6 +4,7 @@
 //   ImageWidth (256) SHORT (3) 1<64>
 //   33723 (0x83bb) LONG (4) 17<...>          (a tag libtiff has no name for)
 //   700 (0x2bc) 99 (0x63) 1<...>             (a type libtiff has no name for)
+#include "file_contents.h"
 #include "tiffdump_output.h"
 
 #include <cstdio>
@@ -33,8 +34,7 @@ Dump runTiffdump(const std::string& tiffdump, const std::string& path) {
     char chunk[4096];
     for (std::size_t n; out != nullptr && (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
     if (out != nullptr) pclose(out);
-    std::ifstream err(errors);
-    dump.messages.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    dump.messages = tifftest::fileText(errors);
     std::remove(errors.c_str());
 
     static const std::regex directory(R"(^Directory \d+: offset (\d+) )");

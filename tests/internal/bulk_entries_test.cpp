@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "caller_text.h"
 #include "frame/library_state.h"
 #include "hostile_files.h"
@@ -331,9 +332,7 @@ std::vector<Input> corpusAndHostileFiles() {
     const std::filesystem::path corpus = TAGLENS_FUZZ_CORPUS;
     if (!std::filesystem::is_directory(corpus)) return inputs;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        inputs.push_back({"corpus/" + entry.path().filename().string(),
-                          Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+        inputs.push_back({"corpus/" + entry.path().filename().string(), tifftest::fileBytes(entry.path())});
     }
     std::sort(inputs.begin(), inputs.end(), [](const Input& a, const Input& b) { return a.name < b.name; });
     for (const tifftest::HostileFile& f : tifftest::hostileFiles())

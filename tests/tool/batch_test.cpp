@@ -19,6 +19,7 @@
 #include <sstream>
 #include <utility>
 
+#include "file_contents.h"
 #include "batch_files.h"
 #include "golden.h"
 #include "hostile_files.h"
@@ -215,8 +216,7 @@ TEST(BatchSymlinksOut, FixDoesNotWriteThroughALinkOutOfTheTree) {
             for (std::string& line : out) line = line.substr(0, line.find(':'));
         }
         EXPECT_EQ(out, c.out) << run.err;
-        std::ifstream outside(root / "outside/c.data", std::ios::binary);
-        const Bytes outsideNow{std::istreambuf_iterator<char>(outside), std::istreambuf_iterator<char>()};
+        const Bytes outsideNow = tifftest::fileBytes(root / "outside/c.data");
         EXPECT_EQ(outsideNow != needsRepair, c.outsideRepaired);
     }
 }
@@ -361,10 +361,7 @@ TEST(BatchJobs, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
                                "kill -KILL $(cat $workers)\n"
                                "wait $tool\n";
     auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
-    auto contents = [&](const char* name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    auto contents = [&](const char* name) { return tifftest::fileText(dir / name); };
     EXPECT_EQ(run.exitStatus, 1) << run.err;
     std::vector<std::string> err = lines(contents("err.txt"));
     ASSERT_FALSE(err.empty());
@@ -546,8 +543,7 @@ TEST(BatchJobs, AWorkerKilledWhileItsFileWaitsLeavesThatFileWhole) {
     ASSERT_EQ(expected.substr(expected.size() - 2), "}\n");
     expected.insert(expected.size() - 2, ",\"error\":\"" + ended + "\"");
     EXPECT_TRUE(waiting + "\n" == expected) << waiting.substr(waiting.size() - std::min<std::size_t>(waiting.size(), 300));
-    std::ifstream errors(dir / "err.txt", std::ios::binary);
-    const std::string err((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    const std::string err = tifftest::fileText(dir / "err.txt");
     EXPECT_NE(err.find("taglens: waiting.tif: " + ended + "\n"), std::string::npos) << err;
     EXPECT_NE(err.find("taglens: 2 files: 0 done, 2 failed; interrupted"), std::string::npos) << err;
 }
@@ -593,9 +589,7 @@ TEST(BatchJobs, WorkersRepairAsOneProcessDoes) {
     auto tree = [](const fs::path& root) {
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : fs::directory_iterator(root)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files.emplace_back(entry.path().filename().string(),
-                               std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            files.emplace_back(entry.path().filename().string(), tifftest::fileText(entry.path()));
         }
         std::sort(files.begin(), files.end());
         return files;

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <thread>
 
+#include "file_contents.h"
 #include "batch_files.h"
 #include "golden.h"
 #include "run_tool.h"
@@ -84,9 +85,7 @@ TEST(BatchWindows, WorkersRepairAsOneProcessDoes) {
     auto tree = [](const fs::path& root) {
         std::vector<std::string> files;
         for (const auto& entry : fs::directory_iterator(root)) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files.push_back(entry.path().filename().string() + ":" +
-                            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+            files.push_back(entry.path().filename().string() + ":" + tifftest::fileText(entry.path()));
         }
         std::sort(files.begin(), files.end());
         return files;
@@ -113,10 +112,7 @@ std::vector<DWORD> childrenOf(DWORD parent) {
     return children;
 }
 
-std::string contentsOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contentsOf(const fs::path& path) { return tifftest::fileText(path); }
 
 // Workers killed while the first (slow) file is out: that file fails with
 // the reason, every other file is still done (once no worker is left, in

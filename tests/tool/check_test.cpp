@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "file_contents.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
@@ -171,9 +172,8 @@ TEST(Check, FixableExactlyWhereTheDryRunRepairs) {
         ASSERT_TRUE(std::filesystem::is_directory(path)) << "missing test data: " << path;
         for (const auto& item : std::filesystem::directory_iterator(path)) {
             if (!item.is_regular_file() || item.path().extension() == ".md") continue;
-            std::ifstream in(item.path(), std::ios::binary);
             add(folder.substr(folder.rfind('/') + 1) + "-" + item.path().filename().string(),
-                Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+                tifftest::fileBytes(item.path()));
         }
     }
     add("fixture-strip-past-the-end.tif", stripPastTheEnd());

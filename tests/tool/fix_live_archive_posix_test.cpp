@@ -20,6 +20,7 @@
 #include <set>
 #include <thread>
 
+#include "file_contents.h"
 #include "batch_files.h"
 #include "file_age.h"
 #include "run_tool.h"
@@ -47,10 +48,7 @@ Bytes singleStrip(std::uint32_t count) {
         .build();
 }
 
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes readBytes(const fs::path& path) { return tifftest::fileBytes(path); }
 
 struct Times {
     timespec modified, changed;
@@ -132,8 +130,7 @@ public:
             std::vector<std::string>{"inotifywait", "-m", "-r", "-e", "close_write", "--format", "%w%f", tree.string()},
             std::vector<std::string>{}, out_, err);
         for (int i = 0; i < 500; ++i) {
-            std::ifstream in(err);
-            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string text = tifftest::fileText(err);
             if (text.find("Watches established") != std::string::npos) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

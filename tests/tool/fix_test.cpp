@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "file_contents.h"
 #include "file_age.h"
 #include "golden.h"
 #include "run_tool.h"
@@ -215,10 +216,7 @@ TEST(Fix, DryRunOverTheSamples) {
     tifftest::TempDir copies("fix-samples");
     const fs::path dir = copies.path();
     fs::create_directories(dir / "samples");
-    auto contents = [&](const std::string& name) {
-        std::ifstream in(dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    };
+    auto contents = [&](const std::string& name) { return tifftest::fileText(dir / name); };
     std::vector<std::string> before;
     for (const std::string& name : samples) {
         fs::copy_file(fs::path(tooltest::sourceDir()) / name, dir / name);

@@ -1,4 +1,5 @@
 // Reading, comparing and (on request) rewriting golden files.
+#include "file_contents.h"
 #include "golden.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,9 @@ bool updating() {
 // The golden file's contents; when updating, `output` is written first.
 std::string golden(const std::string& output, const std::string& name) {
     if (updating()) std::ofstream(goldenPath(name), std::ios::binary) << output;
-    std::ifstream in(goldenPath(name), std::ios::binary);
-    EXPECT_TRUE(in) << "no golden file " << goldenPath(name) << " (run with TAGLENS_UPDATE_GOLDEN=1)";
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::filesystem::is_regular_file(goldenPath(name)))
+        << "no golden file " << goldenPath(name) << " (run with TAGLENS_UPDATE_GOLDEN=1)";
+    return tifftest::fileText(goldenPath(name));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_contents.h"
 #include "hostile_files.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
@@ -40,10 +41,7 @@ Bytes stripPastEnd(std::uint32_t byteCount = 900) {
 
 std::string text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-Bytes fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tifftest::fileBytes;
 
 TEST(Map, ThePageGoesToStdoutOrToTheFileNamedTheSame) {
     TempFile tiff(stripPastEnd());

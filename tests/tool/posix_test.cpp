@@ -9,6 +9,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "file_contents.h"
 #include "batch_files.h"
 #include "hostile_files.h"
 #include "run_tool.h"
@@ -19,8 +20,7 @@
 namespace {
 
 tifftest::Bytes sampleBytes(const std::string& name) {
-    std::ifstream in(tooltest::sourceDir() + "/samples/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return tifftest::fileBytes(tooltest::sourceDir() + "/samples/" + name);
 }
 
 // Read-only files, as on a read-only mount: the outcome is decided before

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <thread>
 
+#include "file_contents.h"
 #include "check/structure_check.h"
 #include "repair/repair.h"
 #include "scratch_dir.h"
@@ -43,10 +44,7 @@ Bytes ifdAfterStrip(std::uint32_t count, std::size_t present) {
                 entryBytes(kStripOffsets, kLong, 1, 8), entryBytes(kStripByteCounts, kLong, 1, count), le32(0)});
 }
 
-Bytes readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+Bytes readAll(const fs::path& path) { return tifftest::fileBytes(path); }
 
 void writeAll(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),

@@ -6,15 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "file_contents.h"
 #include "run_tool.h"
 #include "temp_file.h"
 
 namespace {
 
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string contents(const std::filesystem::path& path) { return tifftest::fileText(path); }
 
 TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
     tifftest::TempDir made("samples");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "file_contents.h"
 #include "hostile_files.h"
 #include "tiff_builder.h"
 
@@ -23,10 +24,7 @@ struct TestDataFile {
     tifftest::Bytes bytes;
 };
 
-inline tifftest::Bytes fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using tifftest::fileBytes;
 
 // The regular files of `folder` but its notes (*.md), sorted by name.
 inline std::vector<std::string> filesIn(const std::string& folder) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "file_contents.h"
 #include "batch_files.h"
 #include "run_tool.h"
 #include "temp_file.h"
@@ -31,8 +32,7 @@ using tooltest::writeFile;
 const std::string kScanSize = ": width 128, height 64, x resolution 300/1 dpi, y resolution 300/1 dpi\n";
 
 Bytes sampleBytes(const std::string& name) {
-    std::ifstream in(tooltest::sourceDir() + "/samples/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return tifftest::fileBytes(tooltest::sourceDir() + "/samples/" + name);
 }
 
 // Every "\n" the program wrote ends a CRLF pair.
