@@ -65,9 +65,12 @@ finish() {
 }
 
 # The builds at once share the cores; each takes two thirds of them, so
-# the machine stays busy while one build waits on its last files. (The
-# fuzz pass then finds its targets built.)
-export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 2 ? $(nproc) * 2 / 3 : 2 ))
+# the machine stays busy while one build waits on its last files, and at
+# least one: on two cores the five builds keep both busy with a job each,
+# and a job more each would only hold twice the memory (a compile of one
+# of the unity files takes up to 0.8 GB). (The fuzz pass then finds its
+# targets built.)
+export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 1 ? $(nproc) * 2 / 3 : 1 ))
 start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
 start win32-build bash scripts/test-win32.sh build win32
 start win64-build bash scripts/test-win32.sh build win64
