@@ -3,7 +3,8 @@
 // An entry is tag (2), type (2), count (4) and value (4). BYTE, ASCII,
 // SHORT, LONG and RATIONAL values are rendered; every other type leaves
 // count and value 0 and the text empty. An entry's fields are read at
-// once; a run of entries past the end of the file is passed in one step.
+// once; a run of entries past the end of the file is passed in one step,
+// and the bytes of a text past it are counted, not read.
 #include "reader/entry.h"
 
 #include "reader/fields.h"
@@ -34,8 +35,20 @@ void renderAscii(std::int32_t count, std::uint32_t value) {
     TextWriter text;
     std::uint32_t column = 0;
     std::int64_t copied = 0;
+    // Once the file ends before the position, every byte to come reads as
+    // 0 where it is: counted as missing, as a read of each would count it,
+    // without that read (a text of 2,047 bytes past the end, in each of
+    // thousands of entries, is most of a listing's time otherwise).
+    bool pastTheEnd = false;
+    std::uint32_t missing = 0;
     while (copied < count && text.length() < kTextCapacity) {
-        text.append(static_cast<char>(readU8()));
+        pastTheEnd = pastTheEnd || file.pastTheEnd();
+        if (pastTheEnd) {
+            ++missing;
+            text.append('\0');
+        } else {
+            text.append(static_cast<char>(readU8()));
+        }
         ++copied;
         if (column >= kAsciiBreakColumn) {
             text.append('\r');
@@ -43,6 +56,7 @@ void renderAscii(std::int32_t count, std::uint32_t value) {
         }
         ++column;
     }
+    file.countMissing(missing);
 }
 
 std::uint32_t readElement(std::uint32_t type) {

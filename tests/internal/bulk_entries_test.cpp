@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "file_contents.h"
 #include "caller_text.h"
+#include "file_contents.h"
 #include "frame/library_state.h"
 #include "hostile_files.h"
 #include "reader/entry.h"
@@ -239,6 +239,42 @@ TEST(EntriesPast4GiB, WrapToTheStartOfTheFileAsByteByByte) {
         Bytes after(low.size());
         in.read(reinterpret_cast<char*>(after.data()), static_cast<std::streamsize>(after.size()));
         EXPECT_EQ(after, low);
+    }
+}
+
+// An ASCII value rendered where it lies: in the file, across its end, or
+// wholly past it (where the bytes are counted, not read, once the file has
+// ended): the text, the position and the count of missing bytes are those
+// of reading it byte by byte.
+TEST(AsciiTexts, RenderAsByteByByte) {
+    using namespace tifftest;
+    const struct {
+        const char* name;
+        std::uint32_t count, offset;
+    } cases[] = {
+        {"in the file", 20, 26},
+        {"across the end", 300, 40},
+        {"past the end", 2047, 0x100000},
+        {"longer than a text holds", 5000, 0x100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The entry at 10; 100 bytes of text from 26 to the end.
+        TempFile file(cat({header(8), le16(1), entryBytes(kImageDescription, kAscii, c.count, c.offset), le32(0),
+                           Bytes(100, 'a')}));
+        auto rendered = [&](bool byteAtATime) {
+            ByteAtATime mode(byteAtATime);
+            if (!libraryState.file.open(file.path(), OpenMode::Read)) return std::string("cannot open");
+            resetState();
+            libraryState.file.beginCall();
+            libraryState.file.seek(10);
+            readEntry(ValueText::Render);
+            std::string state = entryStateNow() + " text " +
+                                std::string(libraryState.textBuffer, libraryState.textBuffer + kTextBufferSize);
+            libraryState.file.close();
+            return state;
+        };
+        EXPECT_EQ(rendered(false), rendered(true));
     }
 }
 

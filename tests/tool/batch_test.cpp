@@ -19,8 +19,8 @@
 #include <sstream>
 #include <utility>
 
-#include "file_contents.h"
 #include "batch_files.h"
+#include "file_contents.h"
 #include "golden.h"
 #include "hostile_files.h"
 #include "run_tool.h"

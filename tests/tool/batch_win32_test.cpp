@@ -17,8 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "file_contents.h"
 #include "batch_files.h"
+#include "file_contents.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "scratch_dir.h"

@@ -20,9 +20,9 @@
 #include <set>
 #include <thread>
 
-#include "file_contents.h"
 #include "batch_files.h"
 #include "file_age.h"
+#include "file_contents.h"
 #include "run_tool.h"
 #include "scratch_dir.h"
 #include "tiff_builder.h"

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "file_contents.h"
 #include "file_age.h"
+#include "file_contents.h"
 #include "golden.h"
 #include "run_tool.h"
 #include "temp_file.h"

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "file_contents.h"
 #include "batch_files.h"
+#include "file_contents.h"
 #include "hostile_files.h"
 #include "run_tool.h"
 #include "sanitizers.h"

@@ -15,8 +15,8 @@
 #include <iterator>
 #include <thread>
 
-#include "file_contents.h"
 #include "check/structure_check.h"
+#include "file_contents.h"
 #include "repair/repair.h"
 #include "scratch_dir.h"
 #include "tiff_builder.h"

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "file_contents.h"
 #include "batch_files.h"
+#include "file_contents.h"
 #include "run_tool.h"
 #include "temp_file.h"
 #include "tiff_builder.h"
