@@ -7,6 +7,8 @@
 // and the bytes of a text past it are counted, not read.
 #include "reader/entry.h"
 
+#include <algorithm>
+
 #include "reader/fields.h"
 #include "reader/image_facts.h"
 #include "reader/tiff_format.h"
@@ -35,28 +37,31 @@ void renderAscii(std::int32_t count, std::uint32_t value) {
     TextWriter text;
     std::uint32_t column = 0;
     std::int64_t copied = 0;
-    // Once the file ends before the position, every byte to come reads as
-    // 0 where it is: counted as missing, as a read of each would count it,
-    // without that read (a text of 2,047 bytes past the end, in each of
-    // thousands of entries, is most of a listing's time otherwise).
-    bool pastTheEnd = false;
-    std::uint32_t missing = 0;
     while (copied < count && text.length() < kTextCapacity) {
-        pastTheEnd = pastTheEnd || file.pastTheEnd();
-        if (pastTheEnd) {
-            ++missing;
-            text.append('\0');
+        if (file.pastTheEnd()) {
+            // The file ends before the position: every byte to come reads
+            // as 0 where it is. The rest of the line is written at once and
+            // its bytes counted as missing, as a read of each would count
+            // them (a text of 2,047 bytes past the end, in each of thousands
+            // of entries, was most of a listing's time).
+            static const char kNuls[kAsciiBreakColumn + 1] = {};
+            const std::int64_t toBreak = kAsciiBreakColumn + 1 - column;
+            const std::int64_t run = std::min({toBreak, count - copied,
+                                               static_cast<std::int64_t>(kTextCapacity - text.length())});
+            text.append(kNuls, static_cast<std::size_t>(run));
+            file.countMissing(static_cast<std::uint64_t>(run));
+            copied += run;
+            column += static_cast<std::uint32_t>(run) - 1;
         } else {
             text.append(static_cast<char>(readU8()));
+            ++copied;
         }
-        ++copied;
         if (column >= kAsciiBreakColumn) {
             text.append('\r');
             column = 0;
         }
         ++column;
     }
-    file.countMissing(missing);
 }
 
 std::uint32_t readElement(std::uint32_t type) {

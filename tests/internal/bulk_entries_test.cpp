@@ -255,6 +255,10 @@ TEST(AsciiTexts, RenderAsByteByByte) {
         {"in the file", 20, 26},
         {"across the end", 300, 40},
         {"past the end", 2047, 0x100000},
+        // Lines of 60 and 59 bytes: the last one short of its break, and
+        // the last ended by one.
+        {"past the end, one byte short of a break", 60 + 58, 0x100000},
+        {"past the end, up to a break", 60 + 59, 0x100000},
         {"longer than a text holds", 5000, 0x100000},
     };
     for (const auto& c : cases) {
