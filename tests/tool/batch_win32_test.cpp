@@ -112,8 +112,6 @@ std::vector<DWORD> childrenOf(DWORD parent) {
     return children;
 }
 
-std::string contentsOf(const fs::path& path) { return tifftest::fileText(path); }
-
 // Workers killed while the first (slow) file is out: that file fails with
 // the reason, every other file is still done (once no worker is left, in
 // the tool itself) and the run ends with status 1.
@@ -182,13 +180,13 @@ TEST(BatchWindows, KilledWorkersFailTheirFileAndTheRestIsStillDone) {
 
     EXPECT_EQ(exitCode, 1u);
     std::vector<std::string> errLines;
-    std::istringstream errText(contentsOf(dir / "err.txt"));
+    std::istringstream errText(tifftest::fileText(dir / "err.txt"));
     for (std::string line; std::getline(errText, line);) errLines.push_back(line);
     ASSERT_FALSE(errLines.empty());
     EXPECT_NE(std::find(errLines.begin(), errLines.end(),
                         "taglens: slow.tif: the worker process ended while on this file\r"),
               errLines.end());
-    const std::string listing = contentsOf(dir / "out.txt");
+    const std::string listing = tifftest::fileText(dir / "out.txt");
     std::size_t listed = 0;
     for (std::size_t at = listing.find("\n  header"); at != std::string::npos; at = listing.find("\n  header", at + 1))
         ++listed;

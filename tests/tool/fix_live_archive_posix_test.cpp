@@ -48,8 +48,6 @@ Bytes singleStrip(std::uint32_t count) {
         .build();
 }
 
-Bytes readBytes(const fs::path& path) { return tifftest::fileBytes(path); }
-
 struct Times {
     timespec modified, changed;
 };
@@ -141,7 +139,7 @@ public:
         kill(child_->pid(), SIGTERM);
         child_->wait();
         std::set<std::string> closed;
-        const Bytes bytes = readBytes(out_);
+        const Bytes bytes = tifftest::fileBytes(out_);
         for (const std::string& line : lines(std::string(bytes.begin(), bytes.end()))) closed.insert(line);
         return closed;
     }
@@ -188,7 +186,7 @@ TEST(FixLiveArchive, OnlyTheFilesRepairedAreOpenedForWriting) {
             const Times now = timesOf(tree / name);
             EXPECT_EQ(now.modified == times[name].modified, !repaired);
             EXPECT_EQ(now.changed == times[name].changed, !repaired);
-            EXPECT_EQ(readBytes(tree / name) == bytes, !repaired);
+            EXPECT_EQ(tifftest::fileBytes(tree / name) == bytes, !repaired);
         }
     }
 }
@@ -237,7 +235,7 @@ TEST(FixLiveArchive, AnInterruptedBatchReportsEveryFileItChanged) {
         // Workers of a tool that a second Ctrl-C ended finish their file on their own.
         if (c.twice) std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-        const Bytes outBytes = readBytes(root / "out.txt"), errBytes = readBytes(root / "err.txt");
+        const Bytes outBytes = tifftest::fileBytes(root / "out.txt"), errBytes = tifftest::fileBytes(root / "err.txt");
         const std::string out(outBytes.begin(), outBytes.end()), err(errBytes.begin(), errBytes.end());
         const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         // Before the batch begins, a signal ends the tool as it ends any
@@ -269,7 +267,7 @@ TEST(FixLiveArchive, AnInterruptedBatchReportsEveryFileItChanged) {
         }
         std::set<std::size_t> changed;
         for (std::size_t i = 0; i < store.files.size(); ++i) {
-            Bytes now = readBytes(store.files[i]);
+            Bytes now = tifftest::fileBytes(store.files[i]);
             if (now != store.before[i]) {
                 changed.insert(i);
                 EXPECT_EQ(now.size(), store.before[i].size());

@@ -44,8 +44,6 @@ Bytes ifdAfterStrip(std::uint32_t count, std::size_t present) {
                 entryBytes(kStripOffsets, kLong, 1, 8), entryBytes(kStripByteCounts, kLong, 1, count), le32(0)});
 }
 
-Bytes readAll(const fs::path& path) { return tifftest::fileBytes(path); }
-
 void writeAll(const fs::path& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
                                                                   static_cast<std::streamsize>(bytes.size()));
@@ -102,10 +100,10 @@ TEST(RepairRace, AFileSwappedWithASymlinkUnderItsNameNeverGetsAnotherFilesRepair
             exchanger.join();
             if (report.outcome == tool::Outcome::kRepaired) ++repairs;
 
-            ASSERT_EQ(readAll(healthyPath), healthy) << "after " << runs << " runs";
+            ASSERT_EQ(tifftest::fileBytes(healthyPath), healthy) << "after " << runs << " runs";
             // The file that needed the repair is under one of the two names.
             const fs::path real = fs::is_symlink(name) ? link : name;
-            const Bytes now = readAll(real);
+            const Bytes now = tifftest::fileBytes(real);
             ASSERT_TRUE(now == needsRepair || now == repaired) << "after " << runs << " runs";
             ASSERT_EQ(now == repaired, report.outcome == tool::Outcome::kRepaired) << report.reason;
         }

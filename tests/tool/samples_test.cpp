@@ -12,8 +12,6 @@
 
 namespace {
 
-std::string contents(const std::filesystem::path& path) { return tifftest::fileText(path); }
-
 TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
     tifftest::TempDir made("samples");
     std::filesystem::path dir = made.path();
@@ -26,7 +24,8 @@ TEST(Samples, CommittedFilesAreWhatTheGeneratorWrites) {
         std::filesystem::path committed =
             std::filesystem::path(tooltest::sourceDir()) / "samples" / made.path().filename();
         ASSERT_TRUE(std::filesystem::exists(committed)) << "not in samples/: run scripts/make-samples.sh";
-        EXPECT_EQ(contents(made.path()), contents(committed)) << "differs: run scripts/make-samples.sh";
+        EXPECT_EQ(tifftest::fileText(made.path()), tifftest::fileText(committed))
+            << "differs: run scripts/make-samples.sh";
         ++compared;
     }
     EXPECT_GT(compared, 0u);
