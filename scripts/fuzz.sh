@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh build              only build the targets (TAGLENS_BUILD_JOBS
 #                                      parallel jobs, default one per core)
 #
-# Three targets share the time (the fuzz preset, into build/fuzz): the
+# Four targets share the time (built in build/asan, see below): the
 # in-memory one (taglens_fuzz_memory) for most of it, the file-based one
 # (taglens_fuzz), which goes through the real POSIX layer, for a quarter,
 # the tool's own reader of every byte order and width
@@ -41,16 +41,21 @@ jobs="${2:-$(nproc)}"
 # Inputs up to this size; larger seeds are left out of the corpus.
 max_len=65536
 
-bash scripts/bootstrap.sh build sanitizers
+bash scripts/bootstrap.sh build tool sanitizers
 
+# The targets are built in the sanitizer suite's tree (the build preset fuzz
+# builds them alone there); the runs' inputs, findings and logs go to
+# build/fuzz. A tree already configured with them is not configured again:
+# scripts/test.sh runs the fuzz pass beside the sanitizer suite in that tree.
+targets=build/asan/fuzz
 build=build/fuzz
-cmake --preset fuzz >/dev/null
+grep -qs '^TAGLENS_FUZZ:BOOL=ON' build/asan/CMakeCache.txt || cmake --preset asan >/dev/null
 cmake --build --preset fuzz -j "${TAGLENS_BUILD_JOBS:-$(nproc)}"
 [ "$mode" = build ] && exit 0
 
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/corpus" "$build/findings" fuzz/corpus
-"$build/fuzz/taglens_fuzz_seeds" "$seeds" fuzz/regressions.txt "$max_len"
+"$targets/taglens_fuzz_seeds" "$seeds" fuzz/regressions.txt "$max_len"
 find tests -name '*.tif' -size -"$max_len"c -exec cp {} "$seeds/" \;
 find tests/data/tiff-samples -type f ! -name '*.md' -size -"$max_len"c -exec cp {} "$seeds/" \;
 
@@ -60,7 +65,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 if [ "$mode" = merge ]; then
     merged="$build/merged"
     rm -rf "$merged" && mkdir -p "$merged"
-    "$build/fuzz/taglens_fuzz_memory" -merge=1 -max_len="$max_len" "$merged" \
+    "$targets/taglens_fuzz_memory" -merge=1 -max_len="$max_len" "$merged" \
         fuzz/corpus "$build/corpus" "$seeds" >"$build/merge.log" 2>&1 ||
         { tail -20 "$build/merge.log"; exit 1; }
     rm -rf fuzz/corpus && mv "$merged" fuzz/corpus
@@ -79,7 +84,7 @@ run_target() {
     # An input that takes 30 s is a hang, one that needs 2 GiB a leak: in
     # fork mode libFuzzer passes over both unless told not to. Inputs that
     # run fast get more of the time (entropic_scale_per_exec_time).
-    "$build/fuzz/$name" "$found" "$kept" "$seeds" \
+    "$targets/$name" "$found" "$kept" "$seeds" \
         -fork="$jobs" -max_total_time="$time" -max_len="$max_len" \
         -timeout=30 -rss_limit_mb=2048 -ignore_timeouts=0 -ignore_ooms=0 -ignore_crashes=0 \
         -entropic_scale_per_exec_time=1 -print_final_stats=1 \

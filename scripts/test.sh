@@ -4,8 +4,8 @@
 # fails, or when a suite's script is missing.
 #
 # The suites run side by side, in three stages:
-#   builds  the native tree, the two Windows ones (x86 and x64), the
-#           sanitizer one and the fuzz targets at once
+#   builds  the native tree, the two Windows ones (x86 and x64) and the
+#           sanitizer one, which holds the fuzz targets too, at once
 #   tests   the native suite, the two Windows suites under Wine (each in
 #           its own Wine prefix), the sanitizer suite and the short fuzz
 #           pass at once
@@ -66,16 +66,15 @@ finish() {
 
 # The builds at once share the cores; each takes two thirds of them, so
 # the machine stays busy while one build waits on its last files, and at
-# least one: on two cores the five builds keep both busy with a job each,
+# least one: on two cores the four builds keep both busy with a job each,
 # and a job more each would only hold twice the memory (a compile of one
 # of the unity files takes up to 0.8 GB). (The fuzz pass then finds its
-# targets built.)
+# targets built in the sanitizer tree.)
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 1 ? $(nproc) * 2 / 3 : 1 ))
 start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
 start win32-build bash scripts/test-win32.sh build win32
 start win64-build bash scripts/test-win32.sh build win64
 start asan-build bash scripts/test-asan.sh build
-start fuzz-build bash scripts/fuzz.sh build
 finish builds
 unset TAGLENS_BUILD_JOBS
 
