@@ -1,26 +1,33 @@
 // Reading raw entries: one read for an IFD's count, one for its entries,
-// one for its link, so that an IFD costs three reads whatever its size.
+// one for its link, so that an IFD costs three reads whatever its size (a
+// caller that keeps a few entries reads the table in pieces instead).
 #include "tiff/raw_entries.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "tiff/tiff_fields.h"
 
 namespace tool {
 namespace {
 
-// Reads `size` bytes at `offset`; the bytes that are not there stay 0.
+// Reads `size` bytes at `offset`; the bytes that are not there read 0.
 // Returns how many arrived, or false in `ok` when the read failed.
 std::size_t readZeroFilled(ByteSource& source, std::uint64_t offset, std::size_t size, std::uint8_t* out, bool& ok) {
-    std::fill(out, out + size, 0);
     std::size_t arrived = 0;
     if (!source.read(offset, size, out, arrived)) {
         ok = false;
-        std::fill(out, out + size, 0);
-        return 0;
+        arrived = 0;
     }
+    std::fill(out + std::min(arrived, size), out + size, 0);
     return arrived;
 }
+
+// A table of entries is read this many bytes at a time by a caller that
+// keeps only a few of them: a BigTIFF file may hold thousands of IFDs each
+// claiming a table over the rest of the file, and a table read whole for
+// each of them took most of the time of the map's search for links back.
+constexpr std::size_t kKeptTablePiece = 64 * 1024;
 
 // One entry's fields. Made once per layout (decodeAs below), so that each
 // field's size and order are constants where a table of entries is read.
@@ -97,17 +104,29 @@ RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t
     ifd.entriesCut = ifd.entryCount - whole;
     ifd.entriesNotRead = whole - wanted;
     if (wanted > 0) {
-        std::vector<std::uint8_t> table(static_cast<std::size_t>(wanted) * entrySize);
-        std::size_t arrived = readZeroFilled(source, first, table.size(), table.data(), ok);
-        const std::uint64_t complete = arrived / entrySize;
-        ifd.entriesCut += wanted - complete;  // the file was shorter than it said
-        if (!kept) ifd.entries.reserve(static_cast<std::size_t>(complete));
+        // All of the table in one read, or a piece at a time for a caller
+        // that keeps few of its entries.
+        const std::uint64_t perRead = kept ? kKeptTablePiece / entrySize : wanted;
+        // Not zeroed first: each read fills what it does not bring with 0.
+        std::unique_ptr<std::uint8_t[]> table(new std::uint8_t[static_cast<std::size_t>(std::min(wanted, perRead)) * entrySize]);
+        if (!kept) ifd.entries.reserve(static_cast<std::size_t>(wanted));
         const DecodeEntry decode = decoderFor(layout);
-        for (std::uint64_t e = 0; e < complete; ++e) {
-            const std::uint8_t* bytes = table.data() + static_cast<std::size_t>(e) * entrySize;
-            if (kept && !kept(static_cast<std::uint16_t>(layout.number(bytes, 2)))) continue;
-            ifd.entries.push_back(decode(bytes, first + entrySize * e));
+        std::uint64_t complete = 0;  // entries read whole so far
+        while (complete < wanted) {
+            const std::uint64_t ask = std::min(wanted - complete, perRead);
+            const std::uint64_t at = first + entrySize * complete;
+            const std::size_t arrived =
+                readZeroFilled(source, at, static_cast<std::size_t>(ask) * entrySize, table.get(), ok);
+            const std::uint64_t got = arrived / entrySize;
+            for (std::uint64_t e = 0; e < got; ++e) {
+                const std::uint8_t* bytes = table.get() + static_cast<std::size_t>(e) * entrySize;
+                if (kept && !kept(static_cast<std::uint16_t>(layout.number(bytes, 2)))) continue;
+                ifd.entries.push_back(decode(bytes, at + entrySize * e));
+            }
+            complete += got;
+            if (got < ask) break;
         }
+        ifd.entriesCut += wanted - complete;  // the file was shorter than it said
     }
     const std::uint64_t cutAt = first + entrySize * whole;  // within the file: no wrap
     if (whole < ifd.entryCount && cutAt < length) {

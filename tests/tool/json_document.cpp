@@ -39,6 +39,14 @@ nlohmann::json parseJson(const std::string& text) {
     return nlohmann::json::parse(begin(text), end(text), nullptr, false);
 }
 
+nlohmann::json parseJsonOutline(const std::string& text, int levels) {
+    using Event = nlohmann::json::parse_event_t;
+    auto kept = [levels](int depth, Event event, const nlohmann::json&) {
+        return depth < levels || (event != Event::object_start && event != Event::array_start);
+    };
+    return nlohmann::json::parse(begin(text), end(text), kept, false);
+}
+
 nlohmann::ordered_json parseOrderedJson(const std::string& text) {
     return nlohmann::ordered_json::parse(begin(text), end(text), nullptr, false);
 }

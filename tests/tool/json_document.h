@@ -15,5 +15,10 @@ namespace tooltest {
 nlohmann::json parseJson(const std::string& text);
 // The same with the keys in the order they came.
 nlohmann::ordered_json parseOrderedJson(const std::string& text);
+// The document's outline: the arrays and objects that begin at depth
+// `levels` or deeper (the document itself is at 0) are left out, with
+// their keys, but the text is still checked whole. For listings of tens of megabytes whose top fields are what a
+// test reads: most of their parse was building the entries it dropped.
+nlohmann::json parseJsonOutline(const std::string& text, int levels);
 
 }  // namespace tooltest

@@ -514,7 +514,10 @@ TEST(List, SubIfdsAreBoundedByTheFilesBudget) {
             EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
             EXPECT_LE(run.out.size(), c.mostBytes);
             if (std::string(style) == "--json") {
-                json listing = parsed(run.out).at(0);
+                // The array of listings and each one's own fields.
+                json document = tooltest::parseJsonOutline(run.out, 2);
+                ASSERT_FALSE(document.is_discarded()) << "not JSON";
+                json listing = document.at(0);
                 EXPECT_EQ(listing.at("truncated"), true);
                 EXPECT_LE(listing.at("listedEntries").get<std::size_t>(), c.mostEntries);
                 EXPECT_GT(listing.at("listedEntries").get<std::size_t>(), 1u);

@@ -24,19 +24,33 @@ std::wstring utf16(const std::string& text) {
     return out;
 }
 
+// The pipes hold this much, and are read this much at a time: the tool
+// writes listings of tens of megabytes, and under Wine each pass through a
+// pipe goes by way of the server (with 4 KB at a time, a third of the
+// tests' time under Wine).
+constexpr DWORD kPipeBytes = 1 << 20;
+
 std::string readAll(HANDLE pipe) {
     std::string into;
-    char block[4096];
+    std::string block(kPipeBytes, '\0');
     DWORD got = 0;
-    while (ReadFile(pipe, block, sizeof block, &got, nullptr) && got > 0) into.append(block, got);
+    while (ReadFile(pipe, block.data(), kPipeBytes, &got, nullptr) && got > 0) into.append(block.data(), got);
     return into;
 }
 
+// A line at a time, for outputs of tens of megabytes.
 std::string withoutCarriageReturns(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out.push_back(text[i]);
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t crlf = text.find("\r\n", from);
+        if (crlf == std::string::npos) {
+            out.append(text, from, std::string::npos);
+            break;
+        }
+        out.append(text, from, crlf - from).push_back('\n');
+        from = crlf + 2;
+    }
     return out;
 }
 
@@ -49,7 +63,7 @@ struct Pipe {
 Pipe childOutputPipe() {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Pipe pipe;
-    if (!CreatePipe(&pipe.read, &pipe.write, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
+    if (!CreatePipe(&pipe.read, &pipe.write, &inherit, kPipeBytes)) throw std::runtime_error("CreatePipe failed");
     SetHandleInformation(pipe.read, HANDLE_FLAG_INHERIT, 0);
     return pipe;
 }

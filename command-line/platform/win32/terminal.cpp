@@ -34,12 +34,19 @@ StreamHandle streamHandle(Stream stream) {
     return stream == Stream::kOut ? out : err;
 }
 
+// Copied a line at a time: listings run to tens of megabytes, and a copy
+// a character at a time was most of the tool's work for them.
 std::string withCrlf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    for (char c : text) {
-        if (c == '\n') out.push_back('\r');
-        out.push_back(c);
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) {
+            out.append(text.substr(from));
+            break;
+        }
+        out.append(text.substr(from, end - from)).append("\r\n");
+        from = end + 1;
     }
     return out;
 }
