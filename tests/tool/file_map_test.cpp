@@ -77,6 +77,14 @@ TEST(FileMap, LinksBackAreThePointersThatLeadBack) {
         {"SubIFDs leads to its own IFD",
          TiffBuilder().ifd().shortValue(tifftest::kImageWidth, 7).raw(kSubIfds, tifftest::kLong, 1, 8).build(),
          {"loop: the SubIFDs pointer of IFD 1 leads back to IFD 1 (offset 8)"}},
+        {"SubIFDs after 8,000 entries, beyond the first piece of the table read",
+         [] {
+             TiffBuilder builder;
+             builder.ifd();
+             for (std::uint16_t tag = 40000; tag < 48000; ++tag) builder.shortValue(tag, 1);
+             return builder.raw(kSubIfds, tifftest::kLong, 1, 8).build();
+         }(),
+         {"loop: the SubIFDs pointer of IFD 1 leads back to IFD 1 (offset 8)"}},
         {"a width that is an IFD's offset", TiffBuilder().ifd().longValue(tifftest::kImageWidth, 8).build(), {}},
         {"the last link leads to IFD 1",
          [] {
