@@ -3,16 +3,19 @@
 # first (scripts/bootstrap.sh all). Exits non-zero when any build or test
 # fails, or when a suite's script is missing.
 #
-# The suites run side by side, in three stages:
+# The suites run side by side, each as soon as the trees it needs are built:
 #   builds  the native tree, the two Windows ones (x86 and x64) and the
 #           sanitizer one, which holds the fuzz targets too, at once
-#   tests   the native suite, the two Windows suites under Wine (each in
-#           its own Wine prefix), the sanitizer suite and the short fuzz
-#           pass at once
-#   packages  scripts/package.sh, from the trees the builds left
-# Each step writes its output to build/logs/STEP.log; a stage ends when all
-# its steps have, and a step that failed is named, with the end of its log,
-# and fails the command.
+#   suites  the native suite after the native tree; the sanitizer suite and
+#           the short fuzz pass after the sanitizer tree; the two Windows
+#           suites under Wine (each in its own Wine prefix) after both
+#           Windows trees, the x86 one also after the native tree (its tool
+#           must print what the Linux one prints)
+#   packages  scripts/package.sh, from the trees the builds left, once all
+#           of the above have passed
+# Each step writes its output to build/logs/STEP.log; once every step has
+# ended, a step that failed is named, with the end of its log, and fails
+# the command (a step whose trees failed to build does not run, and fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh all
@@ -29,14 +32,35 @@ mkdir -p "$logs"
 started=$SECONDS
 declare -A step_pids=()
 
-# start STEP COMMAND...: runs COMMAND in the background, its output in the log.
+# start STEP [after STEP...] -- COMMAND...: runs COMMAND in the background,
+# its output in the log, once the steps it comes after have passed; each
+# step leaves its exit status in build/logs/STEP.exit for those after it.
 start() {
-    local step="$1"
+    local step="$1" needs=()
     shift
-    echo "== $step started after $((SECONDS - started)) s: $* (log: $logs/$step.log)"
+    if [ "$1" = after ]; then
+        shift
+        while [ "$1" != -- ]; do
+            needs+=("$1")
+            shift
+        done
+    fi
+    [ "$1" = -- ] && shift
+    rm -f "$logs/$step.exit"
     (
         status=0
+        for need in "${needs[@]}"; do
+            until [ -f "$logs/$need.exit" ]; do sleep 1; done
+            if [ "$(cat "$logs/$need.exit")" != 0 ]; then
+                echo "== $step not run: $need failed"
+                echo "not run: $need failed" >"$logs/$step.log"
+                echo 1 >"$logs/$step.exit"
+                exit 1
+            fi
+        done
+        echo "== $step started after $((SECONDS - started)) s: $* (log: $logs/$step.log)"
         "$@" >"$logs/$step.log" 2>&1 || status=$?
+        echo "$status" >"$logs/$step.exit"
         echo "== $step ended after $((SECONDS - started)) s (exit $status)"
         exit "$status"
     ) &
@@ -71,19 +95,18 @@ finish() {
 # of the unity files takes up to 0.8 GB). (The fuzz pass then finds its
 # targets built in the sanitizer tree.)
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 1 ? $(nproc) * 2 / 3 : 1 ))
-start native-build bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
-start win32-build bash scripts/test-win32.sh build win32
-start win64-build bash scripts/test-win32.sh build win64
-start asan-build bash scripts/test-asan.sh build
-finish builds
+start native-build -- bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
+start win32-build -- bash scripts/test-win32.sh build win32
+start win64-build -- bash scripts/test-win32.sh build win64
+start asan-build -- bash scripts/test-asan.sh build
 unset TAGLENS_BUILD_JOBS
 
-start native-tests ctest --preset native -j "$(nproc)"
-start win32-tests bash scripts/test-win32.sh run win32
-start win64-tests bash scripts/test-win32.sh run win64
-start asan-tests bash scripts/test-asan.sh run
-start fuzz bash scripts/fuzz-ci.sh
-finish tests
+start native-tests after native-build -- ctest --preset native -j "$(nproc)"
+start win32-tests after win32-build win64-build native-build -- bash scripts/test-win32.sh run win32
+start win64-tests after win32-build win64-build -- bash scripts/test-win32.sh run win64
+start asan-tests after asan-build -- bash scripts/test-asan.sh run
+start fuzz after asan-build -- bash scripts/fuzz-ci.sh
+finish "builds and suites"
 
 echo "== scripts/package.sh"
 bash scripts/package.sh
