@@ -12,6 +12,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "check/check_context.h"
@@ -32,6 +33,19 @@ constexpr std::uint64_t kZoomAlignment = 16;
 
 constexpr const char* kSubIfdSeparator = " / ";
 constexpr std::uint64_t kAnyOffset = ~std::uint64_t{0};
+
+// An entry of one IFD by its tag and the offset of its value (kAnyOffset:
+// any), looked up once for each entry and region: hashed, as a tree's
+// comparisons of these keys were a fifth of the map of a long table.
+using EntryKey = std::tuple<std::uint32_t, std::uint16_t, std::uint64_t>;
+struct EntryKeyHash {
+    std::size_t operator()(const EntryKey& key) const {
+        const std::uint64_t ifdAndTag = std::uint64_t{std::get<0>(key)} << 16 | std::get<1>(key);
+        return std::hash<std::uint64_t>{}(ifdAndTag * 0x9E3779B97F4A7C15u ^ std::get<2>(key));
+    }
+};
+template <typename Value>
+using EntryKeyMap = std::unordered_map<EntryKey, Value, EntryKeyHash>;
 // The sub-IFD pointers of one IFD looked at for links back: a hostile IFD
 // may hold 65,535 pointer entries of 65,535 values each.
 constexpr std::size_t kPointersLookedAt = 4096;
@@ -475,7 +489,7 @@ private:
         for (std::uint32_t s = 0; s < building_.size(); ++s)
             for (std::uint32_t region : building_[s].regions) segmentOf[region] = s;
         // (ifd, tag, offset) of values; (ifd, tag) of image data.
-        std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint64_t>, std::uint32_t> valueRegion;
+        EntryKeyMap<std::uint32_t> valueRegion;
         std::map<std::pair<std::uint32_t, std::uint16_t>, std::uint32_t> dataRegion;
         for (std::uint32_t r = 0; r < regions_.size(); ++r) {
             const Region& region = regions_[r];
@@ -577,7 +591,7 @@ private:
     std::vector<Building> building_;
     // The tabled entries by (IFD, tag, value offset), and by (IFD, tag)
     // with kAnyOffset: the first of each.
-    std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint64_t>, std::uint32_t> entryAt_;
+    EntryKeyMap<std::uint32_t> entryAt_;
 };
 
 }  // namespace
