@@ -108,7 +108,8 @@ RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t
         // that keeps few of its entries.
         const std::uint64_t perRead = kept ? kKeptTablePiece / entrySize : wanted;
         // Not zeroed first: each read fills what it does not bring with 0.
-        std::unique_ptr<std::uint8_t[]> table(new std::uint8_t[static_cast<std::size_t>(std::min(wanted, perRead)) * entrySize]);
+        const std::size_t tableBytes = static_cast<std::size_t>(std::min(wanted, perRead)) * entrySize;
+        std::unique_ptr<std::uint8_t[]> table(new std::uint8_t[tableBytes]);
         if (!kept) ifd.entries.reserve(static_cast<std::size_t>(wanted));
         const DecodeEntry decode = decoderFor(layout);
         std::uint64_t complete = 0;  // entries read whole so far
