@@ -548,11 +548,12 @@ private:
                                                       map_.ifds[*lastMain].name, map_.ifds[to->second].name,
                                                       grouped(raw.link))});
         }
+        TagSet pointerTags;
+        for (const tiff::SubIfdPointer& pointer : tiff::kSubIfdPointers) pointerTags.set(pointer.tag);
         for (std::uint32_t i = 0; i < map_.ifds.size(); ++i) {
             const MapIfd& ifd = map_.ifds[i];
             if (!ifd.boxed || ifd.offset >= map_.fileLength) continue;
-            RawIfd raw = readRawIfdKeeping(source_, report_.layout, ifd.offset, 0xFFFF,
-                                           [](std::uint16_t tag) { return tiff::subIfdPointer(tag) != nullptr; });
+            RawIfd raw = readRawIfdKeeping(source_, report_.layout, ifd.offset, 0xFFFF, &pointerTags);
             std::size_t budget = kPointersLookedAt;
             for (const RawEntry& entry : raw.entries) {
                 if (!tiff::holdsOffsets(entry.type, entry.layout.bigTiff)) continue;

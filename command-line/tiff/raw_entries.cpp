@@ -83,7 +83,7 @@ RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset
 }
 
 RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries,
-                         bool (*kept)(std::uint16_t tag)) {
+                         const TagSet* kept) {
     RawIfd ifd;
     ifd.layout = layout;
     ifd.offset = offset;
@@ -121,7 +121,7 @@ RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t
             const std::uint64_t got = arrived / entrySize;
             for (std::uint64_t e = 0; e < got; ++e) {
                 const std::uint8_t* bytes = table.get() + static_cast<std::size_t>(e) * entrySize;
-                if (kept && !kept(static_cast<std::uint16_t>(layout.number(bytes, 2)))) continue;
+                if (kept && !kept->test(static_cast<std::uint16_t>(layout.number(bytes, 2)))) continue;
                 ifd.entries.push_back(decode(bytes, at + entrySize * e));
             }
             complete += got;

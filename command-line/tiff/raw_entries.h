@@ -11,6 +11,7 @@
 // and their sums and products never wrap.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -92,11 +93,15 @@ struct RawIfd {
 // only a classic file near 4 GiB could hold entries whose 32-bit positions wrap.
 RawIfd readRawIfd(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries = 0xFFFF);
 
+// A set of tags, a bit each: tested for every entry of tables of tens of
+// thousands of entries.
+using TagSet = std::bitset<0x10000>;
+
 // The same, keeping in `entries` only those of the first `maxEntries`
-// whose tag `kept` accepts: for a caller that looks for a few tags among
+// whose tag is in `kept`: for a caller that looks for a few tags among
 // tens of thousands of entries, without the others' records.
 RawIfd readRawIfdKeeping(ByteSource& source, const Layout& layout, std::uint64_t offset, std::uint64_t maxEntries,
-                         bool (*kept)(std::uint16_t tag));
+                         const TagSet* kept);
 
 struct ValueBytes {
     std::vector<std::uint8_t> bytes;  // at most the limit asked for, in file order
