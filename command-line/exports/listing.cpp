@@ -23,6 +23,10 @@
 namespace tool {
 namespace {
 
+// The most entries of one IFD that the listing makes room for before it
+// reads them (some 200 KB).
+constexpr std::size_t kEntriesRoomedAhead = 1024;
+
 // The next slot of `entries`, which holds `used` filled ones: a slot left
 // from an earlier IFD when there is one.
 Entry& nextSlot(std::vector<Entry>& entries, std::size_t used) {
@@ -185,6 +189,11 @@ public:
             here_.firstIfdOffset = tag_.ifdOffset;
             here_.firstIfdEntryCount = tag_.ifdEntryCount;
             std::int32_t entryCount = tag_.ifdEntryCount;
+            // Room for the IFD's entries at once: grown by doubling, the
+            // vector moved each entry several times over. At most a
+            // bounded room ahead, whatever count a hostile file claims.
+            ifd.entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(entryCount, 0)),
+                                                      kEntriesRoomedAhead));
             for (std::int32_t index = 1; index <= entryCount; ++index) {
                 if (!admission.roomForAnEntry()) {
                     cut = true;
