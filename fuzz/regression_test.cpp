@@ -4,6 +4,7 @@
 // fails: it would test nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "export_driver.h"
@@ -29,26 +30,6 @@ TEST(FuzzRegressions, EveryCaseKeepsEveryRule) {
 #ifdef TAGLENS_TOOL_DRIVER
 namespace {
 
-// Every case, with those too large for a line of regressions.txt (985 KB,
-// 1.3 MB) or built in every form: little-endian classic through the
-// exports, the others by the tool's own reader.
-std::vector<HostileFile> toolCases() {
-    std::vector<HostileFile> cases = readRegressionCases(TAGLENS_FUZZ_REGRESSIONS);
-    const struct {
-        const char* name;
-        Form form;
-    } forms[] = {{"", {false, false}}, {"_mm", {true, false}}, {"_bigtiff", {false, true}}, {"_mm_bigtiff", {true, true}}};
-    for (const auto& f : forms) {
-        const std::string form = f.name;
-        cases.push_back({"bounds", "4096_sub_ifds_over_one_text" + form, hostile::subIfdsOverOneText(4096, f.form)});
-        cases.push_back({"bounds", "2000_ascii_values_of_nuls" + form, hostile::asciiValuesOfNuls(2000, f.form)});
-        if (f.form.bigTiff)
-            cases.push_back({"bounds", "3_ifds_sharing_one_table" + form,
-                             hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f.form)});
-    }
-    return cases;
-}
-
 // The form a case is in, by the end of its name.
 std::string formOf(const std::string& name) {
     for (const char* form : {"_mm_bigtiff", "_bigtiff", "_mm"}) {
@@ -59,14 +40,42 @@ std::string formOf(const std::string& name) {
     return "ii";
 }
 
+// Every case of one form, with those too large for a line of
+// regressions.txt (985 KB, 1.3 MB) or built in every form: little-endian
+// classic through the exports, the others by the tool's own reader. Only
+// the form's own are built: under the sanitizers the large ones take
+// seconds each to build.
+std::vector<HostileFile> toolCases(const std::string& ofForm) {
+    std::vector<HostileFile> cases;
+    for (HostileFile& c : readRegressionCases(TAGLENS_FUZZ_REGRESSIONS))
+        if (formOf(c.name) == ofForm) cases.push_back(std::move(c));
+    const struct {
+        const char* name;
+        Form form;
+    } forms[] = {{"", {false, false}}, {"_mm", {true, false}}, {"_bigtiff", {false, true}}, {"_mm_bigtiff", {true, true}}};
+    for (const auto& f : forms) {
+        const std::string form = f.name;
+        if (formOf("case" + form) != ofForm) continue;
+        cases.push_back({"bounds", "4096_sub_ifds_over_one_text" + form, hostile::subIfdsOverOneText(4096, f.form)});
+        cases.push_back({"bounds", "2000_ascii_values_of_nuls" + form, hostile::asciiValuesOfNuls(2000, f.form)});
+        if (f.form.bigTiff)
+            cases.push_back({"bounds", "3_ifds_sharing_one_table" + form,
+                             hostile::sharedEntryTable(3, hostile::SharedEntries::kTextsPastTheEnd, f.form)});
+    }
+    return cases;
+}
+
 // One test per form, so that the four run side by side: the large built
 // cases of each form take a minute under the sanitizers.
 class ToolCasesOfForm : public testing::TestWithParam<std::string> {
 protected:
+    // The form's cases, its built ones among them, and no other form's.
     std::vector<HostileFile> cases() const {
-        std::vector<HostileFile> ofForm;
-        for (HostileFile& c : toolCases())
-            if (formOf(c.name) == GetParam()) ofForm.push_back(std::move(c));
+        std::vector<HostileFile> ofForm = toolCases(GetParam());
+        for (const HostileFile& c : ofForm) EXPECT_EQ(formOf(c.name), GetParam()) << c.name;
+        EXPECT_TRUE(std::any_of(ofForm.begin(), ofForm.end(), [](const HostileFile& c) {
+            return c.name.rfind("4096_sub_ifds_over_one_text", 0) == 0;
+        })) << "no built case of the form " << GetParam();
         return ofForm;
     }
 };
