@@ -23,8 +23,8 @@
 namespace tool {
 namespace {
 
-// The most entries of one IFD that the listing makes room for before it
-// reads them (some 200 KB).
+// The entries of one IFD that the listing makes room for before it reads
+// any (some 230 KB).
 constexpr std::size_t kEntriesRoomedAhead = 1024;
 
 // The next slot of `entries`, which holds `used` filled ones: a slot left
@@ -189,12 +189,13 @@ public:
             here_.firstIfdOffset = tag_.ifdOffset;
             here_.firstIfdEntryCount = tag_.ifdEntryCount;
             std::int32_t entryCount = tag_.ifdEntryCount;
-            // Room for the IFD's entries at once: grown by doubling, the
-            // vector moved each entry several times over. At most a
-            // bounded room ahead, whatever count a hostile file claims.
-            ifd.entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(entryCount, 0)),
-                                                      kEntriesRoomedAhead));
+            // Room for the IFD's entries ahead: grown by doubling, the vector
+            // moved each entry many times over. Room for the first ones, and
+            // for all that the count claims once that many have been read.
+            const auto claimed = static_cast<std::size_t>(std::max(entryCount, 0));
+            ifd.entries.reserve(std::min(claimed, kEntriesRoomedAhead));
             for (std::int32_t index = 1; index <= entryCount; ++index) {
+                if (used == kEntriesRoomedAhead) ifd.entries.reserve(claimed);
                 if (!admission.roomForAnEntry()) {
                     cut = true;
                     break;
