@@ -53,6 +53,26 @@ std::string missingLine(const std::string& path) {
     return "taglens: " + path + ": cannot open: No such file or directory";
 }
 
+// A shell function: kill_worker_holding FILE kills the first worker of
+// the tool $tool found with FILE open, and names it in $killed. It looks
+// a hundred times a second with the shell's own test of the same file
+// (-ef): a loop of ls and grep without a pause took a core from the tool
+// and its workers, several times their own work under the sanitizers.
+const std::string kKillWorkerHolding =
+    "kill_worker_holding() {\n"
+    "  killed=\n"
+    "  while [ -z \"$killed\" ]; do\n"
+    "    workers=\n"
+    "    { read -r workers < /proc/$tool/task/$tool/children; } 2>/dev/null\n"
+    "    for w in $workers; do\n"
+    "      for fd in /proc/$w/fd/*; do\n"
+    "        if [ -z \"$killed\" ] && [ \"$fd\" -ef \"$1\" ]; then kill -KILL $w; killed=$w; fi\n"
+    "      done\n"
+    "    done\n"
+    "    [ -n \"$killed\" ] || sleep 0.01\n"
+    "  done\n"
+    "}\n";
+
 // tree/
 //   upper.TIF           width 1
 //   sub/lower.tiff      width 2
@@ -448,16 +468,12 @@ TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
     // runs whose worker is killed, then the bounded runs in one process.
     const std::string tool = TAGLENS_TOOL;
     std::string killing =
+        kKillWorkerHolding +
         "cut() {\n"
         "  : > out$1.txt\n"
         "  " + tool + " list $2 -j 2 long.tif small.tif > out$1.txt 2> err$1.txt & tool=$!\n"
         "  while [ ! -s out$1.txt ]; do sleep 0.01; done\n"
-        "  killed=\n"
-        "  while [ -z \"$killed\" ]; do\n"
-        "    for w in $(cat /proc/$tool/task/$tool/children); do\n"
-        "      if ls -l /proc/$w/fd 2>/dev/null | grep -q long.tif; then kill -KILL $w; killed=$w; fi\n"
-        "    done\n"
-        "  done\n"
+        "  kill_worker_holding long.tif\n"
         "  wait $tool; echo $? > status$1.txt\n"
         "}\n";
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -493,12 +509,15 @@ TEST(BatchJobs, AWorkerKilledMidFileLeavesEveryOutputStyleWhole) {
         const std::size_t mark = expected.find(boundMark);
         ASSERT_NE(mark, std::string::npos) << boundMark;
         expected.replace(mark, boundMark.size(), workerMark);
-        // Compared by hand: a failure prints where they part, not megabytes.
+        // Compared by hand: a failure prints where they part, not megabytes
+        // (found only then: a search byte by byte through tens of megabytes
+        // is slow in the test's unoptimised code).
+        if (out == expected) continue;
         const auto parted = std::mismatch(out.begin(), out.end(), expected.begin(), expected.end());
         const auto at = static_cast<std::size_t>(parted.first - out.begin());
-        EXPECT_TRUE(out == expected) << "they part at byte " << at << " of " << out.size() << ": "
-                                     << out.substr(at - std::min<std::size_t>(at, 200), 400) << "\n---\n"
-                                     << expected.substr(at - std::min<std::size_t>(at, 200), 400);
+        ADD_FAILURE() << "they part at byte " << at << " of " << out.size() << ": "
+                      << out.substr(at - std::min<std::size_t>(at, 200), 400) << "\n---\n"
+                      << expected.substr(at - std::min<std::size_t>(at, 200), 400);
     }
 }
 
@@ -514,15 +533,10 @@ TEST(BatchJobs, AWorkerKilledWhileItsFileWaitsLeavesThatFileWhole) {
     writeFile(dir / "waiting.tif", tifftest::hostile::sharedEntryTable(4096));
     const std::string ended = "the worker process ended while on this file";
     const std::string script =
-        ": > out.txt\n" + std::string(TAGLENS_TOOL) +
+        kKillWorkerHolding + ": > out.txt\n" + std::string(TAGLENS_TOOL) +
         " list --json-lines -j 2 first.tif waiting.tif > out.txt 2> err.txt & tool=$!\n"
         "until ls -l /proc/$tool/fd 2>/dev/null | grep -q '(deleted)'; do sleep 0.01; done\n"
-        "killed=\n"
-        "while [ -z \"$killed\" ]; do\n"
-        "  for w in $(cat /proc/$tool/task/$tool/children); do\n"
-        "    if ls -l /proc/$w/fd 2>/dev/null | grep -q waiting.tif; then kill -KILL $w; killed=$w; fi\n"
-        "  done\n"
-        "done\n"
+        "kill_worker_holding waiting.tif\n"
         "kill -TERM $tool; wait $tool\n";
     auto run = tooltest::runCommand({"timeout", "60", "sh", "-c", script}, scratch.path());
     EXPECT_EQ(run.exitStatus, 143) << run.err;
