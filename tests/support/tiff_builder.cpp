@@ -124,11 +124,16 @@ std::uint32_t ifdSize(const Form& form, std::size_t entries) {
     return countSize(form) + entrySize(form) * static_cast<std::uint32_t>(entries) + linkSize(form);
 }
 
+// Writes `value` as `size` bytes in the form's order at `at`.
+void putNumber(const Form& form, std::uint64_t value, std::size_t size, std::uint8_t* at) {
+    for (std::size_t i = 0; i < size; ++i) at[form.bigEndian ? size - 1 - i : i] = std::uint8_t(value >> (8 * i));
+}
+
 }  // namespace
 
 Bytes number(const Form& form, std::uint64_t value, std::size_t size) {
     Bytes out(size);
-    for (std::size_t i = 0; i < size; ++i) out[form.bigEndian ? size - 1 - i : i] = std::uint8_t(value >> (8 * i));
+    putNumber(form, value, size, out.data());
     return out;
 }
 
@@ -139,8 +144,15 @@ Bytes header(const Form& form, std::uint64_t firstIfd) {
 }
 
 Bytes entryBytes(const Form& form, std::uint16_t tag, std::uint16_t type, std::uint64_t count, Bytes field) {
+    // In one buffer: tables of 65,535 entries are built this way.
+    const std::size_t countSize = form.bigTiff ? 8 : 4;
     field.resize(fieldSize(form));
-    return cat({number(form, tag, 2), number(form, type, 2), number(form, count, form.bigTiff ? 8 : 4), field});
+    Bytes out(4 + countSize + field.size());
+    putNumber(form, tag, 2, out.data());
+    putNumber(form, type, 2, out.data() + 2);
+    putNumber(form, count, countSize, out.data() + 4);
+    std::copy(field.begin(), field.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(countSize));
+    return out;
 }
 
 Bytes TiffBuilder::valuesInForm(const Entry& e) const {
