@@ -14,11 +14,14 @@
 namespace tooltest {
 namespace {
 
+// A pipe's worth at a time: listings run to tens of megabytes.
+constexpr std::size_t kReadBytes = 64 * 1024;
+
 void readAvailable(int fd, std::string& into, bool& open) {
-    char block[4096];
-    ssize_t got = read(fd, block, sizeof block);
+    static thread_local std::string block(kReadBytes, '\0');
+    ssize_t got = read(fd, block.data(), block.size());
     if (got > 0)
-        into.append(block, static_cast<std::size_t>(got));
+        into.append(block.data(), static_cast<std::size_t>(got));
     else
         open = false;
 }
