@@ -29,14 +29,16 @@ endif()
 # JSON ran three times as long unoptimised. With clang unoptimised: its -Og
 # is -O1, which takes it nearly three times as long to compile under the
 # sanitizers. Line tables only, for the debugger and the sanitizers'
-# reports; and in unity builds (CMake's UNITY_BUILD: several test files
-# compiled as one, so that the headers are parsed and their templates
-# instantiated once for the lot; a name that two files both define stops
-# the build). What the tests test, the library and the tool, and the
-# test-support library keep the build type's flags.
+# reports; and in unity builds (CMake's UNITY_BUILD: all the test files of
+# a program compiled as one, so that the headers are parsed and their
+# templates instantiated once for the lot: the tool's tests in two halves
+# took a third more to compile than in one; a name that two files both
+# define stops the build). What the tests test, the library and the tool,
+# and the test-support library keep the build type's flags.
 set(TAGLENS_TEST_CODE_OPTIONS $<IF:$<CXX_COMPILER_ID:GNU>,-Og,-O0> -g1)
 # For the folders that hold only test programs, at their top.
 macro(taglens_test_code_folder)
     add_compile_options(${TAGLENS_TEST_CODE_OPTIONS})
     set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)
 endmacro()

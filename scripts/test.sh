@@ -92,7 +92,7 @@ finish() {
 # the machine stays busy while one build waits on its last files, and at
 # least one: on two cores the four builds keep both busy with a job each,
 # and a job more each would only hold twice the memory (a compile of one
-# of the unity files takes up to 0.8 GB). (The fuzz pass then finds its
+# of the unity files takes up to 1 GB). (The fuzz pass then finds its
 # targets built in the sanitizer tree.)
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 1 ? $(nproc) * 2 / 3 : 1 ))
 start native-build -- bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'

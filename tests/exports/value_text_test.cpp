@@ -19,7 +19,6 @@ std::string letters(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i % 26);
     return s;
 }
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::vector<std::uint32_t> range(std::uint32_t from, std::uint32_t to) {
     std::vector<std::uint32_t> v;
     for (std::uint32_t i = from; i <= to; ++i) v.push_back(i);

@@ -20,7 +20,8 @@ using namespace tifftest;
 
 namespace {
 
-constexpr std::int32_t kUnset = -7;
+// What the size query's outputs hold before a call that must not write them.
+constexpr std::int32_t kNotWritten = -7;
 // Longer than any of these exports takes, shorter than a test time-out: a
 // call that blocks on a FIFO ends the test run with SIGALRM.
 constexpr unsigned kSecondsBeforeHang = 20;
@@ -31,10 +32,10 @@ void expectEveryExportRefuses(const std::string& path) {
     EXPECT_EQ(OpenTIFF(0, path.c_str()), ResultFailed);
     EXPECT_EQ(GetIFDCount(0), 0);
     EXPECT_EQ(CloseTIFF(0), ResultFailed);
-    std::int32_t out[4] = {kUnset, kUnset, kUnset, kUnset};
+    std::int32_t out[4] = {kNotWritten, kNotWritten, kNotWritten, kNotWritten};
     EXPECT_EQ(GetTIFFWidth_Height_And_Resolution(0, path.c_str(), 0xFFFFFFFF, &out[0], &out[1], &out[2], &out[3]),
               ResultFailed);
-    EXPECT_EQ(out[0], kUnset);
+    EXPECT_EQ(out[0], kNotWritten);
     EXPECT_EQ(FixStripByteCounts(0, path.c_str(), 0), ResultFailed);
     alarm(0);
 }

@@ -61,6 +61,8 @@ Bytes le32(std::uint32_t v);
 Bytes cat(std::initializer_list<Bytes> parts);
 // The first `length` bytes of `bytes`: a file cut short.
 Bytes cut(Bytes bytes, std::size_t length);
+// The bytes of `text`, its NULs too.
+inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 // An entry's 12 bytes as they stand in the file.
 Bytes entryBytes(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value);
 // The 8-byte "II" header with the first IFD at `firstIfd`.

@@ -25,7 +25,6 @@ namespace {
 
 using namespace std::string_literals;
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // The BSTR itself (TagInfo's text() reads it up to its NUL).
 BSTR bstrOf(const TagInfo& info) { return info.TiffTagInfo::text; }
 // Its bytes, as many as the length prefix says.

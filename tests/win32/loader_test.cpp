@@ -179,7 +179,7 @@ TEST_F(Loader, FreeLibraryClosesAFileLeftOpen) {
 }
 
 // The bytes a BSTR holds, by its own byte length.
-std::string bytesOf(BSTR text) {
+std::string bstrBytes(BSTR text) {
     return std::string(reinterpret_cast<const char*>(text), SysStringByteLen(text));
 }
 
@@ -232,7 +232,7 @@ TEST_F(Loader, HandsTextOverInTheCallersBstr) {
         info.text = c.start ? SysAllocString(start.c_str()) : nullptr;
         ASSERT_EQ(getTag(kReserved, 1, c.entry, &info, &header), ResultOk) << "entry " << c.entry;
         ASSERT_NE(info.text, nullptr);
-        EXPECT_EQ(bytesOf(info.text), handedOver(c.text)) << "entry " << c.entry;
+        EXPECT_EQ(bstrBytes(info.text), handedOver(c.text)) << "entry " << c.entry;
         EXPECT_EQ(SysStringLen(info.text), (c.text.size() + 1) / 2);
         EXPECT_EQ(info.text[SysStringLen(info.text)], L'\0') << "the BSTR keeps its terminator";
         SysFreeString(info.text);
@@ -242,13 +242,13 @@ TEST_F(Loader, HandsTextOverInTheCallersBstr) {
     TiffTagInfo info{};
     for (std::int32_t entry = 1; entry <= 4; ++entry)
         ASSERT_EQ(getTag(kReserved, 1, entry, &info, &header), ResultOk);
-    EXPECT_EQ(bytesOf(info.text), "TIFF");
+    EXPECT_EQ(bstrBytes(info.text), "TIFF");
 
     // A failed GetTag leaves the caller's string as it was.
     BSTR before = info.text;
     EXPECT_EQ(getTag(kReserved, 1, 5, &info, &header), ResultFailed);
     EXPECT_EQ(info.text, before);
-    EXPECT_EQ(bytesOf(info.text), "TIFF");
+    EXPECT_EQ(bstrBytes(info.text), "TIFF");
     SysFreeString(info.text);
 
     EXPECT_EQ(closeTiff(kReserved), ResultOk);
