@@ -135,13 +135,18 @@ EXIFTOOL_GROUPS = [(re.compile(r"^(IFD\d+|SubIFD\d*|ExifIFD)$"), TIFF), (re.comp
                    (re.compile(r"^InteropIFD$"), INTEROP)]
 
 
-def exiftool_names(exiftool, path):
-    names = {}
-    out = run(exiftool, "-j", "-G1", "-D", "-a", "-u", "-s", path)
+def exiftool_names(exiftool, paths):
+    """The names exiftool gives each file's tags, by path: one run for all,
+    since each start of exiftool costs a tenth of a second."""
     try:
-        record = json.loads(out)[0]
-    except (ValueError, IndexError):
-        return names
+        records = json.loads(run(exiftool, "-j", "-G1", "-D", "-a", "-u", "-s", *paths))
+    except ValueError:
+        records = []
+    return {record.get("SourceFile"): record_names(record) for record in records if isinstance(record, dict)}
+
+
+def record_names(record):
+    names = {}
     for key, value in record.items():
         if ":" not in key or not isinstance(value, dict) or not isinstance(value.get("id"), int):
             continue
@@ -206,12 +211,14 @@ def main():
     if not os.path.exists(base):
         sys.exit(f"FAIL: the input {base} is missing")
     failures, compared, seen = [], {"tiffdump": 0, "exiftool": 0}, set()
-    for path in [exif_fixture(exiftool, base, workdir)] + files_of(sys.argv[6:]):
+    paths = [exif_fixture(exiftool, base, workdir)] + files_of(sys.argv[6:])
+    exiftools = exiftool_names(exiftool, paths)
+    for path in paths:
         ours, tiff_ifds = our_names(taglens, path)
         if not ours:
             continue  # a file the tool does not list
         for peer, theirs in (("tiffdump", tiffdump_names(tiffdump, path, tiff_ifds)),
-                             ("exiftool", exiftool_names(exiftool, path))):
+                             ("exiftool", exiftools.get(path, {}))):
             for (space, tag), their_name in theirs.items():
                 our_name = ours.get((space, tag))
                 if our_name is None:
