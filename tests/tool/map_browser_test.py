@@ -270,13 +270,13 @@ def check_fixture(fixture, tool, out_dir, failures):
         page = f.read()
     check_self_contained(page, failures, name)
 
-    loaded, console = chromium(page_path, "--dump-dom")
-    shot, shot_console = chromium(page_path, f"--screenshot={os.path.join(out_dir, name + '.png')}")
+    # One load gives both the page as the browser built it and its picture.
+    loaded, console = chromium(page_path, "--dump-dom", f"--screenshot={os.path.join(out_dir, name + '.png')}")
     if loaded.returncode != 0 or not loaded.stdout.strip():
         failures.append(f"{name}: chromium could not load the page: {loaded.stderr[-500:]}")
         return
-    if console or shot_console:
-        failures.append(f"{name}: console messages: {(console + shot_console)[:5]}")
+    if console:
+        failures.append(f"{name}: console messages: {console[:5]}")
     root = html5lib.parse(loaded.stdout, namespaceHTMLElements=False)
     check_links(root, failures, name)
     expect_dom(fixture, root, failures)
@@ -415,10 +415,9 @@ def check_many_pages(tool, out_dir, failures):
     if len(page.encode()) > 5_000_000:
         failures.append(f"{name}: the page is {len(page.encode()):,} bytes, more than 5 MB")
     check_self_contained(page, failures, name)
-    loaded, console = chromium(page_path, "--dump-dom")
-    _, shot_console = chromium(page_path, f"--screenshot={os.path.join(out_dir, name + '.png')}")
-    if console or shot_console:
-        failures.append(f"{name}: console messages: {(console + shot_console)[:5]}")
+    loaded, console = chromium(page_path, "--dump-dom", f"--screenshot={os.path.join(out_dir, name + '.png')}")
+    if console:
+        failures.append(f"{name}: console messages: {console[:5]}")
     root = html5lib.parse(loaded.stdout, namespaceHTMLElements=False)
     check_links(root, failures, name)
     bar = by_id(root, "bar")
