@@ -11,7 +11,9 @@ land.
 
 Run: map_browser_test.py TOOL SAMPLES_DIR OUTPUT_DIR
 """
+import base64
 import concurrent.futures
+import json
 import os
 import re
 import shutil
@@ -19,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 
 import html5lib
 
@@ -239,23 +242,91 @@ def check_links(root, failures, name):
 
 # --- the browser ------------------------------------------------------------
 
-def chromium(page_path, *action):
-    profile = tempfile.mkdtemp(prefix="taglens-chromium-")
-    command = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
-               "--enable-logging=stderr", "--v=0", "--hide-scrollbars", "--window-size=1280,1400"]
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")
-    try:
-        run = subprocess.run(command + list(action) + ["file://" + os.path.abspath(page_path)],
-                             capture_output=True, text=True, timeout=120)
-    finally:
-        shutil.rmtree(profile, ignore_errors=True)
-    console = [line for line in run.stderr.splitlines() if ":CONSOLE" in line]
-    return run, console
+DUMPED_DOM = ("(document.doctype ? new XMLSerializer().serializeToString(document.doctype) + '\\n' : '')"
+              " + document.documentElement.outerHTML")
 
 
-def check_fixture(fixture, tool, out_dir, failures):
+class Browser:
+    """One headless Chromium for every page, driven over its DevTools pipe
+    (the browser reads commands on fd 3 and answers on fd 4, each message
+    JSON ended by a NUL): a start of the browser for each page was most of
+    the test's work. Each page loads in a tab of its own, one at a time."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="taglens-chromium-")
+        command = ["chromium", "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                   "--disable-component-update", "--disable-sync", f"--user-data-dir={self.profile}",
+                   "--hide-scrollbars", "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            command.append("--no-sandbox")
+        # The pipes as fds 3 and 4, through the shell's redirections.
+        self.process = subprocess.Popen(
+            ["sh", "-c", 'exec "$@" 3<&0 4>&1 0</dev/null 1>/dev/null 2>/dev/null', "sh"] + command,
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.lock = threading.Lock()
+        self.last_id = 0
+        self.unread = b""
+        self.events = []
+
+    def close(self):
+        self.process.kill()
+        self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def receive(self):
+        while b"\0" not in self.unread:
+            chunk = os.read(self.process.stdout.fileno(), 1 << 16)
+            if not chunk:
+                raise RuntimeError("chromium closed its DevTools pipe")
+            self.unread += chunk
+        message, self.unread = self.unread.split(b"\0", 1)
+        return json.loads(message)
+
+    def send(self, method, params=None, session=None):
+        """The result of `method`; the events that come before it are kept."""
+        self.last_id += 1
+        message = {"id": self.last_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        self.process.stdin.write(json.dumps(message).encode() + b"\0")
+        self.process.stdin.flush()
+        while True:
+            reply = self.receive()
+            if reply.get("id") != self.last_id:
+                self.events.append(reply)
+            elif "error" in reply:
+                raise RuntimeError(f"{method}: {reply['error']}")
+            else:
+                return reply.get("result", {})
+
+    def load(self, page_path, picture):
+        """The DOM the page builds once loaded, and its console messages
+        and uncaught errors; a screenshot of it to `picture`."""
+        with self.lock:
+            self.events = []
+            target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+            session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+            for domain in ("Page", "Runtime"):
+                self.send(domain + ".enable", session=session)
+            self.send("Emulation.setDeviceMetricsOverride",
+                      {"width": 1280, "height": 1400, "deviceScaleFactor": 1, "mobile": False}, session)
+            self.send("Page.navigate", {"url": "file://" + os.path.abspath(page_path)}, session)
+            loaded = lambda event: event.get("sessionId") == session and event.get("method") == "Page.loadEventFired"
+            while not any(loaded(event) for event in self.events):
+                self.events.append(self.receive())
+            # The page as the browser built it, as --dump-dom prints it.
+            dom = self.send("Runtime.evaluate", {"expression": DUMPED_DOM, "returnByValue": True},
+                            session)["result"].get("value", "")
+            shot = self.send("Page.captureScreenshot", {"format": "png"}, session)["data"]
+            with open(picture, "wb") as f:
+                f.write(base64.b64decode(shot))
+            self.send("Target.closeTarget", {"targetId": target})
+            console = [event for event in self.events if event.get("sessionId") == session and
+                       event.get("method") in ("Runtime.consoleAPICalled", "Runtime.exceptionThrown")]
+            return dom, console
+
+
+def check_fixture(fixture, tool, out_dir, failures, browser):
     name = fixture["name"]
     tiff_path = os.path.join(out_dir, name + ".tif")
     page_path = os.path.join(out_dir, name + ".html")
@@ -270,14 +341,13 @@ def check_fixture(fixture, tool, out_dir, failures):
         page = f.read()
     check_self_contained(page, failures, name)
 
-    # One load gives both the page as the browser built it and its picture.
-    loaded, console = chromium(page_path, "--dump-dom", f"--screenshot={os.path.join(out_dir, name + '.png')}")
-    if loaded.returncode != 0 or not loaded.stdout.strip():
-        failures.append(f"{name}: chromium could not load the page: {loaded.stderr[-500:]}")
+    dom, console = browser.load(page_path, os.path.join(out_dir, name + ".png"))
+    if not dom.strip():
+        failures.append(f"{name}: chromium could not load the page")
         return
     if console:
         failures.append(f"{name}: console messages: {console[:5]}")
-    root = html5lib.parse(loaded.stdout, namespaceHTMLElements=False)
+    root = html5lib.parse(dom, namespaceHTMLElements=False)
     check_links(root, failures, name)
     expect_dom(fixture, root, failures)
     return page
@@ -400,7 +470,7 @@ def check_marks(fixture, root, failures):
         failures.append(f"{name}: no zoom of the first 4 KiB")
 
 
-def check_many_pages(tool, out_dir, failures):
+def check_many_pages(tool, out_dir, failures, browser):
     name = "many-pages"
     with open(os.path.join(out_dir, name + ".tif"), "wb") as f:
         f.write(many_pages())
@@ -415,10 +485,10 @@ def check_many_pages(tool, out_dir, failures):
     if len(page.encode()) > 5_000_000:
         failures.append(f"{name}: the page is {len(page.encode()):,} bytes, more than 5 MB")
     check_self_contained(page, failures, name)
-    loaded, console = chromium(page_path, "--dump-dom", f"--screenshot={os.path.join(out_dir, name + '.png')}")
+    dom, console = browser.load(page_path, os.path.join(out_dir, name + ".png"))
     if console:
         failures.append(f"{name}: console messages: {console[:5]}")
-    root = html5lib.parse(loaded.stdout, namespaceHTMLElements=False)
+    root = html5lib.parse(dom, namespaceHTMLElements=False)
     check_links(root, failures, name)
     bar = by_id(root, "bar")
     regions = list(elements(bar, "rect", "region"))
@@ -463,12 +533,16 @@ def main():
     tool = os.path.abspath(tool)
     os.makedirs(out_dir, exist_ok=True)
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
-        jobs = [pool.submit(check_fixture, f, tool, out_dir, failures) for f in FIXTURES]
-        jobs.append(pool.submit(check_many_pages, tool, out_dir, failures))
-        jobs.append(pool.submit(check_samples, tool, samples, out_dir, failures))
-        for job in jobs:
-            job.result()
+    browser = Browser()
+    try:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            jobs = [pool.submit(check_fixture, f, tool, out_dir, failures, browser) for f in FIXTURES]
+            jobs.append(pool.submit(check_many_pages, tool, out_dir, failures, browser))
+            jobs.append(pool.submit(check_samples, tool, samples, out_dir, failures))
+            for job in jobs:
+                job.result()
+    finally:
+        browser.close()
     for failure in failures:
         print("FAIL", failure)
     print(f"{len(FIXTURES) + 1} fixtures in the browser, screenshots in {out_dir}: "
