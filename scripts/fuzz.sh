@@ -47,10 +47,15 @@ bash scripts/bootstrap.sh build tool sanitizers
 # builds them alone there); the runs' inputs, findings and logs go to
 # build/fuzz. A tree already configured with them is not configured again:
 # scripts/test.sh runs the fuzz pass beside the sanitizer suite in that tree.
+# With TAGLENS_FUZZ_BUILT=1 the targets are taken as built: scripts/test.sh
+# builds them in a step of its own and the rest of the tree beside the pass,
+# and two builds of one tree must not run at once.
 targets=build/asan/fuzz
 build=build/fuzz
-grep -qs '^TAGLENS_FUZZ:BOOL=ON' build/asan/CMakeCache.txt || cmake --preset asan >/dev/null
-cmake --build --preset fuzz -j "${TAGLENS_BUILD_JOBS:-$(nproc)}"
+if [ -z "${TAGLENS_FUZZ_BUILT:-}" ]; then
+    grep -qs '^TAGLENS_FUZZ:BOOL=ON' build/asan/CMakeCache.txt || cmake --preset asan >/dev/null
+    cmake --build --preset fuzz -j "${TAGLENS_BUILD_JOBS:-$(nproc)}"
+fi
 [ "$mode" = build ] && exit 0
 
 seeds="$build/seeds"

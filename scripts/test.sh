@@ -5,9 +5,11 @@
 #
 # The suites run side by side, each as soon as the trees it needs are built:
 #   builds  the native tree, the two Windows ones (x86 and x64) and the
-#           sanitizer one, which holds the fuzz targets too, at once
-#   suites  the native suite after the native tree; the sanitizer suite and
-#           the short fuzz pass after the sanitizer tree; the two Windows
+#           sanitizer one at once; the sanitizer tree's fuzz targets first,
+#           then the rest of it
+#   suites  the native suite after the native tree; the short fuzz pass
+#           once the fuzz targets are built (beside the rest of their tree),
+#           the sanitizer suite after the sanitizer tree; the two Windows
 #           suites under Wine (each in its own Wine prefix) after both
 #           Windows trees, the x86 one also after the native tree (its tool
 #           must print what the Linux one prints)
@@ -92,20 +94,20 @@ finish() {
 # the machine stays busy while one build waits on its last files, and at
 # least one: on two cores the four builds keep both busy with a job each,
 # and a job more each would only hold twice the memory (a compile of one
-# of the unity files takes up to 1 GB). (The fuzz pass then finds its
-# targets built in the sanitizer tree.)
+# of the unity files takes up to 1 GB).
 export TAGLENS_BUILD_JOBS=$(( $(nproc) * 2 / 3 > 1 ? $(nproc) * 2 / 3 : 1 ))
 start native-build -- bash -c 'cmake --preset native && cmake --build --preset native -j "$TAGLENS_BUILD_JOBS"'
 start win32-build -- bash scripts/test-win32.sh build win32
 start win64-build -- bash scripts/test-win32.sh build win64
-start asan-build -- bash scripts/test-asan.sh build
+start asan-fuzz-build -- bash scripts/fuzz.sh build
+start asan-build after asan-fuzz-build -- bash scripts/test-asan.sh build
 unset TAGLENS_BUILD_JOBS
 
 start native-tests after native-build -- ctest --preset native -j "$(nproc)"
 start win32-tests after win32-build win64-build native-build -- bash scripts/test-win32.sh run win32
 start win64-tests after win32-build win64-build -- bash scripts/test-win32.sh run win64
 start asan-tests after asan-build -- bash scripts/test-asan.sh run
-start fuzz after asan-build -- bash scripts/fuzz-ci.sh
+start fuzz after asan-fuzz-build -- env TAGLENS_FUZZ_BUILT=1 bash scripts/fuzz-ci.sh
 finish "builds and suites"
 
 echo "== scripts/package.sh"
