@@ -145,13 +145,13 @@ Bytes header(const Form& form, std::uint64_t firstIfd) {
 
 Bytes entryBytes(const Form& form, std::uint16_t tag, std::uint16_t type, std::uint64_t count, Bytes field) {
     // In one buffer: tables of 65,535 entries are built this way.
-    const std::size_t countSize = form.bigTiff ? 8 : 4;
+    const std::size_t countBytes = form.bigTiff ? 8 : 4;  // the entry's count, not the IFD's
     field.resize(fieldSize(form));
-    Bytes out(4 + countSize + field.size());
+    Bytes out(4 + countBytes + field.size());
     putNumber(form, tag, 2, out.data());
     putNumber(form, type, 2, out.data() + 2);
-    putNumber(form, count, countSize, out.data() + 4);
-    std::copy(field.begin(), field.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(countSize));
+    putNumber(form, count, countBytes, out.data() + 4);
+    std::copy(field.begin(), field.end(), out.begin() + 4 + static_cast<std::ptrdiff_t>(countBytes));
     return out;
 }
 
