@@ -4,10 +4,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <stdexcept>
 
 
@@ -39,28 +41,37 @@ std::string nonRegularFile(const std::string& dir) {
 ToolRun runCommand(const std::vector<std::string>& args, const std::string& workingDir,
                    const std::string& stdinPath) {
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::string dir = workingDir.empty() ? sourceDir() : workingDir;
 
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int input = open(stdinPath.empty() ? "/dev/null" : stdinPath.c_str(), O_RDONLY);
-        dup2(input, STDIN_FILENO);
-        dup2(outPipe[1], STDOUT_FILENO);
-        dup2(errPipe[1], STDERR_FILENO);
-        close(outPipe[0]);
-        close(errPipe[0]);
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    // posix_spawn rather than fork: a fork copies the page tables of a test
+    // that holds tens of megabytes of output (and, under the sanitizers,
+    // their shadow), and then faults on every page it writes again.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.empty() ? "/dev/null" : stdinPath.c_str(),
+                                     O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
+    if (failed != 0) {
+        // As a shell says of a command it cannot start.
+        close(outPipe[0]);
+        close(errPipe[0]);
+        ToolRun run;
+        run.exitStatus = 127;
+        run.err = run.rawErr = args[0] + ": " + std::strerror(failed) + "\n";
+        return run;
+    }
 
     ToolRun run;
     bool outOpen = true, errOpen = true;
