@@ -44,6 +44,8 @@ enum Tag : std::uint16_t {
     kYResolution = 283,
     kPageNumber = 297,
     kSoftware = 305,
+    kExifIfd = 34665,
+    kDateTimeOriginal = 36867,
 };
 
 // Field types.

@@ -25,8 +25,6 @@ using tifftest::TempFile;
 using tifftest::TiffBuilder;
 using tooltest::runTool;
 
-constexpr std::uint16_t kExifIfd = 34665, kDateTimeOriginal = 36867;
-
 const struct {
     const char* label;
     Form form;
@@ -54,9 +52,9 @@ TiffBuilder twoPages(const Form& form, std::uint32_t stripOffset, std::uint32_t 
         .raw(tifftest::kStripByteCounts, tifftest::kLong, 1, stripBytes)
         .rational(tifftest::kXResolution, 300, 1)
         .rational(tifftest::kYResolution, 300, 1)
-        .raw(kExifIfd, tifftest::kLong, 1, exifOffset)
+        .raw(tifftest::kExifIfd, tifftest::kLong, 1, exifOffset)
         .ifd()
-        .ascii(kDateTimeOriginal, "2026:01:02 03:04:05")
+        .ascii(tifftest::kDateTimeOriginal, "2026:01:02 03:04:05")
         .ifd()
         .shortValue(tifftest::kNewSubfileType, 1)
         .longValue(tifftest::kImageWidth, 4)
@@ -95,7 +93,7 @@ json entriesOf(const json& listing) {
     json out = json::array();
     std::function<void(const json&, const std::string&)> add = [&](const json& ifd, const std::string& path) {
         for (const json& entry : ifd["entries"]) {
-            const bool offset = entry["tag"] == tifftest::kStripOffsets || entry["tag"] == kExifIfd;
+            const bool offset = entry["tag"] == tifftest::kStripOffsets || entry["tag"] == tifftest::kExifIfd;
             out.push_back({path, entry["tag"], entry["type"], entry["count"], offset ? json() : entry["values"],
                            offset ? json() : entry["text"]});
         }

@@ -22,7 +22,7 @@ using tooltest::runTool;
 
 // Types and tags the library's tests have no names for.
 constexpr std::uint16_t kSByte = 6, kSShort = 8, kSLong = 9, kSRational = 10, kFloat = 11, kDouble = 12, kIfd = 13;
-constexpr std::uint16_t kXmp = 700, kExifIfd = 34665, kGpsIfd = 34853, kInteroperabilityIfd = 40965, kSubIfds = 330,
+constexpr std::uint16_t kXmp = 700, kGpsIfd = 34853, kInteroperabilityIfd = 40965, kSubIfds = 330,
                         kIccProfile = 34675, kGeoDoubleParams = 34736, kArtist = 315, kAnyTag = 65001;
 
 Bytes le64(std::uint64_t v) { return tifftest::cat({tifftest::le32(static_cast<std::uint32_t>(v)), tifftest::le32(v >> 32)}); }
@@ -201,7 +201,7 @@ json listed(const Bytes& file, std::string* textOut = nullptr) {
 // In a sub-IFD too the count is the file's, the raw reader's.
 TEST(Inventory, ASubIfdEntryHasTheFilesCount) {
     SubIfdFile exif(TiffBuilder()
-                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(tifftest::kExifIfd, tifftest::kLong, 1, 0)
                         .ifd().raw(36864, tifftest::kUndefined, 4, 0x32333230));
     exif.point(0, 1, 1).unlink(0, 2);
     std::string text;
@@ -215,7 +215,7 @@ TEST(Inventory, ASubIfdEntryHasTheFilesCount) {
 TEST(Inventory, SubIfdsUnderTheirParent) {
     // IFD 1 -> EXIF -> Interoperability, and GPS; none of them in the chain.
     SubIfdFile file(TiffBuilder()
-                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(kExifIfd, tifftest::kLong, 1, 0).raw(kGpsIfd, kIfd, 1, 0)
+                        .ifd().shortValue(tifftest::kImageWidth, 5).raw(tifftest::kExifIfd, tifftest::kLong, 1, 0).raw(kGpsIfd, kIfd, 1, 0)
                         .ifd().shortValue(33434, 7).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
                         .ifd().ascii(1, "R98")
                         .ifd().bytes(0, {2, 2, 0, 0}).ascii(1, "N"));
@@ -226,7 +226,7 @@ TEST(Inventory, SubIfdsUnderTheirParent) {
     const json& subs = listing.at("ifds").at(0).at("subIfds");
     ASSERT_EQ(subs.size(), 2u);
     EXPECT_EQ(subs[0].at("name"), "EXIF");
-    EXPECT_EQ(subs[0].at("tag"), kExifIfd);
+    EXPECT_EQ(subs[0].at("tag"), tifftest::kExifIfd);
     EXPECT_EQ(subs[0].at("offset"), file.builder.ifdOffset(1));
     EXPECT_EQ(subs[0].at("entryCount"), 2);
     // The library's text, through a header record naming the sub-IFD.
@@ -259,7 +259,7 @@ TEST(Inventory, SubIfdsOfLaterIfdsStayWithTheirOwn) {
     TiffBuilder builder;
     for (int i = 0; i < 1500; ++i) {
         builder.ifd().shortValue(tifftest::kImageWidth, static_cast<std::uint16_t>(i + 1));
-        if (i == 1) builder.raw(kExifIfd, tifftest::kLong, 1, 0);
+        if (i == 1) builder.raw(tifftest::kExifIfd, tifftest::kLong, 1, 0);
         if (i == 1299) builder.raw(kGpsIfd, kIfd, 1, 0);
     }
     builder.ifd().shortValue(33434, 7).ifd().bytes(0, {2, 2, 0, 0});  // the EXIF and GPS IFDs
@@ -294,7 +294,7 @@ TEST(Inventory, SubIfdsOfLaterIfdsStayWithTheirOwn) {
 TEST(Inventory, TheEntryBoundCountsSubIfdEntriesInListingOrder) {
     using tifftest::kImageWidth;
     SubIfdFile file(TiffBuilder()
-                        .ifd().shortValue(kImageWidth, 1).raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().shortValue(kImageWidth, 1).raw(tifftest::kExifIfd, tifftest::kLong, 1, 0)
                         .ifd().shortValue(kImageWidth, 2)
                         .ifd().shortValue(kImageWidth, 3).raw(kGpsIfd, kIfd, 1, 0)
                         .ifd().shortValue(33434, 4).shortValue(33437, 5).raw(kInteroperabilityIfd, tifftest::kLong, 1, 0)
@@ -353,15 +353,15 @@ TEST(Inventory, SubIfdPointersThatLoopAreListedOnce) {
     };
     // EXIF whose Interoperability pointer leads back to EXIF itself.
     SubIfdFile loop(TiffBuilder()
-                        .ifd().raw(kExifIfd, tifftest::kLong, 1, 0)
+                        .ifd().raw(tifftest::kExifIfd, tifftest::kLong, 1, 0)
                         .ifd().raw(kInteroperabilityIfd, tifftest::kLong, 1, 0));
     loop.point(0, 0, 1).point(1, 0, 1).unlink(0, 1).unlink(1, 1);
     // EXIF pointing at IFD 1, the chain's own.
-    SubIfdFile intoChain(TiffBuilder().ifd().raw(kExifIfd, tifftest::kLong, 1, 0));
+    SubIfdFile intoChain(TiffBuilder().ifd().raw(tifftest::kExifIfd, tifftest::kLong, 1, 0));
     intoChain.point(0, 0, 0);
     // SubIFDs holding two offsets, and an EXIF pointer of 0.
     TiffBuilder twoChildren = TiffBuilder()
-                                  .ifd().longs(kSubIfds, {0, 0}).raw(kExifIfd, tifftest::kLong, 1, 0)
+                                  .ifd().longs(kSubIfds, {0, 0}).raw(tifftest::kExifIfd, tifftest::kLong, 1, 0)
                                   .ifd().shortValue(tifftest::kImageWidth, 2)
                                   .ifd().shortValue(tifftest::kImageWidth, 3);
     SubIfdFile children(twoChildren);
